@@ -1,0 +1,14 @@
+#pragma once
+
+namespace zeltrovan {
+
+// Floating-point faults are failures, never silent infinities: an action calls
+// ClearFloatFaults() before a guarded computation and ThrowOnFloatFault() where a fault must
+// end it. Underflow and inexact results are not faults.
+void ClearFloatFaults() noexcept;
+
+// Throws TFloatFault describing the first of division by zero, overflow and invalid operation
+// whose flag is raised; clears the flags either way.
+void ThrowOnFloatFault();
+
+} // namespace zeltrovan

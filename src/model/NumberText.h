@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace zeltrovan {
+
+enum class TParseError : std::uint8_t {
+    None,
+    Empty,         // nothing but spaces (or nothing at all)
+    WrongCharacter,
+    NoDigits,      // a sign, prefix or exponent without the digits it needs
+    OutOfRange,    // whole number outside 32 bits; fraction too large for a double
+};
+
+template <class T> struct TParsed {
+    T Value{};
+    TParseError Error = TParseError::None;
+    explicit operator bool() const noexcept { return Error == TParseError::None; }
+};
+
+// The whole-number boxes: leading spaces (code 32 only), then either an optional sign and
+// decimal digits within the 32-bit signed range, or one of the prefixes $ x X 0x 0X and
+// hexadecimal digits read as a 32-bit two's-complement pattern. Nothing may follow.
+TParsed<std::int32_t> ParseWholeNumber(std::string_view text) noexcept;
+
+// The fractional fields: leading spaces, sign, digits around the one-character decimal
+// separator, exponent E/e (its digits read only until the value reaches 500), trailing spaces.
+// A NUL byte ends the text. Digits are accumulated and scaled in extended precision, then
+// rounded to double; too large fails with OutOfRange, too small gives zero or a subnormal.
+// Raises no floating-point fault flag.
+TParsed<double> ParseFraction(std::string_view text, char decimalSeparator) noexcept;
+
+// "EOL" in any letter case, with nothing else in the box.
+bool IsEndOfLineWord(std::string_view text) noexcept;
+
+} // namespace zeltrovan

@@ -1,0 +1,94 @@
+#include "model/Series.h"
+
+#include "model/Failure.h"
+
+#include <string>
+
+namespace zeltrovan {
+
+void TSeries::CheckIndex(std::size_t i) const {
+    if (i >= FX.size()) {
+        throw TIndexError("List index out of bounds (" + std::to_string(i) + ")");
+    }
+}
+
+double TSeries::X(std::size_t i) const {
+    CheckIndex(i);
+    return FX[i];
+}
+
+double TSeries::Y(std::size_t i) const {
+    CheckIndex(i);
+    return FY[i];
+}
+
+TColour TSeries::Colour(std::size_t i) const {
+    CheckIndex(i);
+    return FColours.empty() ? FUniformColour : FColours[i];
+}
+
+void TSeries::Grow() {
+    const std::size_t capacity = FX.size() + FX.size() / 2 + 16;
+    FX.reserve(capacity);
+    FY.reserve(capacity);
+    if (!FColours.empty()) {
+        FColours.reserve(capacity);
+    }
+}
+
+std::size_t TSeries::Add(double x, double y, TColour colour) {
+    if (FX.empty()) {
+        FUniformColour = colour;
+    } else if (FColours.empty() && colour != FUniformColour) {
+        FColours.reserve(FX.capacity());
+        FColours.assign(FX.size(), FUniformColour);
+    }
+    if (FX.size() == FX.capacity()) {
+        Grow();
+    }
+
+    std::size_t at = FX.size();
+    while (at > 0 && FX[at - 1] > x) {
+        --at;
+    }
+    FX.insert(FX.begin() + static_cast<std::ptrdiff_t>(at), x);
+    FY.insert(FY.begin() + static_cast<std::ptrdiff_t>(at), y);
+    if (!FColours.empty()) {
+        FColours.insert(FColours.begin() + static_cast<std::ptrdiff_t>(at), colour);
+    }
+    ++FRevision;
+    return at;
+}
+
+void TSeries::Clear() noexcept {
+    if (FX.empty()) {
+        return;
+    }
+    // Released rather than kept: a series emptied after a large file should not go on
+    // holding that file's memory.
+    FX = {};
+    FY = {};
+    FColours = {};
+    ++FRevision;
+}
+
+void TSeries::Delete(std::size_t i) {
+    CheckIndex(i);
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    FX.erase(FX.begin() + at);
+    FY.erase(FY.begin() + at);
+    if (!FColours.empty()) {
+        FColours.erase(FColours.begin() + at);
+    }
+    ++FRevision;
+}
+
+void TSeries::Reserve(std::size_t count) {
+    FX.reserve(count);
+    FY.reserve(count);
+    if (!FColours.empty()) {
+        FColours.reserve(count);
+    }
+}
+
+} // namespace zeltrovan

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "model/Colour.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zeltrovan {
+
+// A chart series: points kept in ascending x order, each with its own colour. Labels are
+// always empty in this program, so none are stored.
+//
+// Storage is 16 bytes a point (x and y in separate arrays) while every point shares one
+// colour, which is how the program fills its series; a per-point colour array appears only
+// when a second colour is added. Growth is by half the size, so capacity stays within
+// 24 bytes a point.
+//
+// Every change bumps Revision(); a chart compares it with the revision it last painted.
+class TSeries {
+public:
+    explicit TSeries(TColour seriesColour) : FSeriesColour(seriesColour) {}
+
+    std::size_t Count() const noexcept { return FX.size(); }
+    bool Empty() const noexcept { return FX.empty(); }
+    // Two or more points: the test every step uses to ask whether the step before was done.
+    bool HoldsData() const noexcept { return FX.size() >= 2; }
+
+    // Throw TIndexError unless i < Count().
+    double X(std::size_t i) const;
+    double Y(std::size_t i) const;
+    TColour Colour(std::size_t i) const;
+
+    // Appends when x >= the last x; otherwise inserts after the last point whose x <= x,
+    // searching from the end, so equal abscissae keep the order in which they came.
+    // Returns the index the point landed at.
+    std::size_t Add(double x, double y, TColour colour);
+    void Clear() noexcept;
+    // Throws TIndexError unless i < Count(); later points move down by one.
+    void Delete(std::size_t i);
+
+    // Removes, in one order-keeping pass, every point for which remove(y) is true; returns how
+    // many went. Leaves the same series as deleting those points one at a time.
+    template <class TPredicate> std::size_t DeleteWhereY(TPredicate remove);
+
+    // Pre-sizes for a known number of points, so a filling pass allocates once.
+    void Reserve(std::size_t count);
+
+    TColour SeriesColour() const noexcept { return FSeriesColour; }
+    std::span<const double> XValues() const noexcept { return FX; }
+    std::span<const double> YValues() const noexcept { return FY; }
+    std::uint64_t Revision() const noexcept { return FRevision; }
+
+private:
+    void CheckIndex(std::size_t i) const;
+    void Grow();
+
+    TColour FSeriesColour;
+    std::vector<double> FX;
+    std::vector<double> FY;
+    // Empty while all points have FUniformColour.
+    std::vector<TColour> FColours;
+    TColour FUniformColour{};
+    std::uint64_t FRevision = 0;
+};
+
+template <class TPredicate> std::size_t TSeries::DeleteWhereY(TPredicate remove) {
+    std::size_t kept = 0;
+    const std::size_t count = FY.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (remove(FY[i])) {
+            continue;
+        }
+        FX[kept] = FX[i];
+        FY[kept] = FY[i];
+        if (!FColours.empty()) {
+            FColours[kept] = FColours[i];
+        }
+        ++kept;
+    }
+    const std::size_t removed = count - kept;
+    if (removed != 0) {
+        FX.resize(kept);
+        FY.resize(kept);
+        if (!FColours.empty()) {
+            FColours.resize(kept);
+        }
+        ++FRevision;
+    }
+    return removed;
+}
+
+} // namespace zeltrovan
