@@ -66,9 +66,9 @@ void TSeries::Clear() noexcept {
     }
     // Released rather than kept: a series emptied after a large file should not go on
     // holding that file's memory.
-    FX = {};
-    FY = {};
-    FColours = {};
+    std::vector<double>().swap(FX);
+    std::vector<double>().swap(FY);
+    std::vector<TColour>().swap(FColours);
     ++FRevision;
 }
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Times zeltrovan-batch on a generated 10,000,000-line data file, one run per stage, pinned to
+# one core: wall, user and system time and peak resident memory of each run. Each run reads
+# the file and does every stage up to the one named, so the spectrum run is the whole chain.
+#
+# usage: bench/batch-chain.sh [ZELTROVAN_BATCH [DATA_FILE]]
+#   ZELTROVAN_BATCH  the executable (default build-release/src/app/zeltrovan-batch); build it in
+#                    Release: cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+#   DATA_FILE        where the data file is kept between runs (default
+#                    ${TMPDIR:-/tmp}/zeltrovan-batch-chain-10M.txt); generated when missing
+# LINES (environment) changes the number of lines of a newly generated file.
+set -euo pipefail
+export LC_ALL=C
+
+batch=${1:-build-release/src/app/zeltrovan-batch}
+data=${2:-${TMPDIR:-/tmp}/zeltrovan-batch-chain-10M.txt}
+lines=${LINES:-10000000}
+
+if [[ ! -x $batch ]]; then
+    echo "no executable $batch" >&2
+    exit 2
+fi
+if [[ ! -s $data ]]; then
+    echo "generating $lines lines into $data" >&2
+    # The default layout: time in positions 1-9, value in 11-18, CR LF line ends. Times step
+    # by 0.001 from 1; the value is a sine of period 1 and amplitude 10 with uniform noise.
+    awk -v n="$lines" 'BEGIN {
+        srand(1)
+        for (i = 0; i < n; ++i) {
+            t = 1 + i * 0.001
+            printf "%9.3f %8.4f\r\n", t, 10 * sin(6.283185307179586 * t) + (rand() - 0.5)
+        }
+    }' > "$data.part"
+    mv "$data.part" "$data"
+fi
+
+cores=$(taskset -p $$ | sed 's/.*: //')
+echo "zeltrovan-batch: $batch"
+echo "data file: $data ($(wc -l < "$data") lines, $(du -h "$data" | cut -f1))"
+echo "pinned to core 0 (taskset -c 0); this shell's affinity mask: $cores"
+printf '%-11s %9s %9s %9s %12s %6s %s\n' stage wall_s user_s sys_s peak_MiB exit stdout_lines
+report=$(mktemp)
+trap 'rm -f "$report"' EXIT
+for stage in import derivative sigma offset spectrum; do
+    out_lines=$( (taskset -c 0 /usr/bin/time -v -o "$report" "$batch" --stage "$stage" "$data" 2>/dev/null || true) | wc -l)
+    wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$report" |
+        awk -F: '{ s = 0; for (i = 1; i <= NF; ++i) s = s * 60 + $i; printf "%.2f", s }')
+    user=$(sed -n 's/.*User time (seconds): //p' "$report")
+    sys=$(sed -n 's/.*System time (seconds): //p' "$report")
+    peak=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$report")
+    status=$(sed -n 's/.*Exit status: //p' "$report")
+    printf '%-11s %9s %9s %9s %12s %6s %s\n' "$stage" "$wall" "$user" "$sys" \
+        "$(awk -v k="$peak" 'BEGIN { printf "%.1f", k / 1024 }')" "${status:-?}" "$out_lines"
+done

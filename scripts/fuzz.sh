@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer, and
+# runs each for a bounded time from its committed seed corpus. A crash or sanitizer report
+# fails the run; the input that caused it is left in build-fuzz/artifacts/.
+# Usage: scripts/fuzz.sh [SECONDS_EACH]   (default 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZELTROVAN_BUILD_UI=OFF -DZELTROVAN_BUILD_TESTS=OFF -DZELTROVAN_BUILD_FUZZERS=ON -DZELTROVAN_SANITIZE=ON
+cmake --build build-fuzz -j "$(nproc)"
+
+mkdir -p build-fuzz/artifacts
+for corpus in tests/fuzz/corpus/*/; do
+    name=$(basename "$corpus")
+    work=build-fuzz/corpus/$name
+    mkdir -p "$work"
+    echo "== fuzz_$name for ${seconds}s"
+    # New inputs go to the scratch folder; the committed seeds are only read.
+    ./build-fuzz/tests/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+        -max_len=65536 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$name"- \
+        "$work" "$corpus" 2>&1 | tail -n 12
+done

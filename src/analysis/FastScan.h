@@ -1,0 +1,37 @@
+#pragma once
+
+#include "analysis/ScanTables.h"
+
+#include <optional>
+#include <span>
+
+namespace zeltrovan {
+
+enum class TScanKernel { Baseline, Avx512 };
+
+// The fastest kernel this processor runs.
+TScanKernel BestScanKernel() noexcept;
+
+// One thread below 200,000 intervals, where starting threads costs more than it saves;
+// the processor's hardware threads above.
+unsigned ScanThreadCount(std::size_t intervals) noexcept;
+
+// The correlation sums through sin(a + phase) = sin a cos phase + cos a sin phase: per
+// interval and trial period one vectorised sine-cosine pair in double precision carries all
+// eight phases. The intervals are summed in fixed chunks combined in order, so the result
+// does not depend on the number of threads, which are joined before this returns.
+//
+// nullopt when the series or the periods lie outside the range where this agrees with the
+// literal evaluation and that raises no fault: a zero period, sine arguments of 2^50 or more,
+// non-finite values, or weights near the limit of the double range. Floating-point flags
+// raised here carry no meaning; the caller clears them before its next guarded step.
+std::optional<TCorrelationSums> FastCorrelationSums(std::span<const double> times,
+                                                    std::span<const double> residuals,
+                                                    const TTrialPeriods& periods, unsigned threads,
+                                                    TScanKernel kernel);
+
+// The fast evaluation where it applies, the literal one (with its fault points) elsewhere.
+TCorrelationSums CorrelationSums(std::span<const double> times, std::span<const double> residuals,
+                                 const TTrialPeriods& periods);
+
+} // namespace zeltrovan

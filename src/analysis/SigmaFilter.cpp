@@ -1,0 +1,63 @@
+#include "analysis/Actions.h"
+#include "model/FloatFaults.h"
+
+#include <cmath>
+#include <span>
+#include <string>
+
+namespace zeltrovan {
+
+namespace {
+
+// Mean in extended precision, shifted by the first value so that equal values give that
+// value exactly and a large common offset does not swamp the spread.
+long double Mean(std::span<const double> values) {
+    const long double origin = values.front();
+    long double sum = 0;
+    for (const double v : values) {
+        sum += v - origin;
+    }
+    return origin + sum / static_cast<long double>(values.size());
+}
+
+// Sample standard deviation (divisor n - 1, n >= 2) in a second pass over the deviations
+// from the mean: never negative under the square root, exactly 0 for equal values.
+long double SampleStdDev(std::span<const double> values, long double mean) {
+    long double squares = 0;
+    for (const double v : values) {
+        const long double deviation = v - mean;
+        squares += deviation * deviation;
+    }
+    return std::sqrt(squares / static_cast<long double>(values.size() - 1));
+}
+
+} // namespace
+
+TOutcome Button6Click(TWorkData& data, TMessageSink& messages) {
+    TSeries& derivative = data.Series4;
+    if (!derivative.HoldsData()) {
+        messages.ShowMessage("\"Не взята производная (Кнопка \"ПРОИЗВОДНАЯ\")");
+        return TOutcome::Stopped;
+    }
+    const auto values = derivative.YValues();
+
+    // Each value is checked before it is stored: a double that overflowed is never kept.
+    ClearFloatFaults();
+    const long double mean = Mean(values);
+    const auto storedMean = static_cast<double>(mean);
+    ThrowOnFloatFault();
+    data.State.DerivMean = storedMean;
+    const auto stdDev = static_cast<double>(SampleStdDev(values, mean));
+    ThrowOnFloatFault();
+    data.State.DerivStdDev = stdDev;
+
+    // The limit is fixed before the pass: removing points changes neither mean nor deviation.
+    const long double limit = 3.0L * static_cast<long double>(stdDev);
+    const long double centre = storedMean;
+    const std::size_t removed =
+        derivative.DeleteWhereY([&](double y) { return !(limit >= std::fabs(y - centre)); });
+    messages.ShowMessage("Убрано точек: " + std::to_string(removed));
+    return TOutcome::Completed;
+}
+
+} // namespace zeltrovan

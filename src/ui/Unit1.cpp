@@ -1,0 +1,323 @@
+#include "ui/Unit1.h"
+
+#include "analysis/Actions.h"
+#include "import/ImportBoxes.h"
+#include "import/ProcessFile.h"
+#include "ui/ApplicationTitle.h"
+#include "ui/BusyCursor.h"
+#include "ui/ErrorReport.h"
+#include "ui/WidgetDialogs.h"
+#include "ui/chart/Chart.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace zeltrovan::ui {
+
+namespace {
+
+constexpr QPoint OuterPosition{226, 27};
+constexpr QSize OuterSize{785, 706};
+// Until the window system tells the real frame: a classic 4-pixel border and 19-pixel caption.
+constexpr QMargins AssumedFrame{4, 23, 4, 4};
+
+constexpr int SmallPixels = 11; // 8 pt at 96 dpi
+constexpr int LargePixels = 13; // 10 pt at 96 dpi
+
+const QColor Aqua{0, 255, 255};
+const QColor Blue{0, 0, 255};
+const QColor Red{255, 0, 0};
+const QColor Purple{128, 0, 128};
+
+QFont SansSerif(int pixels, bool bold) {
+    QFont font;
+    // The designed face first; the condensed fallback keeps the captions within their
+    // designed widths where neither MS Sans Serif nor an Arial-like face is installed.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+struct TLabelSpec {
+    const char* Name;
+    QRect Geometry;
+    const char* Text;
+    int Pixels;
+    const QColor* Colour; // nullptr: the window text colour
+};
+
+const TLabelSpec LabelSpecs[] = {
+    {"Label2", {16, 448, 77, 13}, "Знакоместа:", SmallPixels, &Blue},
+    {"Label4", {16, 464, 56, 16}, "ВРЕМЯ", LargePixels, &Blue},
+    {"Label5", {8, 480, 9, 16}, "с", LargePixels, &Blue},
+    {"Label6", {40, 504, 19, 16}, "по", LargePixels, &Blue},
+    {"Label7", {16, 536, 75, 16}, "ФУНКЦИЯ", LargePixels, &Blue},
+    {"Label8", {8, 552, 9, 16}, "с", LargePixels, &Blue},
+    {"Label9", {40, 576, 19, 16}, "по", LargePixels, &Blue},
+    {"Label10", {8, 608, 85, 13}, "Игнорировать", SmallPixels, &Red},
+    {"Label11", {24, 624, 45, 13}, "первые", SmallPixels, &Red},
+    {"Label12", {48, 640, 35, 13}, "строк", SmallPixels, &Red},
+    {"Label3", {112, 624, 103, 13}, "Обработан файл:", SmallPixels, nullptr},
+    {"Label1", {240, 456, 100, 16}, "Центральный", LargePixels, &Purple},
+    {"Label13", {240, 472, 55, 16}, "период", LargePixels, &Purple},
+};
+
+template <class TControl> TControl* Place(QWidget* form, const char* name, const QRect& geometry) {
+    auto* control = new TControl(form);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QPushButton* MakeButton(QWidget* form, const char* name, const QRect& geometry, const char* caption) {
+    auto* button = Place<QPushButton>(form, name, geometry);
+    button->setText(QString::fromUtf8(caption));
+    button->setFont(SansSerif(SmallPixels, true));
+    return button;
+}
+
+QLineEdit* MakeEdit(QWidget* form, const char* name, const QRect& geometry, const char* text) {
+    auto* edit = Place<QLineEdit>(form, name, geometry);
+    edit->setText(QString::fromUtf8(text));
+    return edit;
+}
+
+void MakeLabel(QWidget* form, const TLabelSpec& spec) {
+    auto* label = Place<QLabel>(form, spec.Name, spec.Geometry);
+    label->setText(QString::fromUtf8(spec.Text));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(SansSerif(spec.Pixels, true));
+    if (spec.Colour != nullptr) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, *spec.Colour);
+        label->setPalette(palette);
+    }
+}
+
+std::string AuthorText() {
+    return std::string("Автор метода и программы") + "\n\r" + ZELTROVAN_AUTHOR_NAME + "\n\r" +
+           ZELTROVAN_AUTHOR_EMAIL + "\n\r" + ZELTROVAN_WEB_ADDRESS;
+}
+
+} // namespace
+
+TForm1::TForm1(const QString& argv0, TUserDialogs* dialogs) : FFrame(AssumedFrame) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("ZELTROVAN"));
+    setFont(SansSerif(SmallPixels, false));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Aqua);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    if (dialogs == nullptr) {
+        FOwnDialogs = std::make_unique<TWidgetDialogs>(this, ApplicationTitle(argv0), argv0);
+        dialogs = FOwnDialogs.get();
+    }
+    FDialogs = dialogs;
+
+    CreateControls();
+    SetUpCharts();
+    Connect();
+    UpdateNumberSeparators();
+
+    FClientSize = OuterSize.shrunkBy(FFrame);
+    resize(FClientSize);
+    move(OuterPosition);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+    Chart1 = Place<TChart>(this, "Chart1", {8, 8, 753, 289});
+    Chart3 = Place<TChart>(this, "Chart3", {8, 304, 753, 129});
+    Chart2 = Place<TChart>(this, "Chart2", {360, 440, 400, 225});
+
+    for (const TLabelSpec& spec : LabelSpecs) {
+        MakeLabel(this, spec);
+    }
+
+    Edit1 = MakeEdit(this, "Edit1", {304, 472, 49, 21}, "1.00");
+    Edit2 = MakeEdit(this, "Edit2", {104, 640, 129, 21}, "");
+    Edit3 = MakeEdit(this, "Edit3", {24, 480, 33, 21}, "1");
+    Edit4 = MakeEdit(this, "Edit4", {64, 504, 33, 21}, "9");
+    Edit5 = MakeEdit(this, "Edit5", {24, 552, 33, 21}, "11");
+    Edit6 = MakeEdit(this, "Edit6", {64, 576, 33, 21}, "18");
+    Edit7 = MakeEdit(this, "Edit7", {8, 640, 33, 21}, "0");
+
+    Button1 = MakeButton(this, "Button1", {104, 464, 129, 33}, "ОБРАБОТАТЬ ФАЙЛ");
+    Button2 = MakeButton(this, "Button2", {240, 632, 113, 33}, "ВЫЙТИ");
+    Button3 = MakeButton(this, "Button3", {240, 544, 113, 33}, "Сохранить функц.");
+    Button4 = MakeButton(this, "Button4", {240, 504, 113, 33}, "СПЕКТР !");
+    Button5 = MakeButton(this, "Button5", {104, 504, 129, 33}, "ПРОИЗВОДНАЯ");
+    Button6 = MakeButton(this, "Button6", {104, 544, 129, 33}, "3-SIGMA");
+    Button7 = MakeButton(this, "Button7", {104, 584, 129, 33}, "УБРАТЬ СМЕЩЕНИЕ");
+    Button8 = MakeButton(this, "Button8", {240, 584, 113, 33}, "Сохранить спектр");
+
+    // In the order of the tab numbers 0 to 17; the charts take no focus, so Tab passes them.
+    QWidget* const tabOrder[] = {Chart1,  Chart2,  Button1, Button2, Button3, Button4, Edit1, Chart3, Button5,
+                                 Button6, Button7, Button8, Edit2,   Edit3,   Edit4,   Edit5, Edit6,  Edit7};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
+}
+
+void TForm1::SetUpCharts() {
+    const QString bottomFormat = QStringLiteral("#,##0.###");
+    constexpr double leftIncrement = 0.01;
+
+    Chart1->SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
+    Chart1->SetBottomAxis({QStringLiteral("Время"), bottomFormat, 0, 10});
+    Chart1->SetLeftAxis({QStringLiteral("Функция"), QStringLiteral("#######0.00###"), leftIncrement, 15});
+    Chart1->AddSeries(&FData.Series1, TSeriesKind::Line);
+
+    Chart3->SetGradient(QColor(255, 128, 255), QColor(255, 255, 0));
+    Chart3->SetBottomAxis({QString(), bottomFormat, 0, 10});
+    Chart3->SetLeftAxis({QStringLiteral("Производная"), QStringLiteral("###0.00####"), leftIncrement, 10});
+    Chart3->AddSeries(&FData.Series4, TSeriesKind::Line);
+    Chart3->AddSeries(&FData.Series5, TSeriesKind::Line);
+
+    Chart2->SetGradient(QColor(128, 255, 128), QColor(255, 255, 0));
+    Chart2->SetBottomAxis({QStringLiteral("Периоды компонент"), bottomFormat, 0, 10});
+    Chart2->SetLeftAxis({QStringLiteral("Амплитуды"), QStringLiteral("###0.00###"), leftIncrement, 10});
+    Chart2->AddSeries(&FData.Series2, TSeriesKind::Bar);
+}
+
+void TForm1::Connect() {
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+}
+
+void TForm1::UpdateNumberSeparators() {
+    FSeparators = ui::ReadNumberSeparators(locale());
+    for (TChart* chart : {Chart1, Chart2, Chart3}) {
+        chart->SetNumberSeparators(QChar::fromLatin1(FSeparators.Decimal), FSeparators.Thousands);
+    }
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move) {
+        FitOuterSize();
+    }
+    return handled;
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        UpdateNumberSeparators();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TForm1::FitOuterSize() {
+    const QRect outer = frameGeometry();
+    const QRect client = geometry();
+    const QMargins frame(client.left() - outer.left(), client.top() - outer.top(),
+                         outer.right() - client.right(), outer.bottom() - client.bottom());
+    if (frame == FFrame) {
+        return;
+    }
+    FFrame = frame;
+    if (size() == FClientSize) {
+        FClientSize = OuterSize.shrunkBy(frame);
+        resize(FClientSize);
+    }
+}
+
+template <class TAction> void TForm1::RunAction(TAction action) {
+    std::optional<QString> failure;
+    {
+        TBusyCursor busy;
+        TBusyCursor* const outer = std::exchange(FBusy, &busy);
+        try {
+            action();
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        } catch (...) {
+            failure = UnknownFailureDescription();
+        }
+        FBusy = outer;
+    }
+    RefreshView();
+    if (failure) {
+        FDialogs->ShowErrorReport(ErrorReportText(*failure));
+    }
+}
+
+void TForm1::RefreshView() {
+    for (TChart* chart : {Chart1, Chart2, Chart3}) {
+        chart->RefreshIfChanged();
+    }
+    Edit2->setText(QFile::decodeName(QByteArray::fromStdString(FData.State.DataFileName)));
+}
+
+TImportBoxes TForm1::ImportBoxes() const {
+    return TImportBoxes{Edit3->text().toStdString(), Edit4->text().toStdString(), Edit5->text().toStdString(),
+                        Edit6->text().toStdString(), Edit7->text().toStdString()};
+}
+
+std::optional<std::filesystem::path> TForm1::AskOpenDialog() {
+    const TBusyPause pause(FBusy);
+    return FDialogs->ExecuteOpenDialog();
+}
+
+void TForm1::ShowMessage(const std::string& text) {
+    RefreshView();
+    const TBusyPause pause(FBusy);
+    FDialogs->ShowMessage(QString::fromUtf8(text));
+}
+
+void TForm1::Button1Click() {
+    RunAction([this] {
+        const std::optional<std::filesystem::path> chosen = AskOpenDialog();
+        zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this);
+    });
+}
+
+void TForm1::Button5Click() {
+    RunAction([this] { zeltrovan::Button5Click(FData, FSeparators.Decimal, *this); });
+}
+
+void TForm1::Button6Click() {
+    RunAction([this] { zeltrovan::Button6Click(FData, *this); });
+}
+
+void TForm1::Button7Click() {
+    RunAction([this] { zeltrovan::Button7Click(FData, *this); });
+}
+
+void TForm1::Button4Click() {
+    RunAction([this] {
+        const std::string edit1 = Edit1->text().toStdString();
+        zeltrovan::Button4Click(FData, edit1, FSeparators.Decimal, *this);
+    });
+}
+
+void TForm1::Button2Click() {
+    RunAction([this] {
+        for (TSeries* series : {&FData.Series1, &FData.Series2, &FData.Series4, &FData.Series5}) {
+            series->Clear();
+        }
+        ShowMessage(AuthorText());
+        close();
+        QCoreApplication::quit();
+    });
+}
+
+} // namespace zeltrovan::ui

@@ -1,0 +1,66 @@
+#include "ui/WidgetDialogs.h"
+
+#include "ui/MessageBox.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace zeltrovan::ui {
+
+QString DialogStartDirectory(const QString& argv0) {
+    const QFileInfo start(argv0.isEmpty() ? QStringLiteral(".") : argv0);
+    return start.isDir() ? start.absoluteFilePath() : start.absolutePath();
+}
+
+TWidgetDialogs::TWidgetDialogs(QWidget* owner, const QString& title, const QString& argv0)
+    : FOwner(owner), FTitle(title), FStartDirectory(DialogStartDirectory(argv0)),
+      FOpenDialog1(MakeFileDialog("OpenDialog1", false)), FSaveDialog1(MakeFileDialog("SaveDialog1", true)) {}
+
+TWidgetDialogs::TFileDialog TWidgetDialogs::MakeFileDialog(const char* name, bool save) const {
+    auto* dialog = new QFileDialog(FOwner);
+    dialog->setObjectName(QString::fromLatin1(name));
+    // Qt's own dialog behaves the same on every platform; the native ones differ in whether a
+    // typed name of a missing file is accepted.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // AnyFile: no check that the file exists; opening a missing file fails later, visibly.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDirectory(FStartDirectory);
+    return TFileDialog{dialog, QString()};
+}
+
+std::optional<std::filesystem::path> TWidgetDialogs::Execute(TFileDialog& file) const {
+    if (file.LastConfirmed.isEmpty()) {
+        file.Dialog->setDirectory(FStartDirectory);
+    } else {
+        file.Dialog->selectFile(file.LastConfirmed);
+    }
+    if (file.Dialog->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = file.Dialog->selectedFiles();
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    file.LastConfirmed = chosen.front();
+    return QFileInfo(file.LastConfirmed).filesystemAbsoluteFilePath();
+}
+
+void TWidgetDialogs::ShowMessage(const QString& text) {
+    ShowMessageBox(FOwner, FTitle, text);
+}
+
+void TWidgetDialogs::ShowErrorReport(const QString& text) {
+    ShowErrorBox(FOwner, FTitle, text);
+}
+
+std::optional<std::filesystem::path> TWidgetDialogs::ExecuteOpenDialog() {
+    return Execute(FOpenDialog1);
+}
+
+std::optional<std::filesystem::path> TWidgetDialogs::ExecuteSaveDialog() {
+    return Execute(FSaveDialog1);
+}
+
+} // namespace zeltrovan::ui

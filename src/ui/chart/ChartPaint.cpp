@@ -1,0 +1,189 @@
+// The layout and the picture of a TChart; the widget's state and mouse handling are in Chart.cpp.
+
+#include "ui/chart/BarRaster.h"
+#include "ui/chart/Chart.h"
+#include "ui/chart/ChartLayout.h"
+#include "ui/chart/LineRaster.h"
+#include "ui/chart/PixelCanvas.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zeltrovan::ui {
+
+namespace {
+
+constexpr int kTopMargin = 10;
+constexpr int kRightMargin = 14;
+constexpr int kBottomMargin = 4;
+constexpr int kLeftMargin = 4;
+constexpr int kTickLength = 4;
+constexpr int kLabelGap = 2;
+constexpr int kTitleGap = 3;
+constexpr int kTitlePixels = 13;
+constexpr int kLabelPixels = 11;
+const QColor kGridColour(128, 128, 128);
+
+bool Usable(TAxisRange range) {
+    return std::isfinite(range.Min) && std::isfinite(range.Max) && range.Min < range.Max;
+}
+
+// A logical rectangle's device pixels: those whose area lies mostly inside it.
+TPixelRect DevicePixels(const QRect& logical, qreal ratio) {
+    return {qRound(logical.left() * ratio), qRound(logical.top() * ratio),
+            qRound((logical.right() + 1) * ratio) - 1, qRound((logical.bottom() + 1) * ratio) - 1};
+}
+
+} // namespace
+
+QFont ChartFont(int pixelSize, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+TChartLayout TChart::Layout(QSize size) const {
+    const QFontMetrics labelMetrics(ChartFont(kLabelPixels, false));
+    const QFontMetrics titleMetrics(ChartFont(kTitlePixels, true));
+    const int labelHeight = labelMetrics.height();
+    const int titleHeight = titleMetrics.height();
+    const std::optional<TSeriesBounds> bounds = DataBounds();
+    const auto rangeFor = [&](const TAxis& axis, double length, TAxisRange dataRange, std::optional<TAxisRange> fixed,
+                              const TLabelExtent& extent) {
+        TAxisRange range = fixed ? *fixed : NiceRange(dataRange, length, axis.Rules, extent);
+        return Usable(range) ? range : TAxisRange{};
+    };
+
+    TChartLayout layout;
+    const int frameTop = kTopMargin;
+    const int bottomBand = kTickLength + kLabelGap + labelHeight +
+                           (FBottom.Settings.Title.isEmpty() ? 0 : kTitleGap + titleHeight) + kBottomMargin;
+    const int frameBottom = size.height() - 1 - bottomBand;
+
+    // The left axis first: its labels' width decides where the bottom axis starts.
+    const double leftFirst = frameBottom - 1 - kPlotInset;
+    const double leftLast = frameTop + 1 + kPlotInset;
+    const TLabelExtent labelRows = [labelHeight](const std::string&) { return double(labelHeight); };
+    TAxisLayout& left = layout.Left;
+    left.Range = rangeFor(FLeft, leftFirst - leftLast, bounds ? bounds->Y : TAxisRange{},
+                          FFixed ? std::optional(FFixed->Left) : std::nullopt, labelRows);
+    left.Map = TScaleMap(left.Range, leftFirst, leftLast);
+    left.Ticks = ComputeTicks(left.Range, leftFirst - leftLast, FLeft.Rules, labelRows).Ticks;
+    int widestLabel = 0;
+    for (const TTick& tick : left.Ticks) {
+        widestLabel = std::max(widestLabel, labelMetrics.horizontalAdvance(QString::fromStdString(tick.Label)));
+    }
+
+    const int frameLeft = kLeftMargin + (FLeft.Settings.Title.isEmpty() ? 0 : titleHeight + kTitleGap) +
+                          widestLabel + kLabelGap + kTickLength;
+    const int frameRight = size.width() - 1 - kRightMargin;
+    const double bottomFirst = frameLeft + 1 + kPlotInset;
+    const double bottomLast = frameRight - 1 - kPlotInset;
+    const TLabelExtent labelWidth = [&labelMetrics](const std::string& label) {
+        return double(labelMetrics.horizontalAdvance(QString::fromStdString(label)));
+    };
+    TAxisLayout& bottom = layout.Bottom;
+    bottom.Range = rangeFor(FBottom, bottomLast - bottomFirst, bounds ? bounds->X : TAxisRange{},
+                            FFixed ? std::optional(FFixed->Bottom) : std::nullopt, labelWidth);
+    bottom.Map = TScaleMap(bottom.Range, bottomFirst, bottomLast);
+    bottom.Ticks = ComputeTicks(bottom.Range, bottomLast - bottomFirst, FBottom.Rules, labelWidth).Ticks;
+
+    layout.Frame = QRect(QPoint(frameLeft, frameTop), QPoint(frameRight, frameBottom));
+    layout.Interior = layout.Frame.adjusted(1, 1, -1, -1);
+    return layout;
+}
+
+QImage TChart::Paint(QSize size, qreal pixelRatio) const {
+    QImage image(QSize(qRound(size.width() * pixelRatio), qRound(size.height() * pixelRatio)), QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixelRatio);
+    const TChartLayout layout = Layout(size);
+    const QRect& frame = layout.Frame;
+    const QRect& interior = layout.Interior;
+    const auto at = [](const TAxisLayout& axis, const TTick& tick) { return ToPixel(axis.Map.Transform(tick.Value)); };
+    {
+        QPainter painter(&image);
+        QLinearGradient gradient(0, size.height(), 0, 0);
+        gradient.setColorAt(0, FGradientBottom);
+        gradient.setColorAt(1, FGradientTop);
+        painter.fillRect(QRect(QPoint(0, 0), size), gradient);
+
+        painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
+        for (const TTick& tick : layout.Bottom.Ticks) {
+            painter.drawLine(at(layout.Bottom, tick), interior.top(), at(layout.Bottom, tick), interior.bottom());
+        }
+        for (const TTick& tick : layout.Left.Ticks) {
+            painter.drawLine(interior.left(), at(layout.Left, tick), interior.right(), at(layout.Left, tick));
+        }
+
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawRect(QRect(frame.topLeft(), frame.size() - QSize(1, 1)));
+        const QFont labelFont = ChartFont(kLabelPixels, false);
+        const QFontMetrics labelMetrics(labelFont);
+        painter.setFont(labelFont);
+        const QRect whole(QPoint(0, 0), size);
+        for (const TTick& tick : layout.Bottom.Ticks) {
+            const int x = at(layout.Bottom, tick);
+            painter.drawLine(x, frame.bottom() + 1, x, frame.bottom() + kTickLength);
+            const QString label = QString::fromStdString(tick.Label);
+            const int width = labelMetrics.horizontalAdvance(label);
+            const QRect place(x - width / 2, frame.bottom() + kTickLength + kLabelGap + 1, width, labelMetrics.height());
+            if (whole.contains(place)) {
+                painter.drawText(place, Qt::AlignCenter, label);
+            }
+        }
+        for (const TTick& tick : layout.Left.Ticks) {
+            const int y = at(layout.Left, tick);
+            painter.drawLine(frame.left() - kTickLength, y, frame.left() - 1, y);
+            const QString label = QString::fromStdString(tick.Label);
+            const int width = labelMetrics.horizontalAdvance(label);
+            const QRect place(frame.left() - kTickLength - kLabelGap - width, y - labelMetrics.height() / 2, width,
+                              labelMetrics.height());
+            if (whole.contains(place)) {
+                painter.drawText(place, Qt::AlignRight | Qt::AlignVCenter, label);
+            }
+        }
+
+        const QFont titleFont = ChartFont(kTitlePixels, true);
+        const int titleHeight = QFontMetrics(titleFont).height();
+        painter.setFont(titleFont);
+        if (!FBottom.Settings.Title.isEmpty()) {
+            painter.drawText(QRect(frame.left(), size.height() - kBottomMargin - titleHeight, frame.width(), titleHeight),
+                             Qt::AlignCenter, FBottom.Settings.Title);
+        }
+        if (!FLeft.Settings.Title.isEmpty()) {
+            painter.translate(kLeftMargin, frame.center().y());
+            painter.rotate(-90);
+            painter.drawText(QRect(-frame.height() / 2, 0, frame.height(), titleHeight), Qt::AlignCenter,
+                             FLeft.Settings.Title);
+        }
+    }
+
+    // The series go straight into the pixels, in device pixels, clipped to the back wall.
+    const TPixelRect clip = DevicePixels(interior, pixelRatio);
+    const int inset = qRound(kPlotInset * pixelRatio);
+    const int markerHalf = qRound(kMarkerHalf * pixelRatio);
+    const TScaleMap xMap(layout.Bottom.Range, clip.Left + inset, clip.Right - inset);
+    const TScaleMap yMap(layout.Left.Range, clip.Bottom - inset, clip.Top + inset);
+    if (clip.Empty() || clip.Right >= image.width() || clip.Bottom >= image.height() || clip.Left < 0 || clip.Top < 0) {
+        return image;
+    }
+    TPixelCanvas canvas(reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, clip);
+    for (const TSeriesEntry& entry : FSeries) {
+        if (entry.Kind == TSeriesKind::Line) {
+            RasteriseLineSeries(*entry.Series, xMap, yMap, markerHalf, canvas);
+        } else {
+            RasteriseBarSeries(*entry.Series, xMap, yMap, canvas);
+        }
+    }
+    return image;
+}
+
+} // namespace zeltrovan::ui

@@ -1,0 +1,84 @@
+#include "SeriesFill.h"
+#include "analysis/Actions.h"
+#include "model/Failure.h"
+#include "support/RecordingSink.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace zeltrovan {
+namespace {
+
+using testing::Fill;
+using testing::TRecordingSink;
+
+class OffsetRemovalTest : public ::testing::Test {
+  protected:
+    TWorkData Data;
+    TRecordingSink Messages;
+};
+
+TEST_F(OffsetRemovalTest, WithoutAThreeSigmaRunCopiesTheDerivative) {
+    Fill(Data.Series4, {{0, 1.5}, {1, -2}, {4, 3}});
+    EXPECT_EQ(Button7Click(Data, Messages), TOutcome::Completed);
+    ASSERT_EQ(Data.Series5.Count(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Data.Series5.X(i), Data.Series4.X(i));
+        EXPECT_EQ(Data.Series5.Y(i), Data.Series4.Y(i));
+        EXPECT_EQ(Data.Series5.Colour(i), colours::Green);
+    }
+    EXPECT_EQ(Data.State.Residuals, (std::vector<double>{1.5, -2, 3}));
+    EXPECT_TRUE(Messages.Texts.empty());
+}
+
+TEST_F(OffsetRemovalTest, SubtractsTheMeanOfTheUnfilteredDerivative) {
+    std::vector<double> values(20, 0.0);
+    values.push_back(10);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        Data.Series4.Add(static_cast<double>(i), values[i], colours::Blue);
+    }
+    Button6Click(Data, Messages); // removes the ten, keeps its share in the mean
+    Button7Click(Data, Messages);
+    const double mean = Data.State.DerivMean;
+    EXPECT_NEAR(mean, 10.0 / 21, 1e-16);
+    EXPECT_EQ(Data.State.Residuals, std::vector<double>(20, -mean));
+    ASSERT_EQ(Data.Series5.Count(), 20u);
+    EXPECT_EQ(Data.Series5.X(19), 19.0);
+    EXPECT_EQ(Data.Series5.Y(19), -mean);
+}
+
+TEST_F(OffsetRemovalTest, ReplacesEarlierResultsEvenOfASinglePoint) {
+    Fill(Data.Series4, {{0, 4}, {1, 6}});
+    Fill(Data.Series5, {{0.5, 100}});
+    Data.State.Residuals = {7, 8, 9, 10};
+    Data.State.DerivMean = 5;
+    Button7Click(Data, Messages);
+    EXPECT_EQ(Data.Series5.Count(), 2u);
+    EXPECT_EQ(Data.Series5.Y(0), -1);
+    EXPECT_EQ(Data.Series5.Y(1), 1);
+    EXPECT_EQ(Data.State.Residuals, (std::vector<double>{-1, 1}));
+}
+
+TEST_F(OffsetRemovalTest, WithoutADerivativeShowsTheMessageAndChangesNothing) {
+    Fill(Data.Series4, {{0, 4}});
+    Fill(Data.Series5, {{0, 1}, {1, 2}});
+    Data.State.Residuals = {1, 2};
+    EXPECT_EQ(Button7Click(Data, Messages), TOutcome::Stopped);
+    EXPECT_EQ(Messages.Texts,
+              (std::vector<std::string>{"Не взята производная (Кнопки \"ПРОИЗВОДНАЯ\" и \"3-SIGMA\")"}));
+    EXPECT_EQ(Data.Series5.Count(), 2u);
+    EXPECT_EQ(Data.State.Residuals, (std::vector<double>{1, 2}));
+}
+
+TEST_F(OffsetRemovalTest, OverflowEndsTheActionKeepingWhatWasWritten) {
+    Fill(Data.Series4, {{0, 1}, {1, 1.7e308}, {2, 3}});
+    Data.State.DerivMean = -1e308;
+    EXPECT_THROW(Button7Click(Data, Messages), TFloatFault);
+    ASSERT_EQ(Data.Series5.Count(), 1u);
+    EXPECT_EQ(Data.Series5.Y(0), 1 + 1e308);
+    ASSERT_EQ(Data.State.Residuals.size(), 3u);
+    EXPECT_EQ(Data.State.Residuals[0], 1 + 1e308);
+}
+
+} // namespace
+} // namespace zeltrovan

@@ -1,0 +1,268 @@
+// Runs the built zeltrovan-batch on the fixture files and checks what a script sees: the exit
+// status, standard output and standard error.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path Fixtures = ZELTROVAN_BATCH_FIXTURES;
+
+struct TRunResult {
+    int ExitStatus = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class BatchRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FScratch = std::filesystem::temp_directory_path() /
+                   ("zeltrovan_batch_" + std::to_string(::getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(FScratch);
+    }
+    void TearDown() override { std::filesystem::remove_all(FScratch); }
+
+    // Runs the executable in workingFolder under the C locale, so the default decimal
+    // separator is '.'.
+    TRunResult Run(const std::vector<std::string>& args,
+                   const std::filesystem::path& workingFolder = Fixtures) {
+        const std::string outPath = (FScratch / "stdout").string();
+        const std::string errPath = (FScratch / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+
+        std::vector<char*> argv;
+        std::string program = ZELTROVAN_BATCH_EXECUTABLE;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        std::string locale = "LC_ALL=C";
+        char* environment[] = {locale.data(), nullptr};
+
+        TRunResult result;
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environment);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            return result;
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.Out = ReadFile(outPath);
+        result.Err = ReadFile(errPath);
+        return result;
+    }
+
+    std::filesystem::path FScratch;
+};
+
+std::string Fixture(const char* name) {
+    return (Fixtures / name).string();
+}
+
+const std::string RemovedNone = "Убрано точек: 0\n";
+
+TEST_F(BatchRun, EachStagePrintsTheSeriesItProduced) {
+    struct TCase {
+        const char* Stage;
+        std::string Out;
+        std::string Err;
+    };
+    const TCase cases[] = {
+        {"import", "0\t0\n1\t2\n3\t3\n", ""},
+        {"derivative", "0\t2\n1\t0.5\n", ""},
+        {"sigma", "0\t2\n1\t0.5\n", RemovedNone},
+        {"offset", "0\t0.75\n1\t-0.75\n", RemovedNone},
+    };
+    for (const TCase& c : cases) {
+        const TRunResult result = Run({"--stage", c.Stage, Fixture("three_points.txt")});
+        EXPECT_EQ(result.ExitStatus, 0) << c.Stage;
+        EXPECT_EQ(result.Out, c.Out) << c.Stage;
+        EXPECT_EQ(result.Err, c.Err) << c.Stage;
+    }
+}
+
+TEST_F(BatchRun, SpectrumOfTheSquareWaveHasItsKnownBars) {
+    // Derivative 0, 1, 0, -1, 0, 1, 0, -1, 0 at times 0..8, function from 0 to 9, central
+    // period 4. Amplitudes from an independent evaluation of the literal sums.
+    const double amplitudes[21] = {0.289946, 0.331493, 0.357663, 0.411516, 0.450684, 0.469518, 0.472808,
+                                   0.465752, 0.503347, 0.538422, 0.565885, 0.582533, 0.585279, 0.572706,
+                                   0.579862, 0.590080, 0.588674, 0.578967, 0.563995, 0.546003, 0.526350};
+    const TRunResult result = Run({"--period", "4", Fixture("nine_intervals_square_wave.txt")});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Err, RemovedNone);
+    std::istringstream lines(result.Out);
+    for (int k = 0; k < 21; ++k) {
+        std::string x;
+        std::string y;
+        ASSERT_TRUE(std::getline(lines, x, '\t') && std::getline(lines, y)) << "bar " << k;
+        // The trial period is the double nearest to 4 x (0.80 + 0.02 k).
+        char period[16];
+        std::snprintf(period, sizeof period, "%d.%02d", (80 + 2 * k) * 4 / 100, (80 + 2 * k) * 4 % 100);
+        EXPECT_EQ(std::strtod(x.c_str(), nullptr), std::strtod(period, nullptr)) << "bar " << k;
+        EXPECT_NEAR(std::strtod(y.c_str(), nullptr), amplitudes[k], 1e-6) << "bar " << k;
+    }
+    std::string rest;
+    EXPECT_FALSE(std::getline(lines, rest)) << "more than 21 bars";
+}
+
+TEST_F(BatchRun, SigmaRemovesTheOutlierAndOffsetLowersByTheUnfilteredMean) {
+    const TRunResult sigma = Run({"--stage=sigma", Fixture("one_jump_among_twenty_flat_steps.txt")});
+    const TRunResult offset = Run({"--stage=offset", Fixture("one_jump_among_twenty_flat_steps.txt")});
+    std::string sigmaOut;
+    std::string offsetOut;
+    for (int t = 0; t <= 20; ++t) {
+        if (t != 10) {
+            sigmaOut += std::to_string(t) + "\t0\n";
+            offsetOut += std::to_string(t) + "\t-0.47619047619047616\n"; // -(10/21)
+        }
+    }
+    EXPECT_EQ(sigma.ExitStatus, 0);
+    EXPECT_EQ(sigma.Out, sigmaOut);
+    EXPECT_EQ(sigma.Err, "Убрано точек: 1\n");
+    EXPECT_EQ(offset.ExitStatus, 0);
+    EXPECT_EQ(offset.Out, offsetOut);
+    EXPECT_EQ(offset.Err, "Убрано точек: 1\n");
+}
+
+TEST_F(BatchRun, ReadingStoppedByABadLineKeepsThePointsAndTheChainGoesOn) {
+    const std::string readingProblem =
+        "Проблема при чтении данных.\nПроверьте правильность указания знакомест,\n"
+        "количества игнорируемых первых строк,\nи соответствие десятичного разделителя.\n";
+    const TRunResult emptyLine = Run({"--stage", "import", Fixture("empty_line_before_end.txt")});
+    EXPECT_EQ(emptyLine.ExitStatus, 0);
+    EXPECT_EQ(emptyLine.Out, "0.10000000000000001\t2.5\n0.20000000000000001\t-0.001\n");
+    EXPECT_EQ(emptyLine.Err, readingProblem);
+
+    const TRunResult decreasing = Run({"--stage", "derivative", Fixture("decreasing_time.txt")});
+    EXPECT_EQ(decreasing.ExitStatus, 0);
+    EXPECT_EQ(decreasing.Out, "1\t10\n1.5\t10\n");
+    EXPECT_EQ(decreasing.Err,
+              "Значение времени       1.5 меньше предыдующего.\nИзвините, такое не обрабатываем.\n");
+
+    const TRunResult wrongSeparator = Run({"--stage", "import", Fixture("decimal_comma.txt")});
+    EXPECT_EQ(wrongSeparator.ExitStatus, 0);
+    EXPECT_EQ(wrongSeparator.Out, "");
+    EXPECT_EQ(wrongSeparator.Err, readingProblem);
+
+    const TRunResult nothingRead = Run({"--stage", "derivative", Fixture("decimal_comma.txt")});
+    EXPECT_EQ(nothingRead.ExitStatus, 1);
+    EXPECT_EQ(nothingRead.Out, "");
+    EXPECT_EQ(nothingRead.Err, readingProblem + "Файл не обработан!\n");
+}
+
+TEST_F(BatchRun, DecimalSeparatorOptionReadsTheFileAndThePeriod) {
+    const TRunResult import =
+        Run({"--decimal-separator", ",", "--stage", "import", Fixture("decimal_comma.txt")});
+    EXPECT_EQ(import.ExitStatus, 0);
+    EXPECT_EQ(import.Out, "0.5\t12.5\n1.5\t-0.25\n2.5\t0.75\n");
+    EXPECT_EQ(import.Err, "");
+
+    const std::string periodProblem =
+        "Неверен формат Центрального периода.\nПроверьте соответствие десятичного разделителя.\n";
+    const TRunResult defaultPeriod = Run({"--decimal-separator=,", Fixture("decimal_comma.txt")});
+    EXPECT_EQ(defaultPeriod.ExitStatus, 1);
+    EXPECT_EQ(defaultPeriod.Out, "");
+    EXPECT_EQ(defaultPeriod.Err, RemovedNone + periodProblem);
+
+    const TRunResult commaPeriod =
+        Run({"--decimal-separator=,", "--period=1,00", Fixture("decimal_comma.txt")});
+    EXPECT_EQ(commaPeriod.ExitStatus, 0) << commaPeriod.Err;
+    EXPECT_EQ(std::count(commaPeriod.Out.begin(), commaPeriod.Out.end(), '\n'), 21);
+}
+
+TEST_F(BatchRun, StoppedStepsExitOneWithTheirMessages) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const std::string tooSmall = "Знакоместо должно быть больше нуля\n";
+    const TCase cases[] = {
+        {{"--time-from", "0", "--time-to", "0", Fixture("three_points.txt")},
+         tooSmall + tooSmall + "Начальное знакоместо должно быть меньше конечного!\n"},
+        {{"--time-from=EOL", Fixture("three_points.txt")},
+         "Неверен формат знакомест.\nДопускаются натуральные числа\nили слово EOL (см. описание)\n"},
+        {{"--stage", "import", "--func-from", "18", Fixture("three_points.txt")},
+         "Начальное знакоместо должно быть меньше конечного!\n"},
+        {{"--stage", "derivative", Fixture("single_data_line.txt")}, "Файл не обработан!\n"},
+        {{"--stage", "derivative", Fixture("equal_neighbour_times.txt")},
+         "Два подряд одинаковых значения времени:\n1\nИзвините, бесконечных производных не берём.\n"},
+    };
+    for (const TCase& c : cases) {
+        const TRunResult result = Run(c.Args);
+        EXPECT_EQ(result.ExitStatus, 1) << c.Err;
+        EXPECT_EQ(result.Out, "");
+        EXPECT_EQ(result.Err, c.Err);
+    }
+}
+
+TEST_F(BatchRun, FailuresExitThreeWithTheReportText) {
+    const TRunResult zeroPeriod = Run({"--period", "0", Fixture("three_points.txt")});
+    EXPECT_EQ(zeroPeriod.ExitStatus, 3);
+    EXPECT_EQ(zeroPeriod.Out, "");
+    const std::string faults[] = {"Invalid floating point operation.\n", "Floating point division by zero.\n",
+                                  "Floating point overflow.\n"};
+    EXPECT_NE(std::find(std::begin(faults), std::end(faults), zeroPeriod.Err.substr(RemovedNone.size())),
+              std::end(faults))
+        << zeroPeriod.Err;
+    EXPECT_EQ(zeroPeriod.Err.substr(0, RemovedNone.size()), RemovedNone);
+
+    const TRunResult missingFile = Run({Fixture("no_such_file.txt")});
+    EXPECT_EQ(missingFile.ExitStatus, 3);
+    EXPECT_EQ(missingFile.Out, "");
+    EXPECT_FALSE(missingFile.Err.empty());
+    EXPECT_EQ(std::count(missingFile.Err.begin(), missingFile.Err.end(), '\n'), 1) << missingFile.Err;
+}
+
+TEST_F(BatchRun, RelativeFileNamesAreOpenedFromTheWorkingFolder) {
+    const TRunResult bare = Run({"--stage", "import", "three_points.txt"}, Fixtures);
+    const TRunResult withFolder = Run(
+        {"--stage", "import", Fixtures.filename().string() + "/three_points.txt"}, Fixtures.parent_path());
+    for (const TRunResult& result : {bare, withFolder}) {
+        EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+        EXPECT_EQ(result.Out, "0\t0\n1\t2\n3\t3\n");
+    }
+}
+
+TEST_F(BatchRun, CommandLineErrorsExitTwoAndHelpZero) {
+    const TRunResult noFile = Run({"--stage", "import"});
+    EXPECT_EQ(noFile.ExitStatus, 2);
+    EXPECT_EQ(noFile.Out, "");
+    EXPECT_NE(noFile.Err.find("Usage: zeltrovan-batch"), std::string::npos);
+
+    const TRunResult help = Run({"--help"});
+    EXPECT_EQ(help.ExitStatus, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: zeltrovan-batch", 0), 0u);
+    EXPECT_EQ(help.Err, "");
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#include "app/batch/PointWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace zeltrovan::batch {
+namespace {
+
+std::string PrintfLine(double x, double y) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%.17g\t%.17g\n", x, y);
+    return line;
+}
+
+TEST(PointWriter, OneLinePerPointTabSeparated) {
+    // The test process keeps the C locale, so printf is the reference here.
+    const double ys[] = {0.1, -0.0, 2.5, 1e-5, -1e21, std::numeric_limits<double>::denorm_min(), 1.0 / 3.0};
+    TSeries series(colours::Red);
+    std::string expected;
+    double x = -4.0;
+    for (const double y : ys) {
+        series.Add(x, y, colours::Red);
+        expected += PrintfLine(x, y);
+        x += 0.7;
+    }
+    std::ostringstream out;
+    WritePoints(series, out);
+    EXPECT_EQ(out.str(), expected);
+}
+
+TEST(PointWriter, ManyPointsCrossTheBufferInOrder) {
+    TSeries series(colours::Blue);
+    std::string expected;
+    for (int i = 0; i < 60000; ++i) {
+        const double x = i * 0.37;
+        const double y = std::sin(i) * 1e3;
+        series.Add(x, y, colours::Blue);
+        expected += PrintfLine(x, y);
+    }
+    std::ostringstream out;
+    WritePoints(series, out);
+    ASSERT_GT(expected.size(), std::size_t{1} << 21);
+    EXPECT_TRUE(out.str() == expected);
+}
+
+TEST(PointWriter, EmptySeriesWritesNothing) {
+    std::ostringstream out;
+    WritePoints(TSeries(colours::Lime), out);
+    EXPECT_EQ(out.str(), "");
+}
+
+} // namespace
+} // namespace zeltrovan::batch

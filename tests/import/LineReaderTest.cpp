@@ -1,0 +1,77 @@
+#include "import/LineReader.h"
+
+#include "ImportFixture.h"
+#include "import/DataFile.h"
+
+#include <random>
+
+namespace zeltrovan::testing {
+namespace {
+
+// The line rules applied literally to the whole text at once.
+std::vector<std::string> LinesByTheRules(std::string bytes) {
+    bytes = bytes.substr(0, bytes.find('\x1a'));
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t cr = bytes.find('\r', at);
+        if (cr == std::string::npos) {
+            lines.push_back(bytes.substr(at));
+            break;
+        }
+        lines.push_back(bytes.substr(at, cr - at));
+        at = cr + 1;
+        if (at < bytes.size() && bytes[at] == '\n') {
+            ++at;
+        }
+    }
+    return lines;
+}
+
+class LineReader : public TImportFixture {};
+
+// Random texts up to a few blocks long, rich in line ends, lone LFs, NULs and long runs, so
+// that lines, CR LF pairs and byte 26 fall on and across block boundaries.
+TEST_F(LineReader, SplitsLikeTheRulesAppliedToTheWholeText) {
+    std::mt19937 random(26);
+    const char alphabet[] = {'\r', '\n', 'a', '7', ' ', '\0', '\xff'};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t size =
+            std::uniform_int_distribution<std::size_t>(0, 3 * TLineReader::BlockSize)(random);
+        std::string bytes;
+        while (bytes.size() < size) {
+            const char c = alphabet[random() % std::size(alphabet)];
+            // Runs of one byte make both very long lines and long chains of line ends.
+            const std::size_t run = random() % 4 == 0 ? random() % 9000 : 1;
+            bytes.append(run, c);
+        }
+        // Line ends cut in two by a block boundary are the rare case a random text misses.
+        for (std::size_t boundary = TLineReader::BlockSize; boundary < bytes.size();
+             boundary += TLineReader::BlockSize) {
+            bytes[boundary - 1] = alphabet[random() % 3];
+            bytes[boundary] = alphabet[random() % 3];
+        }
+        if (round % 3 == 0 && !bytes.empty()) {
+            bytes[random() % bytes.size()] = '\x1a';
+        }
+        WriteFile("lines.txt", bytes);
+        TDataFile file("lines.txt");
+        TLineReader reader(file);
+        std::vector<std::string> lines;
+        while (!reader.AtEnd()) {
+            lines.emplace_back(reader.NextLine());
+        }
+        const auto expected = LinesByTheRules(bytes);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+        }
+        // Past the end every line is empty.
+        EXPECT_EQ(reader.NextLine(), "");
+        EXPECT_TRUE(reader.AtEnd());
+    }
+}
+
+} // namespace
+} // namespace zeltrovan::testing

@@ -1,0 +1,195 @@
+#include "model/Series.h"
+
+#include "model/Failure.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <vector>
+
+namespace zeltrovan {
+namespace {
+
+struct TPoint {
+    double X;
+    double Y;
+    TColour Colour;
+    friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+std::vector<TPoint> Points(const TSeries& series) {
+    std::vector<TPoint> points;
+    for (std::size_t i = 0; i < series.Count(); ++i) {
+        points.push_back({series.X(i), series.Y(i), series.Colour(i)});
+    }
+    return points;
+}
+
+struct TOrderCase {
+    const char* Name;
+    std::vector<double> Xs;
+    // Expected x order, named by the position in Xs each point came from.
+    std::vector<std::size_t> Arrival;
+    // Index that each Add returned.
+    std::vector<std::size_t> Returned;
+};
+
+TEST(Series, KeepsAscendingOrderAndTheArrivalOrderOfEquals) {
+    const TOrderCase cases[] = {
+        {"out of order", {1, 3, 2}, {0, 2, 1}, {0, 1, 1}},
+        {"equals keep arrival", {1, 2, 2, 2}, {0, 1, 2, 3}, {0, 1, 2, 3}},
+        {"smaller than the only point", {7, 5}, {1, 0}, {0, 0}},
+        {"equal to an inner point", {1, 2, 3, 2}, {0, 1, 3, 2}, {0, 1, 2, 2}},
+        {"descending", {4, 3, 2, 1}, {3, 2, 1, 0}, {0, 0, 0, 0}},
+        {"equal to the first after smaller ones", {2, 1, 1}, {1, 2, 0}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSeries series(colours::Red);
+        std::vector<std::size_t> returned;
+        for (std::size_t i = 0; i < c.Xs.size(); ++i) {
+            // y carries the arrival position so that equal x values can be told apart.
+            returned.push_back(series.Add(c.Xs[i], static_cast<double>(i), colours::Red));
+        }
+        EXPECT_EQ(returned, c.Returned);
+        ASSERT_EQ(series.Count(), c.Xs.size());
+        for (std::size_t i = 0; i < c.Arrival.size(); ++i) {
+            EXPECT_EQ(series.Y(i), static_cast<double>(c.Arrival[i])) << "index " << i;
+            EXPECT_EQ(series.X(i), c.Xs[c.Arrival[i]]) << "index " << i;
+        }
+    }
+}
+
+TEST(Series, StoresValuesExactly) {
+    TSeries series(colours::Red);
+    const double values[] = {0.1, -0.0, 1e-310, 1.7976931348623157e308, 3.141592653589793};
+    for (double v : values) {
+        series.Add(1, v, colours::Red);
+    }
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(series.Y(i), values[i]);
+        EXPECT_EQ(std::signbit(series.Y(i)), std::signbit(values[i]));
+    }
+}
+
+TEST(Series, IndexOutsideTheSeriesIsAFailure) {
+    TSeries series(colours::Red);
+    EXPECT_THROW((void)series.X(0), TIndexError);
+    EXPECT_THROW(series.Delete(0), TIndexError);
+    series.Add(1, 10, colours::Red);
+    series.Add(2, 20, colours::Red);
+    for (std::size_t i : {std::size_t{2}, std::size_t{3}, static_cast<std::size_t>(-1)}) {
+        SCOPED_TRACE(i);
+        EXPECT_THROW((void)series.X(i), TIndexError);
+        EXPECT_THROW((void)series.Y(i), TIndexError);
+        EXPECT_THROW((void)series.Colour(i), TIndexError);
+        EXPECT_THROW(series.Delete(i), TIndexError);
+    }
+    EXPECT_EQ(series.Count(), 2u);
+}
+
+TEST(Series, DeleteMovesLaterPointsDown) {
+    TSeries series(colours::Red);
+    series.Add(1, 10, colours::Red);
+    series.Add(2, 20, colours::Blue);
+    series.Delete(0);
+    ASSERT_EQ(series.Count(), 1u);
+    EXPECT_EQ(Points(series), (std::vector<TPoint>{{2, 20, colours::Blue}}));
+    series.Delete(0);
+    EXPECT_TRUE(series.Empty());
+}
+
+TEST(Series, HoldsDataFromTwoPoints) {
+    TSeries series(colours::Red);
+    EXPECT_FALSE(series.HoldsData());
+    series.Add(1, 1, colours::Red);
+    EXPECT_FALSE(series.HoldsData());
+    EXPECT_FALSE(series.Empty());
+    series.Add(2, 1, colours::Red);
+    EXPECT_TRUE(series.HoldsData());
+    series.Clear();
+    EXPECT_TRUE(series.Empty());
+    EXPECT_FALSE(series.HoldsData());
+}
+
+TEST(Series, EveryPointKeepsItsColourThroughInsertAndDelete) {
+    TSeries series(colours::Lime);
+    EXPECT_EQ(series.SeriesColour(), colours::Lime);
+    series.Add(1, 0, colours::Green);
+    series.Add(3, 0, colours::Green);
+    series.Add(2, 0, colours::Red);
+    series.Add(0, 0, colours::Blue);
+    EXPECT_EQ(
+        Points(series),
+        (std::vector<TPoint>{
+            {0, 0, colours::Blue}, {1, 0, colours::Green}, {2, 0, colours::Red}, {3, 0, colours::Green}}));
+    series.Delete(1);
+    EXPECT_EQ(Points(series),
+              (std::vector<TPoint>{{0, 0, colours::Blue}, {2, 0, colours::Red}, {3, 0, colours::Green}}));
+    // After a clear the first colour added is the uniform one again.
+    series.Clear();
+    series.Add(1, 0, colours::Blue);
+    series.Add(2, 0, colours::Blue);
+    EXPECT_EQ(series.Colour(1), colours::Blue);
+    EXPECT_EQ(series.SeriesColour(), colours::Lime);
+}
+
+TEST(Series, EveryChangeAndOnlyAChangeMovesTheRevision) {
+    TSeries series(colours::Red);
+    auto revision = series.Revision();
+    const auto changed = [&] {
+        const bool moved = series.Revision() != revision;
+        revision = series.Revision();
+        return moved;
+    };
+    series.Clear();
+    EXPECT_FALSE(changed()) << "clear of an empty series";
+    series.Add(1, 5, colours::Red);
+    EXPECT_TRUE(changed()) << "add";
+    series.Add(0, 6, colours::Red);
+    EXPECT_TRUE(changed()) << "insert";
+    EXPECT_EQ(series.DeleteWhereY([](double) { return false; }), 0u);
+    EXPECT_FALSE(changed()) << "delete where nothing matches";
+    EXPECT_EQ(series.DeleteWhereY([](double y) { return y == 6; }), 1u);
+    EXPECT_TRUE(changed()) << "delete where";
+    series.Delete(0);
+    EXPECT_TRUE(changed()) << "delete";
+    series.Add(1, 5, colours::Red);
+    (void)changed();
+    series.Clear();
+    EXPECT_TRUE(changed()) << "clear";
+}
+
+// The one-pass removal must leave exactly what deleting the same points one at a time leaves,
+// colours included.
+TEST(Series, DeleteWhereYEqualsDeletingOneByOne) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(0, 9);
+    const TColour palette[] = {colours::Red, colours::Blue, colours::Green};
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        TSeries fast(colours::Red);
+        TSeries slow(colours::Red);
+        const int count = 1 + round * 3;
+        const bool mixed = round % 2 == 1;
+        for (int i = 0; i < count; ++i) {
+            const double x = value(random);
+            const double y = value(random);
+            const TColour colour = mixed ? palette[value(random) % 3] : colours::Red;
+            fast.Add(x, y, colour);
+            slow.Add(x, y, colour);
+        }
+        const auto remove = [](double y) { return y < 3 || y == 7; };
+        std::size_t removedOneByOne = 0;
+        for (std::size_t i = slow.Count(); i-- > 0;) {
+            if (remove(slow.Y(i))) {
+                slow.Delete(i);
+                ++removedOneByOne;
+            }
+        }
+        EXPECT_EQ(fast.DeleteWhereY(remove), removedOneByOne);
+        EXPECT_EQ(Points(fast), Points(slow));
+    }
+}
+
+} // namespace
+} // namespace zeltrovan

@@ -1,0 +1,248 @@
+// Form1's buttons run their actions through the dialog seam: scripted file-dialog outcomes,
+// recorded message boxes and error reports.
+#include "ScriptedDialogs.h"
+#include "ui/Unit1.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zeltrovan::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TShownBox;
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class FormActions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(Folder.isValid());
+        Form.setLocale(QLocale::c());
+        Dialogs.Edit2Text = [this] { return Edit("Edit2")->text(); };
+    }
+    void TearDown() override { fs::current_path(StartDirectory); }
+
+    QLineEdit* Edit(const char* name) { return Form.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    void Click(const char* name) {
+        auto* button = Form.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+    fs::path FolderPath() const { return fs::path(Folder.path().toStdString()); }
+    fs::path WriteDataFile(const char* name, const std::string& bytes) const {
+        const fs::path path = FolderPath() / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    // Processes a file through Button1 and forgets the boxes that showed.
+    void Process(const fs::path& path) {
+        Dialogs.OpenAnswers.push_back(path);
+        Click("Button1");
+        Dialogs.Boxes.clear();
+    }
+    static TShownBox Message(const QString& text, const QString& edit2 = QString()) {
+        return {false, text, false, edit2};
+    }
+
+    const fs::path StartDirectory = fs::current_path();
+    QTemporaryDir Folder;
+    testing::TScriptedDialogs Dialogs;
+    TForm1 Form{QStringLiteral("/opt/zeltrovan/bin/zeltrovan"), &Dialogs};
+    TWorkData& Data = Form.WorkData();
+};
+
+// A small file in the default layout: times in 1-9, values in 11-18, CR LF.
+const std::string SmallFile = "    0.000   1.0000\r\n    0.500   2.0000\r\n    1.000   0.5000\r\n";
+
+TEST_F(FormActions, EachButtonRunsItsActionAndSaysWhatIsMissing) {
+    struct TCase {
+        const char* Button;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"Button5", "Файл не обработан!"},
+        {"Button6", "\"Не взята производная (Кнопка \"ПРОИЗВОДНАЯ\")"},
+        {"Button7", "Не взята производная (Кнопки \"ПРОИЗВОДНАЯ\" и \"3-SIGMA\")"},
+        {"Button4", "Не убрано постоянное смещение (Кнопка \"УБРАТЬ СМЕЩЕНИЕ\")"},
+    };
+    for (const TCase& c : cases) {
+        Dialogs.Boxes.clear();
+        Click(c.Button);
+        EXPECT_EQ(Dialogs.Boxes, std::vector{Message(U(c.Message))}) << c.Button;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.Button;
+    }
+}
+
+TEST_F(FormActions, ProcessedFileFillsSeries1AndItsNameShows) {
+    const fs::path path = WriteDataFile("small.txt", SmallFile);
+    Dialogs.OpenAnswers.push_back(path);
+    Click("Button1");
+
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Dialogs.DialogsWhileBusy, 0);
+    ASSERT_EQ(Data.Series1.Count(), 3U);
+    EXPECT_EQ(Data.Series1.X(1), 0.5);
+    EXPECT_EQ(Data.Series1.Y(2), 0.5);
+    EXPECT_EQ(Edit("Edit2")->text(), QStringLiteral("small.txt"));
+    EXPECT_EQ(fs::current_path(), fs::canonical(FolderPath()));
+
+    // Cancelling processes the same name again.
+    Data.Series1.Clear();
+    Click("Button1");
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Data.Series1.Count(), 3U);
+}
+
+TEST_F(FormActions, SettingsMessagesComeOneAfterAnotherWithTheNameAlreadyShown) {
+    const fs::path path = WriteDataFile("small.txt", SmallFile);
+    Edit("Edit3")->setText(QStringLiteral("0"));
+    Edit("Edit4")->setText(QStringLiteral("0"));
+    Dialogs.OpenAnswers.push_back(path);
+    Click("Button1");
+
+    const QString m1 = U("Знакоместо должно быть больше нуля");
+    const QString m2 = U("Начальное знакоместо должно быть меньше конечного!");
+    const QString name = QStringLiteral("small.txt");
+    EXPECT_EQ(Dialogs.Boxes, (std::vector{Message(m1, name), Message(m1, name), Message(m2, name)}));
+    EXPECT_EQ(Data.Series1.Count(), 0U);
+}
+
+TEST_F(FormActions, MissingFileGoesToTheErrorReportAndTheClearedSeriesStaysCleared) {
+    Process(WriteDataFile("small.txt", SmallFile));
+    ASSERT_EQ(Data.Series1.Count(), 3U);
+
+    Dialogs.OpenAnswers.push_back(FolderPath() / "missing.txt");
+    Click("Button1");
+
+    ASSERT_EQ(Dialogs.Boxes.size(), 1U);
+    const TShownBox& report = Dialogs.Boxes.front();
+    EXPECT_TRUE(report.ErrorReport);
+    EXPECT_FALSE(report.BusyCursor);
+    EXPECT_TRUE(report.Text.contains(QStringLiteral("missing.txt"))) << report.Text.toStdString();
+    EXPECT_TRUE(report.Text.endsWith(u'.')) << report.Text.toStdString();
+    EXPECT_EQ(report.Edit2, QStringLiteral("missing.txt"));
+    EXPECT_EQ(Data.Series1.Count(), 0U);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FormActions, CancelWithoutAnyFileChosenGoesToTheErrorReport) {
+    Click("Button1"); // the script has no answer: cancel
+    ASSERT_EQ(Dialogs.Boxes.size(), 1U);
+    EXPECT_TRUE(Dialogs.Boxes.front().ErrorReport);
+    EXPECT_FALSE(Dialogs.Boxes.front().Text.isEmpty());
+    EXPECT_TRUE(Edit("Edit2")->text().isEmpty());
+    EXPECT_TRUE(Data.Series1.Empty());
+}
+
+TEST_F(FormActions, WholeChainOnTheExampleFindsItsPeriod) {
+    const fs::path example = fs::path(ZELTROVAN_EXAMPLES_DIR) / "sine-period-1.txt";
+    ASSERT_TRUE(fs::exists(example));
+    Dialogs.OpenAnswers.push_back(example);
+    for (const char* button : {"Button1", "Button5", "Button6", "Button7", "Button4"}) {
+        Click(button);
+    }
+
+    EXPECT_EQ(Dialogs.Boxes,
+              std::vector{Message(U("Убрано точек: 12"), QStringLiteral("sine-period-1.txt"))});
+    EXPECT_EQ(Data.Series1.Count(), 2000U);
+    EXPECT_EQ(Data.Series4.Count(), 1999U - 12U);
+    EXPECT_EQ(Data.Series5.Count(), Data.Series4.Count());
+    ASSERT_EQ(Data.Series2.Count(), 21U);
+    const auto amplitudes = Data.Series2.YValues();
+    const auto peak = std::max_element(amplitudes.begin(), amplitudes.end()) - amplitudes.begin();
+    EXPECT_EQ(peak, 10);
+    EXPECT_EQ(Data.Series2.X(10), 1.0);
+    EXPECT_NEAR(amplitudes[10], 1.0, 0.05); // the sine's amplitude
+    for (std::size_t k = 0; k < amplitudes.size(); ++k) {
+        if (k != 10) {
+            EXPECT_LT(amplitudes[k], 0.1 * amplitudes[10]) << Data.Series2.X(k);
+        }
+    }
+}
+
+TEST_F(FormActions, CentralPeriodIsReadWithTheRegionalSeparatorAfterALocaleChange) {
+    const fs::path example = fs::path(ZELTROVAN_EXAMPLES_DIR) / "sine-period-1.txt";
+    Process(example);
+    for (const char* button : {"Button5", "Button6", "Button7"}) {
+        Click(button);
+    }
+    Dialogs.Boxes.clear();
+
+    Form.setLocale(QLocale(QLocale::German, QLocale::Germany)); // a LocaleChange event
+    EXPECT_EQ(Form.NumberSeparators().Decimal, ',');
+    Click("Button4");
+    EXPECT_EQ(Dialogs.Boxes,
+              std::vector{Message(U("Неверен формат Центрального периода.\n\rПроверьте соответствие "
+                                    "десятичного разделителя."),
+                                  QStringLiteral("sine-period-1.txt"))});
+    EXPECT_TRUE(Data.Series2.Empty());
+
+    Dialogs.Boxes.clear();
+    Edit("Edit1")->setText(QStringLiteral("1,00"));
+    Click("Button4");
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Data.Series2.Count(), 21U);
+}
+
+TEST_F(FormActions, FailureInTheScanLeavesTheEarlierBarsAndReportsWithAPeriod) {
+    const fs::path example = fs::path(ZELTROVAN_EXAMPLES_DIR) / "sine-period-1.txt";
+    Process(example);
+    for (const char* button : {"Button5", "Button6", "Button7", "Button4"}) {
+        Click(button);
+    }
+    ASSERT_EQ(Data.Series2.Count(), 21U);
+    const double firstBar = Data.Series2.Y(0);
+    Dialogs.Boxes.clear();
+
+    Edit("Edit1")->setText(QStringLiteral("0")); // a zero period: a floating-point fault
+    Click("Button4");
+    ASSERT_EQ(Dialogs.Boxes.size(), 1U);
+    EXPECT_TRUE(Dialogs.Boxes.front().ErrorReport);
+    EXPECT_TRUE(Dialogs.Boxes.front().Text.endsWith(u'.')) << Dialogs.Boxes.front().Text.toStdString();
+    ASSERT_EQ(Data.Series2.Count(), 21U);
+    EXPECT_EQ(Data.Series2.Y(0), firstBar);
+
+    // The window goes on: the next action runs as usual.
+    Dialogs.Boxes.clear();
+    Edit("Edit1")->setText(QStringLiteral("1.00"));
+    Click("Button4");
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+TEST_F(FormActions, ExitClearsTheSeriesShowsTheAuthorAndCloses) {
+    Form.show();
+    Process(WriteDataFile("small.txt", SmallFile));
+    Click("Button5");
+    ASSERT_FALSE(Data.Series4.Empty());
+    Data.Series2.Add(1, 1, colours::Red); // a single point too is cleared
+
+    Click("Button2");
+    const QString author = U("Автор метода и программы") + QStringLiteral("\n\r") + U(ZELTROVAN_AUTHOR_NAME) +
+                           QStringLiteral("\n\r") + U(ZELTROVAN_AUTHOR_EMAIL) + QStringLiteral("\n\r") +
+                           U(ZELTROVAN_WEB_ADDRESS);
+    EXPECT_EQ(Dialogs.Boxes, std::vector{Message(author, QStringLiteral("small.txt"))});
+    for (const TSeries* series : {&Data.Series1, &Data.Series2, &Data.Series4, &Data.Series5}) {
+        EXPECT_TRUE(series->Empty());
+    }
+    EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(FormActions, TheCloseBoxEndsWithoutTheAuthorBoxAndKeepsTheSeries) {
+    Form.show();
+    Process(WriteDataFile("small.txt", SmallFile));
+    EXPECT_TRUE(Form.close());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Data.Series1.Count(), 3U);
+}
+
+} // namespace
+} // namespace zeltrovan::ui

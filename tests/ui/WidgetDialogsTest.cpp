@@ -1,0 +1,155 @@
+// The production dialogs: message box, error report and the two file dialogs, driven while
+// their modal loops run.
+#include "ui/WidgetDialogs.h"
+
+#include "QtPrinters.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace zeltrovan::ui {
+namespace {
+
+// Runs step on the modal window as soon as it is open; gives up (the test then fails on the
+// missing effect) after about two seconds.
+void WhenModalOpens(std::function<void(QWidget*)> step, int triesLeft = 200) {
+    QTimer::singleShot(10, [step = std::move(step), triesLeft]() mutable {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            step(modal);
+        } else if (triesLeft > 0) {
+            WhenModalOpens(std::move(step), triesLeft - 1);
+        }
+    });
+}
+
+void PressKey(QWidget* window, Qt::Key key) {
+    QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+    QTest::keyClick(target, key);
+}
+
+class WidgetDialogs : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(Folder.isValid()); }
+
+    QTemporaryDir Folder;
+    QWidget Owner;
+    TWidgetDialogs Dialogs{&Owner, QStringLiteral("Zeltrovan"), Folder.filePath(QStringLiteral("zeltrovan"))};
+};
+
+TEST_F(WidgetDialogs, MessageBoxHasTitleLinesOneOkAndNoIcon) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        bool seen = false;
+        WhenModalOpens([&](QWidget* box) {
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Zeltrovan"));
+            EXPECT_EQ(qobject_cast<QMessageBox*>(box), nullptr);
+            const auto labels = box->findChildren<QLabel*>();
+            ASSERT_EQ(labels.size(), 1);
+            EXPECT_EQ(labels.front()->text(), QString::fromUtf8("Первая строка\nвторая"));
+            EXPECT_TRUE(labels.front()->pixmap().isNull());
+            EXPECT_EQ(labels.front()->font(), QApplication::font("QMessageBox"));
+            const auto buttons = box->findChildren<QPushButton*>();
+            ASSERT_EQ(buttons.size(), 1);
+            EXPECT_EQ(buttons.front()->text(), QStringLiteral("OK"));
+            const QPoint screenCentre = box->screen()->geometry().center();
+            EXPECT_LE((box->geometry().center() - screenCentre).manhattanLength(), 4);
+            PressKey(box, key);
+        });
+        Dialogs.ShowMessage(QString::fromUtf8("Первая строка\n\rвторая"));
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST_F(WidgetDialogs, MessageBoxWrapsAtHalfTheScreenWidth) {
+    QString text;
+    for (int i = 0; i < 200; ++i) {
+        text += QStringLiteral("word ");
+    }
+    bool seen = false;
+    WhenModalOpens([&](QWidget* box) {
+        seen = true;
+        const auto* label = box->findChild<QLabel*>();
+        ASSERT_NE(label, nullptr);
+        const int half = box->screen()->geometry().width() / 2;
+        EXPECT_LE(label->width(), half);
+        EXPECT_GT(label->width(), half / 2);
+        EXPECT_GT(label->height(), 3 * label->fontMetrics().height());
+        PressKey(box, Qt::Key_Return);
+    });
+    Dialogs.ShowMessage(text);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(WidgetDialogs, ErrorReportIsAStopBoxWithOneOk) {
+    bool seen = false;
+    WhenModalOpens([&](QWidget* window) {
+        seen = true;
+        auto* box = qobject_cast<QMessageBox*>(window);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Zeltrovan"));
+        EXPECT_EQ(box->text(), QStringLiteral("Cannot open <b>file</b>."));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        PressKey(box, Qt::Key_Return);
+    });
+    Dialogs.ShowErrorReport(QStringLiteral("Cannot open <b>file</b>."));
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(WidgetDialogs, FileDialogsHaveNoFilterNoSuffixNoChecks) {
+    const QString folder = QFileInfo(Folder.path()).absoluteFilePath();
+    for (const char* name : {"OpenDialog1", "SaveDialog1"}) {
+        SCOPED_TRACE(name);
+        auto* dialog = Owner.findChild<QFileDialog*>(QString::fromLatin1(name));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+        EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
+        EXPECT_LE(dialog->nameFilters().size(), 1); // Qt's "All Files (*)" at most
+        EXPECT_EQ(dialog->directory().absolutePath(), folder);
+    }
+    EXPECT_EQ(Owner.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"))->acceptMode(),
+              QFileDialog::AcceptOpen);
+    EXPECT_EQ(Owner.findChild<QFileDialog*>(QStringLiteral("SaveDialog1"))->acceptMode(),
+              QFileDialog::AcceptSave);
+}
+
+TEST_F(WidgetDialogs, OpenDialogAcceptsAMissingNameAndOffersItNextTime) {
+    const QString missing = QFileInfo(Folder.path()).absoluteFilePath() + QStringLiteral("/missing.txt");
+    WhenModalOpens([](QWidget* window) {
+        auto* name = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QStringLiteral("missing.txt"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const auto chosen = Dialogs.ExecuteOpenDialog();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QFileInfo(missing).filesystemAbsoluteFilePath());
+
+    QString offered;
+    WhenModalOpens([&](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->selectedFiles().value(0);
+        PressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(Dialogs.ExecuteOpenDialog().has_value());
+    EXPECT_EQ(offered, missing);
+}
+
+} // namespace
+} // namespace zeltrovan::ui
