@@ -16,9 +16,15 @@ for corpus in tests/fuzz/corpus/*/; do
     name=$(basename "$corpus")
     work=build-fuzz/corpus/$name
     mkdir -p "$work"
+    log=build-fuzz/fuzz_$name.log
     echo "== fuzz_$name for ${seconds}s"
     # New inputs go to the scratch folder; the committed seeds are only read.
-    ./build-fuzz/tests/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    if ! ./build-fuzz/tests/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$name"- \
-        "$work" "$corpus" 2>&1 | tail -n 12
+        "$work" "$corpus" >"$log" 2>&1; then
+        cat "$log"
+        echo "fuzz_$name failed; the input is in build-fuzz/artifacts/" >&2
+        exit 1
+    fi
+    grep -E '^(Done|stat::(number_of_executed_units|new_units_added|peak_rss_mb))' "$log"
 done

@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
+# Builds everything and runs every test: the whole suite in a regular build, the same suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded
+# time. Any failure or sanitizer report fails the run.
+# Usage: scripts/test.sh [--quick]   (--quick: the regular build's suite only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
 
+echo "== regular build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_BUILD_BENCHMARKS=ON
 cmake --build build -j "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+[[ "${1:-}" == "--quick" ]] && exit 0
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_SANITIZE=ON
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/lsan-suppressions.txt" \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+
+echo "== fuzzing"
+bash scripts/fuzz.sh 20

@@ -1,6 +1,6 @@
 // Imports a generated 10,000,000-line file in the default column layout (time in positions 1..9,
-// function in 11..18, CR LF line ends; 200,000,000 bytes) into Series1, beside a bare
-// sequential read of the same file as the ceiling the disk cache allows.
+// function in 11..18, CR LF line ends; 200,000,000 bytes) into Series1, beside its parts: the
+// line splitting alone, and filling a series with as many points, growing and pre-sized.
 //
 // Counters: bytes_per_second (MB/s), lines/s, PeakGrowthMB (ru_maxrss over the value before the
 // first import), StoredBytesPerPoint (heap that the filled series holds, spare capacity included).
@@ -118,6 +118,31 @@ void BM_SplitLinesOnly(benchmark::State& state) {
     state.SetBytesProcessed(fileBytes * state.iterations());
 }
 BENCHMARK(BM_SplitLinesOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// What filling Series1 alone costs, growing as the import must (it cannot know the count) and
+// pre-sized; the difference is the page faults and copies of the growth.
+void AddPoints(benchmark::State& state, bool presized) {
+    for (auto _ : state) {
+        TSeries series(colours::Red);
+        if (presized) {
+            series.Reserve(LineCount);
+        }
+        for (long i = 0; i < LineCount; ++i) {
+            series.Add(static_cast<double>(i) / 1000, 1.0, colours::Red);
+        }
+        benchmark::DoNotOptimize(series.XValues().data());
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(static_cast<double>(LineCount) * state.iterations(), benchmark::Counter::kIsRate);
+}
+void BM_AddPointsGrowing(benchmark::State& state) {
+    AddPoints(state, false);
+}
+void BM_AddPointsPresized(benchmark::State& state) {
+    AddPoints(state, true);
+}
+BENCHMARK(BM_AddPointsGrowing)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_AddPointsPresized)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 } // namespace zeltrovan

@@ -21,6 +21,10 @@ namespace {
 constexpr TColour kRed{255, 0, 0};
 
 // A noisy sine sampled evenly, as a measurement file would give it.
+TSeries NoisySine(std::int64_t count);
+}}
+zeltrovan::TSeries NoisySineX(std::int64_t count) { return zeltrovan::ui::NoisySine(count); }
+namespace zeltrovan::ui { namespace {
 TSeries NoisySine(std::int64_t count) {
     TSeries series(kRed);
     series.Reserve(static_cast<std::size_t>(count));
@@ -97,4 +101,35 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+#include "ui/chart/LineRaster.h"
+namespace zeltrovan::ui { namespace {
+void RasterOnly(benchmark::State& state) {
+    using namespace zeltrovan; using namespace zeltrovan::ui;
+    TSeries s = NoisySineX(state.range(0));
+    std::vector<std::uint32_t> px(753 * 289);
+    TPixelCanvas canvas(px.data(), 753, {57, 11, 737, 246});
+    TScaleMap xm({0, 100}, 60, 734), ym({-1.6, 1.6}, 243, 14);
+    for (auto _ : state) RasteriseLineSeries(s, xm, ym, 2, canvas);
+}
+BENCHMARK(RasterOnly)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+void RasterChartSeries(benchmark::State& state) {
+    using namespace zeltrovan; using namespace zeltrovan::ui;
+    TChart1 chart(state.range(0));
+    std::vector<std::uint32_t> px(753 * 289);
+    TPixelCanvas canvas(px.data(), 753, {57, 11, 737, 246});
+    TScaleMap xm({0, 100}, 60, 734), ym({-1.6, 1.6}, 243, 14);
+    for (auto _ : state) RasteriseLineSeries(chart.Series, xm, ym, 2, canvas);
+}
+BENCHMARK(RasterChartSeries)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+void RasterQImage(benchmark::State& state) {
+    using namespace zeltrovan; using namespace zeltrovan::ui;
+    TSeries s = NoisySineX(state.range(0));
+    QImage image(753, 289, QImage::Format_RGB32);
+    TPixelCanvas canvas(reinterpret_cast<std::uint32_t*>(image.bits()), 753, {57, 11, 737, 246});
+    TScaleMap xm({0, 100}, 60, 734), ym({-1.6, 1.6}, 243, 14);
+    for (auto _ : state) RasteriseLineSeries(s, xm, ym, 2, canvas);
+}
+BENCHMARK(RasterQImage)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+}
 }

@@ -9,6 +9,8 @@ namespace zeltrovan::scankernel {
 // The 21 trial periods padded to a multiple of every vector width.
 inline constexpr std::size_t Lanes = 24;
 
+inline constexpr double Pi = 3.141592653589793;
+
 // Per trial period, 6.28318 / (pi T) -- sine arguments in half turns per unit of time -- as
 // an unevaluated sum Hi + Lo of doubles; padding lanes hold zeros.
 struct TKernelPeriods {

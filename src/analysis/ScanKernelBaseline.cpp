@@ -31,8 +31,10 @@ struct TSse2Ops {
         return Add(error, Mul(aLow, bLow));
     }
 
+    // sin and cos of pi f for |f| <= 1: the radian pair of SLEEF is cheaper than its
+    // half-turn pair, and the one rounding of pi f costs under 1e-15 of a radian here.
     static void SinCosPi(TVector f, TVector& sine, TVector& cosine) {
-        const Sleef___m128d_2 result = Sleef_sincospid2_u35(f);
+        const Sleef___m128d_2 result = Sleef_sincosd2_u35(Mul(f, Broadcast(Pi)));
         sine = result.x;
         cosine = result.y;
     }

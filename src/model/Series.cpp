@@ -47,7 +47,16 @@ std::size_t TSeries::Add(double x, double y, TColour colour) {
         Grow();
     }
 
-    std::size_t at = FX.size();
+    if (FX.empty() || x >= FX.back()) {
+        FX.push_back(x);
+        FY.push_back(y);
+        if (!FColours.empty()) {
+            FColours.push_back(colour);
+        }
+        ++FRevision;
+        return FX.size() - 1;
+    }
+    std::size_t at = FX.size() - 1;
     while (at > 0 && FX[at - 1] > x) {
         --at;
     }

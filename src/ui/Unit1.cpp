@@ -3,11 +3,13 @@
 #include "analysis/Actions.h"
 #include "import/ImportBoxes.h"
 #include "import/ProcessFile.h"
+#include "model/Failure.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/BusyCursor.h"
 #include "ui/ErrorReport.h"
 #include "ui/WidgetDialogs.h"
 #include "ui/chart/Chart.h"
+#include "ui/export/ChartExport.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace zeltrovan::ui {
@@ -110,6 +113,22 @@ std::string AuthorText() {
            ZELTROVAN_AUTHOR_EMAIL + "\n\r" + ZELTROVAN_WEB_ADDRESS;
 }
 
+// The save dialog's choice: the picture is written under the bare name as typed, relative to
+// the chosen folder, which becomes the current directory as with every confirmed file dialog.
+// A folder that cannot be entered is one the file cannot be created in.
+void TakeChartFile(TWorkState& state, const std::filesystem::path& chosen) {
+    state.ChartFileName = chosen.filename().string();
+    const std::filesystem::path folder = chosen.parent_path();
+    if (folder.empty()) {
+        return;
+    }
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    if (error) {
+        throw TFileError("Cannot create file " + state.ChartFileName);
+    }
+}
+
 } // namespace
 
 TForm1::TForm1(const QString& argv0, TUserDialogs* dialogs) : FFrame(AssumedFrame) {
@@ -197,10 +216,15 @@ void TForm1::SetUpCharts() {
 void TForm1::Connect() {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    // Direct connections: the handler must run inside Clicked() for the zoom to wait for it.
+    connect(Chart1, &TChart::Clicked, this, &TForm1::Chart1Click, Qt::DirectConnection);
+    connect(Chart2, &TChart::Clicked, this, &TForm1::Chart2Click, Qt::DirectConnection);
 }
 
 void TForm1::UpdateNumberSeparators() {
@@ -277,6 +301,11 @@ std::optional<std::filesystem::path> TForm1::AskOpenDialog() {
     return FDialogs->ExecuteOpenDialog();
 }
 
+std::optional<std::filesystem::path> TForm1::AskSaveDialog() {
+    const TBusyPause pause(FBusy);
+    return FDialogs->ExecuteSaveDialog();
+}
+
 void TForm1::ShowMessage(const std::string& text) {
     RefreshView();
     const TBusyPause pause(FBusy);
@@ -307,6 +336,42 @@ void TForm1::Button4Click() {
         const std::string edit1 = Edit1->text().toStdString();
         zeltrovan::Button4Click(FData, edit1, FSeparators.Decimal, *this);
     });
+}
+
+void TForm1::CopyChart(TChart& chart) {
+    RunAction([this, &chart] {
+        CopyChartToClipboard(chart);
+        ShowMessage("Диаграмма скопирована в буфер.");
+    });
+}
+
+void TForm1::SaveChart(TChart& chart) {
+    RunAction([this, &chart] {
+        const std::optional<std::filesystem::path> chosen = AskSaveDialog();
+        if (!chosen) {
+            // Cancelled: nothing is written, so no earlier picture is overwritten.
+            return;
+        }
+        TakeChartFile(FData.State, *chosen);
+        SaveChartToBmp(chart, FData.State.ChartFileName);
+        ShowMessage("Диаграмма скопирована в файл.");
+    });
+}
+
+void TForm1::Chart1Click() {
+    CopyChart(*Chart1);
+}
+
+void TForm1::Chart2Click() {
+    CopyChart(*Chart2);
+}
+
+void TForm1::Button3Click() {
+    SaveChart(*Chart1);
+}
+
+void TForm1::Button8Click() {
+    SaveChart(*Chart2);
 }
 
 void TForm1::Button2Click() {

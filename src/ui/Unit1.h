@@ -44,10 +44,17 @@ class TForm1 : public QWidget, private TMessageSink {
 
     void Button1Click(); // process the data file
     void Button2Click(); // exit
+    void Button3Click(); // save the function chart
     void Button4Click(); // spectrum
     void Button5Click(); // derivative
     void Button6Click(); // three-sigma filter
     void Button7Click(); // remove offset
+    void Button8Click(); // save the spectrum chart
+    // Copy the chart's picture to the clipboard. Connected to the charts' Clicked(), which
+    // comes before the zoom of a drag applies: the picture and its box show the chart as it
+    // was, and the zoom follows once the box is closed.
+    void Chart1Click();
+    void Chart2Click();
 
   protected:
     bool event(QEvent* event) override;
@@ -67,6 +74,9 @@ class TForm1 : public QWidget, private TMessageSink {
     void RefreshView();
     TImportBoxes ImportBoxes() const;
     std::optional<std::filesystem::path> AskOpenDialog();
+    std::optional<std::filesystem::path> AskSaveDialog();
+    void CopyChart(TChart& chart);
+    void SaveChart(TChart& chart);
     void ShowMessage(const std::string& text) override;
 
     TWorkData FData;

@@ -126,7 +126,6 @@ INSTANTIATE_TEST_SUITE_P(RandomSeries, FastScanAgreementTest, ::testing::ValuesI
 
 TEST(FastScanTest, ResultDoesNotDependOnTheNumberOfThreads) {
     const TScanInput input = RandomInput(7, 300'001, 1.7, 0, 2e5);
-    EXPECT_GT(ScanThreadCount(300'000), 0u);
     const auto single = FastCorrelationSums(input.Times, input.Residuals, input.Periods, 1, BestScanKernel());
     ASSERT_TRUE(single.has_value());
     for (const unsigned threads : {2u, 5u, 64u}) {

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <memory>
 #include <new>
+#include <vector>
 
 // Counts the heap bytes this test program holds, so that a series' footprint can be measured
 // without reaching into its containers.
@@ -36,7 +38,17 @@ namespace {
 
 constexpr double BytesPerPointLimit = 24;
 
+// Sanitizer run-times put their own operator new in place of the one above.
+bool HeapIsCounted() {
+    const std::size_t before = LiveHeapBytes;
+    const auto probe = std::make_unique<std::vector<double>>(1000);
+    return LiveHeapBytes >= before + 1000 * sizeof(double);
+}
+
 TEST(SeriesMemory, StaysWithinTwentyFourBytesAPointWhileGrowing) {
+    if (!HeapIsCounted()) {
+        GTEST_SKIP() << "heap allocations are not counted in this build";
+    }
     TSeries series(colours::Red);
     const std::size_t before = LiveHeapBytes;
     std::size_t worst = 0;
@@ -59,6 +71,9 @@ TEST(SeriesMemory, StaysWithinTwentyFourBytesAPointWhileGrowing) {
 }
 
 TEST(SeriesMemory, ReserveAllocatesOnceForTheWholeFill) {
+    if (!HeapIsCounted()) {
+        GTEST_SKIP() << "heap allocations are not counted in this build";
+    }
     TSeries series(colours::Red);
     const std::size_t before = LiveHeapBytes;
     constexpr std::size_t count = 100000;

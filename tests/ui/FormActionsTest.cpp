@@ -1,67 +1,21 @@
 // Form1's buttons run their actions through the dialog seam: scripted file-dialog outcomes,
 // recorded message boxes and error reports.
-#include "ScriptedDialogs.h"
-#include "ui/Unit1.h"
+#include "FormFixture.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
+#include <QGuiApplication>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <string>
 
 namespace zeltrovan::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::SmallFile;
 using testing::TShownBox;
+using testing::U;
 
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-class FormActions : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(Folder.isValid());
-        Form.setLocale(QLocale::c());
-        Dialogs.Edit2Text = [this] { return Edit("Edit2")->text(); };
-    }
-    void TearDown() override { fs::current_path(StartDirectory); }
-
-    QLineEdit* Edit(const char* name) { return Form.findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    void Click(const char* name) {
-        auto* button = Form.findChild<QPushButton*>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr) << name;
-        button->click();
-    }
-    fs::path FolderPath() const { return fs::path(Folder.path().toStdString()); }
-    fs::path WriteDataFile(const char* name, const std::string& bytes) const {
-        const fs::path path = FolderPath() / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    // Processes a file through Button1 and forgets the boxes that showed.
-    void Process(const fs::path& path) {
-        Dialogs.OpenAnswers.push_back(path);
-        Click("Button1");
-        Dialogs.Boxes.clear();
-    }
-    static TShownBox Message(const QString& text, const QString& edit2 = QString()) {
-        return {false, text, false, edit2};
-    }
-
-    const fs::path StartDirectory = fs::current_path();
-    QTemporaryDir Folder;
-    testing::TScriptedDialogs Dialogs;
-    TForm1 Form{QStringLiteral("/opt/zeltrovan/bin/zeltrovan"), &Dialogs};
-    TWorkData& Data = Form.WorkData();
-};
-
-// A small file in the default layout: times in 1-9, values in 11-18, CR LF.
-const std::string SmallFile = "    0.000   1.0000\r\n    0.500   2.0000\r\n    1.000   0.5000\r\n";
+class FormActions : public testing::TFormFixture {};
 
 TEST_F(FormActions, EachButtonRunsItsActionAndSaysWhatIsMissing) {
     struct TCase {

@@ -39,12 +39,16 @@ class TScriptedDialogs : public ui::TUserDialogs {
     std::deque<std::optional<std::filesystem::path>> SaveAnswers;
     std::vector<TShownBox> Boxes;
     std::function<QString()> Edit2Text; // set by the owner of the window
+    std::function<void()> WhileShown;   // runs while each box is open, after it is recorded
     int DialogsWhileBusy = 0;
 
   private:
     void Record(bool errorReport, const QString& text) {
         Boxes.push_back({errorReport, text, QGuiApplication::overrideCursor() != nullptr,
                          Edit2Text ? Edit2Text() : QString()});
+        if (WhileShown) {
+            WhileShown();
+        }
     }
     std::optional<std::filesystem::path> Next(std::deque<std::optional<std::filesystem::path>>& answers) {
         DialogsWhileBusy += QGuiApplication::overrideCursor() != nullptr ? 1 : 0;

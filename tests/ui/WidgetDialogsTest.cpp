@@ -128,27 +128,41 @@ TEST_F(WidgetDialogs, FileDialogsHaveNoFilterNoSuffixNoChecks) {
               QFileDialog::AcceptSave);
 }
 
-TEST_F(WidgetDialogs, OpenDialogAcceptsAMissingNameAndOffersItNextTime) {
-    const QString missing = QFileInfo(Folder.path()).absoluteFilePath() + QStringLiteral("/missing.txt");
-    WhenModalOpens([](QWidget* window) {
-        auto* name = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        QTest::keyClicks(name, QStringLiteral("missing.txt"));
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    const auto chosen = Dialogs.ExecuteOpenDialog();
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, QFileInfo(missing).filesystemAbsoluteFilePath());
+TEST_F(WidgetDialogs, FileDialogsTakeATypedNameAsItIsAndOfferItNextTime) {
+    struct TCase {
+        const char* Name;
+        std::optional<std::filesystem::path> (TWidgetDialogs::*Execute)();
+        const char* Typed; // a missing file, without an extension
+    };
+    const TCase cases[] = {
+        {"OpenDialog1", &TWidgetDialogs::ExecuteOpenDialog, "missing.txt"},
+        {"SaveDialog1", &TWidgetDialogs::ExecuteSaveDialog, "picture"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString typed = QString::fromLatin1(c.Typed);
+        const QString path = QFileInfo(Folder.path()).absoluteFilePath() + u'/' + typed;
+        WhenModalOpens([&](QWidget* window) {
+            EXPECT_EQ(window->objectName(), QString::fromLatin1(c.Name));
+            auto* name = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const auto chosen = (Dialogs.*c.Execute)();
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, QFileInfo(path).filesystemAbsoluteFilePath());
 
-    QString offered;
-    WhenModalOpens([&](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        ASSERT_NE(dialog, nullptr);
-        offered = dialog->selectedFiles().value(0);
-        PressKey(window, Qt::Key_Escape);
-    });
-    EXPECT_FALSE(Dialogs.ExecuteOpenDialog().has_value());
-    EXPECT_EQ(offered, missing);
+        QString offered;
+        WhenModalOpens([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            ASSERT_NE(dialog, nullptr);
+            offered = dialog->selectedFiles().value(0);
+            PressKey(window, Qt::Key_Escape);
+        });
+        EXPECT_FALSE((Dialogs.*c.Execute)().has_value());
+        EXPECT_EQ(offered, path);
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "ui/chart/LineRaster.h"
 
 #include <algorithm>
-#include <array>
+#include <span>
 #include <vector>
 
 namespace zeltrovan::ui {
@@ -42,6 +42,24 @@ void CollectMarkerRuns(const TSeries& series, const std::vector<std::size_t>& la
             runs.push_back({column, y, y, winnerPixel});
             inRun = true;
         }
+    }
+}
+
+// Sets lastAtRow[row - rowLow] to one more than the index of the last point of [begin, end)
+// on each row, rows clamped to [rowLow, rowHigh]: the same rows as clamping ToPixel's, since
+// rounding is monotonic. The one loop over every point. It stays out of line so that its
+// bounds live in registers: reloaded from the stack for each point, as in the caller, they
+// wait on the row stores whenever one lands on the same 4 KiB offset, which slowed it threefold.
+[[gnu::noinline]] void MarkRows(std::span<const double> ys, std::size_t begin, std::size_t end, const TScaleMap& yMap,
+                                int rowLow, int rowHigh, std::vector<std::size_t>& lastAtRow) {
+    const double first = rowLow;
+    const double last = rowHigh;
+    std::size_t* const rows = lastAtRow.data();
+    for (std::size_t i = begin; i < end; ++i) {
+        double coordinate = yMap.Transform(ys[i]);
+        coordinate = first < coordinate ? coordinate : first; // not-a-number too
+        coordinate = coordinate < last ? coordinate : last;
+        rows[RoundToPixel(coordinate) - rowLow] = i + 1;
     }
 }
 
@@ -96,12 +114,8 @@ void RasteriseLineSeries(const TSeries& series, const TScaleMap& xMap, const TSc
     // column's line span the same within the clip.
     const int rowLow = clip.Top - markerHalf - 1;
     const int rowHigh = clip.Bottom + markerHalf + 1;
-    const double rowFirst = rowLow;
-    const double rowLast = rowHigh;
     std::vector<std::size_t> lastAtRow(static_cast<std::size_t>(rowHigh - rowLow + 1), 0);
     std::vector<TMarkerRun> runs;
-    constexpr std::size_t kChunk = 256;
-    std::array<int, kChunk> rows;
     std::size_t previousLast = 0;
     for (std::size_t groupBegin = begin; groupBegin < end;) {
         const int column = columnOf(groupBegin);
@@ -109,21 +123,7 @@ void RasteriseLineSeries(const TSeries& series, const TScaleMap& xMap, const TSc
         if (groupBegin != begin) {
             segment(previousLast, groupBegin);
         }
-        for (std::size_t chunk = groupBegin; chunk < groupEnd; chunk += kChunk) {
-            const std::size_t size = std::min(kChunk, groupEnd - chunk);
-            // Rows first, then the stores they address: a store whose address is still being
-            // computed holds back the loads behind it, which halves the speed of one loop.
-            for (std::size_t k = 0; k < size; ++k) {
-                // The same row as clamping ToPixel's, as rounding is monotonic; branch-free.
-                double coordinate = yMap.Transform(ys[chunk + k]);
-                coordinate = rowFirst < coordinate ? coordinate : rowFirst; // not-a-number too
-                coordinate = coordinate < rowLast ? coordinate : rowLast;
-                rows[k] = RoundToPixel(coordinate) - rowLow;
-            }
-            for (std::size_t k = 0; k < size; ++k) {
-                lastAtRow[static_cast<std::size_t>(rows[k])] = chunk + k + 1;
-            }
-        }
+        MarkRows(ys, groupBegin, groupEnd, yMap, rowLow, rowHigh, lastAtRow);
         // The lowest and highest rows come from the row table, not from a running minimum and
         // maximum, which would chain every point to the one before.
         const auto occupied = [](std::size_t last) { return last != 0; };

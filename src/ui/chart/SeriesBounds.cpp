@@ -21,7 +21,6 @@ std::optional<TSeriesBounds> SeriesBounds(const TSeries& series, TSeriesKind kin
     if (xs.empty()) {
         return std::nullopt;
     }
-    // Plain min/max, not minmax_element: the compiler can vectorise it over millions of points.
     double low = ys[0];
     double high = ys[0];
     for (const double y : ys) {
