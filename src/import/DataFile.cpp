@@ -40,6 +40,7 @@ TDataFile::TDataFile(std::string name) : FName(std::move(name)) {
         if (!S_ISREG(status.st_mode)) {
             ThrowOpenFailure(FName, S_ISDIR(status.st_mode) ? SystemReason(EISDIR) : "not a regular file");
         }
+        FSize = static_cast<std::uint64_t>(status.st_size);
         struct flock lock {};
         lock.l_type = F_RDLCK;
         lock.l_whence = SEEK_SET;

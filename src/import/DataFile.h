@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace zeltrovan {
@@ -21,9 +22,12 @@ class TDataFile {
     std::size_t Read(char* buffer, std::size_t size);
 
     const std::string& Name() const noexcept { return FName; }
+    // Bytes in the file when it was opened.
+    std::uint64_t Size() const noexcept { return FSize; }
 
   private:
     std::string FName;
+    std::uint64_t FSize = 0;
     int FDescriptor = -1;
 };
 

@@ -45,10 +45,18 @@ std::int32_t LineLength(std::string_view line) {
     return static_cast<std::int32_t>(line.size() < longest ? line.size() : longest);
 }
 
+// Lines in a file of fileSize bytes whose lines are about as long as the first, with a CR LF
+// end each and a little room for shorter ones.
+std::size_t EstimatedLineCount(std::uint64_t fileSize, std::size_t firstLineLength) {
+    const std::uint64_t lines = fileSize / (firstLineLength + 2);
+    return static_cast<std::size_t>(lines + lines / 16 + 16);
+}
+
 enum class TPass { Accepted, BadLine, TimeDecreased };
 
 struct TPassResult {
     TPass Kind = TPass::Accepted;
+    std::size_t LineLength = 0;
     // The time field as cut from the line; valid until the reader moves on.
     std::string_view TimeText;
 };
@@ -67,18 +75,18 @@ TPassResult ReadDataLine(TWorkData& data, TLineReader& reader, bool timeToEnd, b
     const std::string_view timeText = CutField(line, state.TimeFrom, state.TimeTo);
     const auto time = ParseFraction(timeText, decimalSeparator);
     if (!time) {
-        return {TPass::BadLine, timeText};
+        return {TPass::BadLine, line.size(), timeText};
     }
     const auto function = ParseFraction(CutField(line, state.FuncFrom, state.FuncTo), decimalSeparator);
     if (!function) {
-        return {TPass::BadLine, timeText};
+        return {TPass::BadLine, line.size(), timeText};
     }
     data.Series1.Add(time.Value, function.Value, colours::Red);
     if (data.Series1.HoldsData() && time.Value < state.PrevTime) {
-        return {TPass::TimeDecreased, timeText};
+        return {TPass::TimeDecreased, line.size(), timeText};
     }
     state.PrevTime = time.Value;
-    return {TPass::Accepted, timeText};
+    return {TPass::Accepted, line.size(), timeText};
 }
 
 } // namespace
@@ -112,6 +120,13 @@ void ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSep
 
     const bool timeToEnd = IsEndOfLineWord(boxes.Edit4);
     const bool functionToEnd = IsEndOfLineWord(boxes.Edit6);
+    // The series is sized once from the first line's length, and an estimate that proves too
+    // large is given back when the reading ends, however it ends.
+    struct TTrimOnExit {
+        TSeries& Series;
+        ~TTrimOnExit() { Series.TrimCapacity(); }
+    } trim{data.Series1};
+    bool sized = false;
     while (!reader.AtEnd()) {
         TPassResult pass;
         try {
@@ -120,6 +135,10 @@ void ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSep
             // Whatever fails inside a pass (a read error, memory for an endless line) is a
             // problem with the data; what was read so far stays.
             pass.Kind = TPass::BadLine;
+        }
+        if (!sized && pass.Kind != TPass::BadLine) {
+            sized = true;
+            data.Series1.Reserve(EstimatedLineCount(file.Size(), pass.LineLength));
         }
         if (pass.Kind == TPass::BadLine) {
             messages.ShowMessage(std::string(DataReadingProblem));

@@ -2,6 +2,7 @@
 
 #include "model/Failure.h"
 
+#include <new>
 #include <string>
 
 namespace zeltrovan {
@@ -36,7 +37,7 @@ void TSeries::Grow() {
     }
 }
 
-std::size_t TSeries::Add(double x, double y, TColour colour) {
+std::size_t TSeries::AddAnyPoint(double x, double y, TColour colour) {
     if (FX.empty()) {
         FUniformColour = colour;
     } else if (FColours.empty() && colour != FUniformColour) {
@@ -90,6 +91,22 @@ void TSeries::Delete(std::size_t i) {
         FColours.erase(FColours.begin() + at);
     }
     ++FRevision;
+}
+
+void TSeries::TrimCapacity() noexcept {
+    const std::size_t count = FX.size();
+    if (FX.capacity() <= count + count / 2 + 16) {
+        return;
+    }
+    try {
+        std::vector<double>(FX.begin(), FX.end()).swap(FX);
+        std::vector<double>(FY.begin(), FY.end()).swap(FY);
+        if (!FColours.empty()) {
+            std::vector<TColour>(FColours.begin(), FColours.end()).swap(FColours);
+        }
+    } catch (const std::bad_alloc&) {
+        // The series stays as it is, only larger than it needs to be.
+    }
 }
 
 void TSeries::Reserve(std::size_t count) {

@@ -35,7 +35,17 @@ public:
     // Appends when x >= the last x; otherwise inserts after the last point whose x <= x,
     // searching from the end, so equal abscissae keep the order in which they came.
     // Returns the index the point landed at.
-    std::size_t Add(double x, double y, TColour colour);
+    std::size_t Add(double x, double y, TColour colour) {
+        // The common case inline: a point in order, in the one colour, with room left.
+        if (!FX.empty() && x >= FX.back() && FX.size() < FX.capacity() && FColours.empty() &&
+            colour == FUniformColour) {
+            FX.push_back(x);
+            FY.push_back(y);
+            ++FRevision;
+            return FX.size() - 1;
+        }
+        return AddAnyPoint(x, y, colour);
+    }
     void Clear() noexcept;
     // Throws TIndexError unless i < Count(); later points move down by one.
     void Delete(std::size_t i);
@@ -44,8 +54,11 @@ public:
     // many went. Leaves the same series as deleting those points one at a time.
     template <class TPredicate> std::size_t DeleteWhereY(TPredicate remove);
 
-    // Pre-sizes for a known number of points, so a filling pass allocates once.
+    // Pre-sizes for a known or estimated number of points, so a filling pass allocates once.
     void Reserve(std::size_t count);
+    // Gives back spare capacity beyond half the size, as left by an estimate that was too
+    // large; keeps it where memory for the copy cannot be had.
+    void TrimCapacity() noexcept;
 
     TColour SeriesColour() const noexcept { return FSeriesColour; }
     std::span<const double> XValues() const noexcept { return FX; }
@@ -54,6 +67,7 @@ public:
 
 private:
     void CheckIndex(std::size_t i) const;
+    std::size_t AddAnyPoint(double x, double y, TColour colour);
     void Grow();
 
     TColour FSeriesColour;
