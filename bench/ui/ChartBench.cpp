@@ -3,6 +3,9 @@
 // RepaintAfterDataChange: a series' revision moved, so the bounds are scanned and the picture
 // rebuilt (the case after every action). RepaintAfterZoom: the ranges changed, bounds cached.
 // RepaintCached: nothing changed, the cached picture is copied (a rubber band frame).
+// For scale on a noisy machine, side by side: ReadPoints, one plain pass over the y values (the
+// floor for any repaint that looks at every point), and DrawEachPoint, the same picture's
+// series drawn with one QPainter call a segment and a marker.
 
 #include "ui/chart/Chart.h"
 
@@ -21,10 +24,6 @@ namespace {
 constexpr TColour kRed{255, 0, 0};
 
 // A noisy sine sampled evenly, as a measurement file would give it.
-TSeries NoisySine(std::int64_t count);
-}}
-zeltrovan::TSeries NoisySineX(std::int64_t count) { return zeltrovan::ui::NoisySine(count); }
-namespace zeltrovan::ui { namespace {
 TSeries NoisySine(std::int64_t count) {
     TSeries series(kRed);
     series.Reserve(static_cast<std::size_t>(count));
@@ -85,9 +84,45 @@ void RepaintCached(benchmark::State& state) {
     }
 }
 
+void ReadPoints(benchmark::State& state) {
+    const TSeries series = NoisySine(state.range(0));
+    for (auto _ : state) {
+        // Four sums, so the pass is bound by memory, not by one chain of additions.
+        double sums[4] = {};
+        const auto ys = series.YValues();
+        for (std::size_t i = 0; i + 4 <= ys.size(); i += 4) {
+            for (std::size_t lane = 0; lane < 4; ++lane) {
+                sums[lane] += ys[i + lane];
+            }
+        }
+        benchmark::DoNotOptimize(sums);
+    }
+}
+
+void DrawEachPoint(benchmark::State& state) {
+    TChart1 chart(state.range(0));
+    const TSeries& series = chart.Series;
+    const QPointF first = chart.Chart.ValueToPixel(0, 0);
+    const QPointF unit = chart.Chart.ValueToPixel(1, 1) - first;
+    const auto at = [&](std::size_t i) { return first + QPointF(series.X(i) * unit.x(), series.Y(i) * unit.y()); };
+    for (auto _ : state) {
+        chart.Painter.setPen(Qt::red);
+        for (std::size_t i = 0; i + 1 < series.Count(); ++i) {
+            chart.Painter.drawLine(at(i), at(i + 1));
+        }
+        for (std::size_t i = 0; i < series.Count(); ++i) {
+            const QPointF centre = at(i);
+            chart.Painter.fillRect(QRectF(centre.x() - 2, centre.y() - 2, 5, 5), Qt::red);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(RepaintAfterDataChange)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintAfterZoom)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintCached)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadPoints)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawEachPoint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zeltrovan::ui
@@ -101,35 +136,4 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
-}
-#include "ui/chart/LineRaster.h"
-namespace zeltrovan::ui { namespace {
-void RasterOnly(benchmark::State& state) {
-    using namespace zeltrovan; using namespace zeltrovan::ui;
-    TSeries s = NoisySineX(state.range(0));
-    std::vector<std::uint32_t> px(753 * 289);
-    TPixelCanvas canvas(px.data(), 753, {57, 11, 737, 246});
-    TScaleMap xm({0, 100}, 60, 734), ym({-1.6, 1.6}, 243, 14);
-    for (auto _ : state) RasteriseLineSeries(s, xm, ym, 2, canvas);
-}
-BENCHMARK(RasterOnly)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-void RasterChartSeries(benchmark::State& state) {
-    using namespace zeltrovan; using namespace zeltrovan::ui;
-    TChart1 chart(state.range(0));
-    std::vector<std::uint32_t> px(753 * 289);
-    TPixelCanvas canvas(px.data(), 753, {57, 11, 737, 246});
-    TScaleMap xm({0, 100}, 60, 734), ym({-1.6, 1.6}, 243, 14);
-    for (auto _ : state) RasteriseLineSeries(chart.Series, xm, ym, 2, canvas);
-}
-BENCHMARK(RasterChartSeries)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-void RasterQImage(benchmark::State& state) {
-    using namespace zeltrovan; using namespace zeltrovan::ui;
-    TSeries s = NoisySineX(state.range(0));
-    QImage image(753, 289, QImage::Format_RGB32);
-    TPixelCanvas canvas(reinterpret_cast<std::uint32_t*>(image.bits()), 753, {57, 11, 737, 246});
-    TScaleMap xm({0, 100}, 60, 734), ym({-1.6, 1.6}, 243, 14);
-    for (auto _ : state) RasteriseLineSeries(s, xm, ym, 2, canvas);
-}
-BENCHMARK(RasterQImage)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-}
 }

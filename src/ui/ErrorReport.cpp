@@ -1,12 +1,11 @@
 #include "ui/ErrorReport.h"
 
+#include "model/ErrorReportText.h"
+
 namespace zeltrovan::ui {
 
 QString ErrorReportText(const QString& description) {
-    if (!description.isEmpty() && description.back().unicode() > u'.') {
-        return description + u'.';
-    }
-    return description;
+    return QString::fromStdString(zeltrovan::ErrorReportText(description.toStdString()));
 }
 
 QString UnknownFailureDescription() {

@@ -1,5 +1,4 @@
 #include "app/batch/BatchOptions.h"
-#include "app/batch/FailureReport.h"
 #include "app/batch/RunBatch.h"
 
 #include <gtest/gtest.h>
@@ -115,26 +114,6 @@ TEST(BatchUsageErrors, HelpInOptionPlacePrintsTheUsageOnStdout) {
         EXPECT_EQ(RunBatch(args, '.', out, err), 0);
         EXPECT_EQ(out.str(), BatchUsage);
         EXPECT_EQ(err.str(), "");
-    }
-}
-
-TEST(FailureReport, PeriodOnlyAfterCharactersAboveThePeriod) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"Invalid floating point operation", "Invalid floating point operation."},
-        {"List index out of bounds (0)", "List index out of bounds (0)"},
-        {"Cannot create file ", "Cannot create file "},
-        {"", ""},
-        {"done.", "done."},
-        {"a,", "a,"},
-        {"a-", "a-"},
-        {"a!", "a!"},
-        {"a/", "a/."},
-        {"file 0", "file 0."},
-        {"\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0",
-         "\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0."},
-    };
-    for (const auto& [description, shown] : cases) {
-        EXPECT_EQ(FailureReportText(description), shown) << description;
     }
 }
 

@@ -189,18 +189,22 @@ class WindowStress : public ::testing::Test {
         }
     }
 
+    // What the step does, noted before it is done, for the failure message.
+    void Note(const std::string& what) { FWhat += FWhat.empty() ? what : "; " + what; }
+
     // Presses a button through its click(), with the dialog's answer scripted first.
-    std::string Press(const char* name) {
-        std::string what = name;
+    void Press(const char* name) {
         const std::string button = name;
         if (button == "Button1") {
             const auto answer = OpenAnswer();
             FDialogs.OpenAnswers.push_back(answer);
-            what += answer ? " open " + answer->string() : " open cancelled";
+            Note(button + (answer ? " open " + answer->string() : " open cancelled"));
         } else if (button == "Button3" || button == "Button8") {
             const auto answer = SaveAnswer();
             FDialogs.SaveAnswers.push_back(answer);
-            what += answer ? " save " + answer->string() : " save cancelled";
+            Note(button + (answer ? " save " + answer->string() : " save cancelled"));
+        } else {
+            Note(button);
         }
         Find<QPushButton>(name)->click();
         FDialogs.OpenAnswers.clear();
@@ -208,32 +212,31 @@ class WindowStress : public ::testing::Test {
         if (button == "Button2") {
             MakeForm(); // the window closed: the next run of the program
         }
-        return what;
     }
 
-    std::string EditBox() {
+    void EditBox() {
         const char* name = EditNames[Pick(std::size(EditNames))];
         const std::vector<const char*>& sensible = SensibleTexts.at(name);
         const char* text = Chance(50) ? sensible[Pick(sensible.size())] : OddTexts[Pick(std::size(OddTexts))];
+        Note(std::string(name) + " = '" + text + "'");
         Find<QLineEdit>(name)->setText(QString::fromUtf8(text));
-        return std::string(name) + " = '" + text + "'";
     }
 
-    std::string ResetBoxes() {
+    void ResetBoxes() {
+        Note("boxes to their defaults");
         for (const char* name : EditNames) {
             Find<QLineEdit>(name)->setText(QString::fromUtf8(SensibleTexts.at(name).front()));
         }
-        return "boxes to their defaults";
     }
 
-    std::string SwitchLocale() {
+    void SwitchLocale() {
         const bool german = Chance(50);
+        Note(german ? "German locale" : "C locale");
         FForm->setLocale(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
-        return german ? "German locale" : "C locale";
     }
 
     // A click, a zoom drag either way, a short drag or a right drag on one of the charts.
-    std::string Gesture() {
+    void Gesture() {
         static const char* const charts[] = {"Chart1", "Chart2", "Chart3"};
         const char* name = charts[Pick(std::size(charts))];
         TChart* chart = Find<TChart>(name);
@@ -241,40 +244,35 @@ class WindowStress : public ::testing::Test {
         const QPoint by(Between(-300, 300), Between(-200, 200));
         const Qt::MouseButton button = Chance(25) ? Qt::RightButton : Qt::LeftButton;
         const QPoint to = Chance(20) ? from : from + by;
+        Note(std::string(name) + (button == Qt::LeftButton ? " left " : " right ") +
+             std::to_string(from.x()) + "," + std::to_string(from.y()) + " to " + std::to_string(to.x()) +
+             "," + std::to_string(to.y()));
         QTest::mousePress(chart, button, {}, from);
         QTest::mouseMove(chart, (from + to) / 2);
         QTest::mouseMove(chart, to);
         QTest::mouseRelease(chart, button, {}, to);
-        return std::string(name) + (button == Qt::LeftButton ? " left " : " right ") +
-               std::to_string(from.x()) + "," + std::to_string(from.y()) + " to " + std::to_string(to.x()) +
-               "," + std::to_string(to.y());
     }
 
-    std::string Step() {
+    void Step() {
         static const char* const buttons[] = {"Button1", "Button3", "Button4", "Button5",
                                               "Button6", "Button7", "Button8"};
         const std::size_t kind = Pick(100);
         if (kind < 35) {
-            return Press(Chance(1) ? "Button2" : buttons[Pick(std::size(buttons))]);
-        }
-        if (kind < 45) {
+            Press(Chance(1) ? "Button2" : buttons[Pick(std::size(buttons))]);
+        } else if (kind < 45) {
             // The whole chain in order, so that the later steps also meet data.
-            std::string what;
             for (const char* name : {"Button1", "Button5", "Button6", "Button7", "Button4"}) {
-                what += Press(name) + "; ";
+                Press(name);
             }
-            return what;
+        } else if (kind < 65) {
+            EditBox();
+        } else if (kind < 69) {
+            ResetBoxes();
+        } else if (kind < 70) {
+            SwitchLocale();
+        } else {
+            Gesture();
         }
-        if (kind < 65) {
-            return EditBox();
-        }
-        if (kind < 69) {
-            return ResetBoxes();
-        }
-        if (kind < 70) {
-            return SwitchLocale();
-        }
-        return Gesture();
     }
 
     // What must hold after every step; empty when it does.
@@ -306,6 +304,7 @@ class WindowStress : public ::testing::Test {
     const fs::path StartDirectory = fs::current_path();
     QTemporaryDir Folder;
     std::vector<const char*> FDataNames;
+    std::string FWhat; // the running step's actions
     std::mt19937 FRandom{Seed};
     testing::TScriptedDialogs FDialogs;
     std::unique_ptr<TForm1> FForm;
@@ -316,18 +315,18 @@ TEST_F(WindowStress, RandomStepsKeepTheSeriesOrderedAndEveryFailureInTheErrorRep
     std::map<std::string, int> reports;
     std::size_t mostBars = 0;
     for (int step = 0; step < Steps; ++step) {
-        std::string what;
+        FWhat.clear();
         try {
-            what = Step();
+            Step();
             QApplication::processEvents(); // paints the charts as they now are
         } catch (const std::exception& error) {
-            FAIL() << "seed " << Seed << " step " << step << " (" << what
+            FAIL() << "seed " << Seed << " step " << step << " (" << FWhat
                    << "): exception escaped: " << error.what();
         } catch (...) {
-            FAIL() << "seed " << Seed << " step " << step << " (" << what << "): exception escaped";
+            FAIL() << "seed " << Seed << " step " << step << " (" << FWhat << "): exception escaped";
         }
         if (const std::string broken = Broken(); !broken.empty()) {
-            FAIL() << "seed " << Seed << " step " << step << " (" << what << "): " << broken;
+            FAIL() << "seed " << Seed << " step " << step << " (" << FWhat << "): " << broken;
         }
         for (const testing::TShownBox& box : FDialogs.Boxes) {
             ++(box.ErrorReport ? reports : messages)[box.Text.toStdString()];

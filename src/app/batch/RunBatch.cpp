@@ -2,7 +2,7 @@
 
 #include "analysis/Actions.h"
 #include "app/batch/BatchOptions.h"
-#include "app/batch/FailureReport.h"
+#include "model/ErrorReportText.h"
 #include "app/batch/PointWriter.h"
 #include "import/ProcessFile.h"
 #include "model/MessageSink.h"
@@ -104,7 +104,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
             return ExitFailure;
         }
     } catch (const std::exception& failure) {
-        err << FailureReportText(failure.what()) << '\n';
+        err << ErrorReportText(failure.what()) << '\n';
         return ExitFailure;
     }
     return ExitCompleted;

@@ -47,19 +47,23 @@ void CollectMarkerRuns(const TSeries& series, const std::vector<std::size_t>& la
 
 // Sets lastAtRow[row - rowLow] to one more than the index of the last point of [begin, end)
 // on each row, rows clamped to [rowLow, rowHigh]: the same rows as clamping ToPixel's, since
-// rounding is monotonic. The one loop over every point. It stays out of line so that its
-// bounds live in registers: reloaded from the stack for each point, as in the caller, they
-// wait on the row stores whenever one lands on the same 4 KiB offset, which slowed it threefold.
-[[gnu::noinline]] void MarkRows(std::span<const double> ys, std::size_t begin, std::size_t end, const TScaleMap& yMap,
-                                int rowLow, int rowHigh, std::vector<std::size_t>& lastAtRow) {
+// rounding is monotonic. lastAtRow must be all zero. The one loop over every point: it runs
+// from the end and writes a row only the first time it meets it, so it issues almost no
+// stores; a store a point, to rows all over the table, made the loop up to four times slower
+// depending on where the table happened to lie.
+void MarkRows(std::span<const double> ys, std::size_t begin, std::size_t end, const TScaleMap& yMap, int rowLow,
+              int rowHigh, std::vector<std::size_t>& lastAtRow) {
     const double first = rowLow;
     const double last = rowHigh;
     std::size_t* const rows = lastAtRow.data();
-    for (std::size_t i = begin; i < end; ++i) {
+    for (std::size_t i = end; i-- > begin;) {
         double coordinate = yMap.Transform(ys[i]);
         coordinate = first < coordinate ? coordinate : first; // not-a-number too
         coordinate = coordinate < last ? coordinate : last;
-        rows[RoundToPixel(coordinate) - rowLow] = i + 1;
+        std::size_t& row = rows[RoundToPixel(coordinate) - rowLow];
+        if (row == 0) {
+            row = i + 1;
+        }
     }
 }
 
