@@ -5,6 +5,7 @@
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
 #include "import/SettingsCheck.h"
+#include "model/ChosenFile.h"
 #include "model/Failure.h"
 #include "model/NumberText.h"
 
@@ -17,18 +18,11 @@ namespace zeltrovan {
 
 namespace {
 
-// The dialog leaves the working directory at the chosen file's folder; the file is then
-// opened by its bare name.
 void TakeChosenFile(TWorkState& state, const std::filesystem::path& chosen) {
     state.DataFileName = chosen.filename().string();
-    const std::filesystem::path folder = chosen.parent_path();
-    if (folder.empty()) {
-        return;
-    }
-    std::error_code error;
-    std::filesystem::current_path(folder, error);
-    if (error) {
-        throw TFileError("Cannot change to folder \"" + folder.string() + "\": " + error.message());
+    if (const std::error_code error = EnterFolderOf(chosen)) {
+        throw TFileError("Cannot change to folder \"" + chosen.parent_path().string() +
+                         "\": " + error.message());
     }
 }
 

@@ -6,7 +6,9 @@
 
 namespace zeltrovan {
 
-void ClearFloatFaults() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
+void ClearFloatFaults() noexcept {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 void ThrowOnFloatFault() {
     const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);

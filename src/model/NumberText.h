@@ -7,10 +7,10 @@ namespace zeltrovan {
 
 enum class TParseError : std::uint8_t {
     None,
-    Empty,         // nothing but spaces (or nothing at all)
+    Empty, // nothing but spaces (or nothing at all)
     WrongCharacter,
-    NoDigits,      // a sign, prefix or exponent without the digits it needs
-    OutOfRange,    // whole number outside 32 bits; fraction too large for a double
+    NoDigits,   // a sign, prefix or exponent without the digits it needs
+    OutOfRange, // whole number outside 32 bits; fraction too large for a double
 };
 
 template <class T> struct TParsed {

@@ -19,7 +19,7 @@ namespace zeltrovan {
 //
 // Every change bumps Revision(); a chart compares it with the revision it last painted.
 class TSeries {
-public:
+  public:
     explicit TSeries(TColour seriesColour) : FSeriesColour(seriesColour) {}
 
     std::size_t Count() const noexcept { return FX.size(); }
@@ -65,7 +65,7 @@ public:
     std::span<const double> YValues() const noexcept { return FY; }
     std::uint64_t Revision() const noexcept { return FRevision; }
 
-private:
+  private:
     void CheckIndex(std::size_t i) const;
     std::size_t AddAnyPoint(double x, double y, TColour colour);
     void Grow();

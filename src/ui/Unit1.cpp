@@ -3,6 +3,7 @@
 #include "analysis/Actions.h"
 #include "import/ImportBoxes.h"
 #include "import/ProcessFile.h"
+#include "model/ChosenFile.h"
 #include "model/Failure.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/BusyCursor.h"
@@ -118,13 +119,7 @@ std::string AuthorText() {
 // A folder that cannot be entered is one the file cannot be created in.
 void TakeChartFile(TWorkState& state, const std::filesystem::path& chosen) {
     state.ChartFileName = chosen.filename().string();
-    const std::filesystem::path folder = chosen.parent_path();
-    if (folder.empty()) {
-        return;
-    }
-    std::error_code error;
-    std::filesystem::current_path(folder, error);
-    if (error) {
+    if (EnterFolderOf(chosen)) {
         throw TFileError("Cannot create file " + state.ChartFileName);
     }
 }

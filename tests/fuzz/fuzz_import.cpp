@@ -18,7 +18,7 @@
 namespace {
 
 class TNullSink : public zeltrovan::TMessageSink {
-public:
+  public:
     void ShowMessage(const std::string&) override {}
 };
 

@@ -61,8 +61,8 @@ TEST_F(ImportStress, RandomBytesEndInAMessageOrAFailure) {
         for (char& byte : bytes) {
             // Mostly digits, spaces and line ends, so that some lines convert.
             const auto pick = random() % 16;
-            byte = pick < 10 ? static_cast<char>('0' + pick)
-                   : pick < 12 ? ' '
+            byte = pick < 10    ? static_cast<char>('0' + pick)
+                   : pick < 12  ? ' '
                    : pick == 12 ? '\r'
                    : pick == 13 ? '.'
                                 : static_cast<char>(random());
