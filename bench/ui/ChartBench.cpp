@@ -1,20 +1,20 @@
 // Repaint time of Chart1 at its designed size (753 × 289) holding 10^3 .. 10^7 points.
 //
 // RepaintAfterDataChange: a series' revision moved, so the bounds are scanned and the picture
-// rebuilt (the case after every action). RepaintAfterZoom: the ranges changed, bounds cached.
+// rebuilt (the case after every action). RepaintAfterSettingChange: the picture is rebuilt from
+// the cached bounds, as after a zoom or scroll step.
 // RepaintCached: nothing changed, the cached picture is copied (a rubber band frame).
 // For scale on a noisy machine, side by side: ReadPoints, one plain pass over the y values (the
 // floor for any repaint that looks at every point), and DrawEachPoint, the same picture's
 // series drawn with one QPainter call a segment and a marker.
 
 #include "ui/chart/Chart.h"
+#include "ui/chart/VectorState.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <random>
 
@@ -65,11 +65,10 @@ void RepaintAfterDataChange(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void RepaintAfterZoom(benchmark::State& state) {
+void RepaintAfterSettingChange(benchmark::State& state) {
     TChart1 chart(state.range(0));
     bool decimalPoint = false;
     for (auto _ : state) {
-        // A setting change invalidates the picture just as a zoom does, without moving the view.
         decimalPoint = !decimalPoint;
         chart.Chart.SetNumberSeparators(decimalPoint ? QChar('.') : QChar(','), QChar(' '));
         chart.Chart.Draw(chart.Painter, chart.Target.rect());
@@ -87,13 +86,16 @@ void RepaintCached(benchmark::State& state) {
 void ReadPoints(benchmark::State& state) {
     const TSeries series = NoisySine(state.range(0));
     for (auto _ : state) {
+        // As the chart's own loops do, after Qt's painting.
+        ClearUpperVectorState();
         // Four sums, so the pass is bound by memory, not by one chain of additions.
-        double sums[4] = {};
         const auto ys = series.YValues();
+        double sums[4] = {};
         for (std::size_t i = 0; i + 4 <= ys.size(); i += 4) {
-            for (std::size_t lane = 0; lane < 4; ++lane) {
-                sums[lane] += ys[i + lane];
-            }
+            sums[0] += ys[i];
+            sums[1] += ys[i + 1];
+            sums[2] += ys[i + 2];
+            sums[3] += ys[i + 3];
         }
         benchmark::DoNotOptimize(sums);
     }
@@ -104,7 +106,9 @@ void DrawEachPoint(benchmark::State& state) {
     const TSeries& series = chart.Series;
     const QPointF first = chart.Chart.ValueToPixel(0, 0);
     const QPointF unit = chart.Chart.ValueToPixel(1, 1) - first;
-    const auto at = [&](std::size_t i) { return first + QPointF(series.X(i) * unit.x(), series.Y(i) * unit.y()); };
+    const auto at = [&](std::size_t i) {
+        return first + QPointF(series.X(i) * unit.x(), series.Y(i) * unit.y());
+    };
     for (auto _ : state) {
         chart.Painter.setPen(Qt::red);
         for (std::size_t i = 0; i + 1 < series.Count(); ++i) {
@@ -119,7 +123,11 @@ void DrawEachPoint(benchmark::State& state) {
 }
 
 BENCHMARK(RepaintAfterDataChange)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RepaintAfterZoom)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintAfterSettingChange)
+    ->Arg(1'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintCached)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadPoints)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawEachPoint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -22,12 +22,17 @@ void* operator new(std::size_t size) {
     return block;
 }
 
+// These replace the global pair, so free() here does match the malloc() above; GCC cannot see
+// that once it inlines them into a new-expression.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* block) noexcept {
     if (block != nullptr) {
         LiveHeapBytes -= malloc_usable_size(block);
         std::free(block);
     }
 }
+#pragma GCC diagnostic pop
 
 void operator delete(void* block, std::size_t) noexcept {
     operator delete(block);

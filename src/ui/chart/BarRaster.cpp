@@ -7,12 +7,14 @@
 
 namespace zeltrovan::ui {
 
-void RasteriseBarSeries(const TSeries& series, const TScaleMap& xMap, const TScaleMap& yMap, TPixelCanvas& canvas) {
+void RasteriseBarSeries(const TSeries& series, const TScaleMap& xMap, const TScaleMap& yMap,
+                        TPixelCanvas& canvas) {
     const auto xs = series.XValues();
     const auto ys = series.YValues();
     const TPixelRect& clip = canvas.Clip();
     const double gap = NarrowestGap(xs);
-    const double spacing = gap > 0 ? std::fabs(xMap.Transform(gap) - xMap.Transform(0)) : clip.Right - clip.Left + 1;
+    const double spacing =
+        gap > 0 ? std::fabs(xMap.Transform(gap) - xMap.Transform(0)) : clip.Right - clip.Left + 1;
     const int width = std::max(1, ToPixel(spacing * kBarWidthShare));
     const int base = ToPixel(yMap.Transform(0));
     constexpr std::uint32_t outline = ToPixelWord(TColour{0, 0, 0});

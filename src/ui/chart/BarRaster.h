@@ -13,6 +13,7 @@ inline constexpr double kBarWidthShare = 0.7;
 // where it is three pixels wide or more, later bars over earlier ones. A bar is kBarWidthShare
 // of the narrowest spacing between points wide (of the clip's width with fewer than two
 // distinct x), at least one pixel.
-void RasteriseBarSeries(const TSeries& series, const TScaleMap& xMap, const TScaleMap& yMap, TPixelCanvas& canvas);
+void RasteriseBarSeries(const TSeries& series, const TScaleMap& xMap, const TScaleMap& yMap,
+                        TPixelCanvas& canvas);
 
 } // namespace zeltrovan::ui

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -17,13 +16,17 @@ namespace {
 constexpr int kZoomDragPixels = 16;
 const char* const kDefaultValueFormat = "#,##0.###";
 
-TAxisRange Shifted(TAxisRange range, double by) { return {range.Min + by, range.Max + by}; }
+TAxisRange Shifted(TAxisRange range, double by) {
+    return {range.Min + by, range.Max + by};
+}
 
 bool Usable(TAxisRange range) {
     return std::isfinite(range.Min) && std::isfinite(range.Max) && range.Min < range.Max;
 }
 
-TAxisRange Union(TAxisRange a, TAxisRange b) { return {std::min(a.Min, b.Min), std::max(a.Max, b.Max)}; }
+TAxisRange Union(TAxisRange a, TAxisRange b) {
+    return {std::min(a.Min, b.Min), std::max(a.Max, b.Max)};
+}
 
 } // namespace
 
@@ -34,8 +37,6 @@ TChart::TChart(QWidget* parent) : QWidget(parent) {
     ApplyAxis(FBottom, {});
     ApplyAxis(FLeft, {});
 }
-
-TChart::~TChart() = default;
 
 void TChart::AddSeries(const TSeries* series, TSeriesKind kind) {
     FSeries.push_back({series, kind, std::nullopt, std::nullopt});
@@ -49,8 +50,8 @@ void TChart::SetGradient(QColor bottomStart, QColor topEnd) {
 }
 
 void TChart::ApplyAxis(TAxis& axis, const TAxisSettings& settings) {
-    const QString pattern = settings.ValueFormat.isEmpty() ? QString::fromLatin1(kDefaultValueFormat)
-                                                           : settings.ValueFormat;
+    const QString pattern =
+        settings.ValueFormat.isEmpty() ? QString::fromLatin1(kDefaultValueFormat) : settings.ValueFormat;
     axis.Rules.Format = TValueFormat(pattern.toStdString());
     axis.Rules.MinIncrement = settings.MinLabelIncrement;
     axis.Rules.SeparationPercent = settings.LabelSeparationPercent;
@@ -112,6 +113,9 @@ std::optional<TSeriesBounds> TChart::DataBounds() const {
 }
 
 void TChart::Draw(QPainter& painter, const QRect& area) {
+    if (area.isEmpty()) {
+        return;
+    }
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     TCacheKey key{area.size(), ratio, FLookSerial, Revisions()};
     if (FCache.isNull() || key != FCacheKey) {
@@ -128,9 +132,13 @@ QImage TChart::Render() {
     return image;
 }
 
-bool TChart::IsZoomed() const { return FFixed.has_value(); }
+bool TChart::IsZoomed() const {
+    return FFixed.has_value();
+}
 
-void TChart::UndoZoom() { SetFixedRanges(std::nullopt); }
+void TChart::UndoZoom() {
+    SetFixedRanges(std::nullopt);
+}
 
 void TChart::SetFixedRanges(std::optional<TFixedRanges> ranges) {
     FFixed = ranges;
@@ -142,9 +150,13 @@ QPointF TChart::ValueToPixel(double x, double y) const {
     return {layout.Bottom.Map.Transform(x), layout.Left.Map.Transform(y)};
 }
 
-TAxisRange TChart::BottomRange() const { return Layout(size()).Bottom.Range; }
+TAxisRange TChart::BottomRange() const {
+    return Layout(size()).Bottom.Range;
+}
 
-TAxisRange TChart::LeftRange() const { return Layout(size()).Left.Range; }
+TAxisRange TChart::LeftRange() const {
+    return Layout(size()).Left.Range;
+}
 
 void TChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -210,8 +222,9 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
     if (zoomIn) {
         // Taken from the picture the user dragged over, before a click handler may run.
         const TChartLayout layout = Layout(size());
-        const TFixedRanges ranges{{layout.Bottom.Map.Invert(FDragStart.x()), layout.Bottom.Map.Invert(FDragEnd.x())},
-                                  {layout.Left.Map.Invert(FDragEnd.y()), layout.Left.Map.Invert(FDragStart.y())}};
+        const TFixedRanges ranges{
+            {layout.Bottom.Map.Invert(FDragStart.x()), layout.Bottom.Map.Invert(FDragEnd.x())},
+            {layout.Left.Map.Invert(FDragEnd.y()), layout.Left.Map.Invert(FDragStart.y())}};
         if (Usable(ranges.Bottom) && Usable(ranges.Left)) {
             zoomed = ranges;
         }

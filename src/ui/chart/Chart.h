@@ -11,7 +11,6 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -38,9 +37,8 @@ struct TAxisSettings {
 // fixes both axis ranges, also while the series change, until undone.
 class TChart : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TChart(QWidget* parent = nullptr); // NoFocus
-    ~TChart() override;
 
     // Not owned, must outlive the chart; drawn in the order added.
     void AddSeries(const zeltrovan::TSeries* series, TSeriesKind kind);
@@ -66,19 +64,19 @@ public:
     TAxisRange BottomRange() const;
     TAxisRange LeftRange() const;
 
-signals:
+  signals:
     // Left press and release inside this chart. At the end of a left zoom drag it is emitted
     // (synchronously) BEFORE the zoom or its undoing is applied, so a handler that renders the
     // chart sees it as it was before the drag, and the zoom applies after the handler returns.
     void Clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     struct TSeriesEntry {
         const TSeries* Series;
         TSeriesKind Kind;

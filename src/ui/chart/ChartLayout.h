@@ -5,7 +5,6 @@
 
 #include <QFont>
 #include <QRect>
-
 #include <vector>
 
 namespace zeltrovan::ui {

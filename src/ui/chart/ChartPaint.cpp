@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -56,8 +55,8 @@ TChartLayout TChart::Layout(QSize size) const {
     const int labelHeight = labelMetrics.height();
     const int titleHeight = titleMetrics.height();
     const std::optional<TSeriesBounds> bounds = DataBounds();
-    const auto rangeFor = [&](const TAxis& axis, double length, TAxisRange dataRange, std::optional<TAxisRange> fixed,
-                              const TLabelExtent& extent) {
+    const auto rangeFor = [&](const TAxis& axis, double length, TAxisRange dataRange,
+                              std::optional<TAxisRange> fixed, const TLabelExtent& extent) {
         TAxisRange range = fixed ? *fixed : NiceRange(dataRange, length, axis.Rules, extent);
         return Usable(range) ? range : TAxisRange{};
     };
@@ -79,7 +78,8 @@ TChartLayout TChart::Layout(QSize size) const {
     left.Ticks = ComputeTicks(left.Range, leftFirst - leftLast, FLeft.Rules, labelRows).Ticks;
     int widestLabel = 0;
     for (const TTick& tick : left.Ticks) {
-        widestLabel = std::max(widestLabel, labelMetrics.horizontalAdvance(QString::fromStdString(tick.Label)));
+        widestLabel =
+            std::max(widestLabel, labelMetrics.horizontalAdvance(QString::fromStdString(tick.Label)));
     }
 
     const int frameLeft = kLeftMargin + (FLeft.Settings.Title.isEmpty() ? 0 : titleHeight + kTitleGap) +
@@ -102,12 +102,15 @@ TChartLayout TChart::Layout(QSize size) const {
 }
 
 QImage TChart::Paint(QSize size, qreal pixelRatio) const {
-    QImage image(QSize(qRound(size.width() * pixelRatio), qRound(size.height() * pixelRatio)), QImage::Format_RGB32);
+    QImage image(QSize(qRound(size.width() * pixelRatio), qRound(size.height() * pixelRatio)),
+                 QImage::Format_RGB32);
     image.setDevicePixelRatio(pixelRatio);
     const TChartLayout layout = Layout(size);
     const QRect& frame = layout.Frame;
     const QRect& interior = layout.Interior;
-    const auto at = [](const TAxisLayout& axis, const TTick& tick) { return ToPixel(axis.Map.Transform(tick.Value)); };
+    const auto at = [](const TAxisLayout& axis, const TTick& tick) {
+        return ToPixel(axis.Map.Transform(tick.Value));
+    };
     {
         QPainter painter(&image);
         QLinearGradient gradient(0, size.height(), 0, 0);
@@ -117,7 +120,8 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
 
         painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
         for (const TTick& tick : layout.Bottom.Ticks) {
-            painter.drawLine(at(layout.Bottom, tick), interior.top(), at(layout.Bottom, tick), interior.bottom());
+            painter.drawLine(at(layout.Bottom, tick), interior.top(), at(layout.Bottom, tick),
+                             interior.bottom());
         }
         for (const TTick& tick : layout.Left.Ticks) {
             painter.drawLine(interior.left(), at(layout.Left, tick), interior.right(), at(layout.Left, tick));
@@ -134,7 +138,8 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
             painter.drawLine(x, frame.bottom() + 1, x, frame.bottom() + kTickLength);
             const QString label = QString::fromStdString(tick.Label);
             const int width = labelMetrics.horizontalAdvance(label);
-            const QRect place(x - width / 2, frame.bottom() + kTickLength + kLabelGap + 1, width, labelMetrics.height());
+            const QRect place(x - width / 2, frame.bottom() + kTickLength + kLabelGap + 1, width,
+                              labelMetrics.height());
             if (whole.contains(place)) {
                 painter.drawText(place, Qt::AlignCenter, label);
             }
@@ -144,8 +149,8 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
             painter.drawLine(frame.left() - kTickLength, y, frame.left() - 1, y);
             const QString label = QString::fromStdString(tick.Label);
             const int width = labelMetrics.horizontalAdvance(label);
-            const QRect place(frame.left() - kTickLength - kLabelGap - width, y - labelMetrics.height() / 2, width,
-                              labelMetrics.height());
+            const QRect place(frame.left() - kTickLength - kLabelGap - width, y - labelMetrics.height() / 2,
+                              width, labelMetrics.height());
             if (whole.contains(place)) {
                 painter.drawText(place, Qt::AlignRight | Qt::AlignVCenter, label);
             }
@@ -155,8 +160,9 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
         const int titleHeight = QFontMetrics(titleFont).height();
         painter.setFont(titleFont);
         if (!FBottom.Settings.Title.isEmpty()) {
-            painter.drawText(QRect(frame.left(), size.height() - kBottomMargin - titleHeight, frame.width(), titleHeight),
-                             Qt::AlignCenter, FBottom.Settings.Title);
+            painter.drawText(
+                QRect(frame.left(), size.height() - kBottomMargin - titleHeight, frame.width(), titleHeight),
+                Qt::AlignCenter, FBottom.Settings.Title);
         }
         if (!FLeft.Settings.Title.isEmpty()) {
             painter.translate(kLeftMargin, frame.center().y());
@@ -168,13 +174,14 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
 
     // The series go straight into the pixels, in device pixels, clipped to the back wall.
     const TPixelRect clip = DevicePixels(interior, pixelRatio);
+    if (clip.Empty() || clip.Right >= image.width() || clip.Bottom >= image.height() || clip.Left < 0 ||
+        clip.Top < 0) {
+        return image;
+    }
     const int inset = qRound(kPlotInset * pixelRatio);
     const int markerHalf = qRound(kMarkerHalf * pixelRatio);
     const TScaleMap xMap(layout.Bottom.Range, clip.Left + inset, clip.Right - inset);
     const TScaleMap yMap(layout.Left.Range, clip.Bottom - inset, clip.Top + inset);
-    if (clip.Empty() || clip.Right >= image.width() || clip.Bottom >= image.height() || clip.Left < 0 || clip.Top < 0) {
-        return image;
-    }
     TPixelCanvas canvas(reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, clip);
     for (const TSeriesEntry& entry : FSeries) {
         if (entry.Kind == TSeriesKind::Line) {

@@ -1,5 +1,7 @@
 #include "ui/chart/LineRaster.h"
 
+#include "ui/chart/VectorState.h"
+
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -18,8 +20,8 @@ struct TMarkerRun {
 // The marker pixels of one column's points, as vertical runs of one colour. lastAtRow holds,
 // for each row from rowBase on, one more than the index of the last point on that row (0: no
 // point); a pixel takes the colour of the latest point within markerHalf rows.
-void CollectMarkerRuns(const TSeries& series, const std::vector<std::size_t>& lastAtRow, int rowBase, int column,
-                       int top, int bottom, int markerHalf, std::vector<TMarkerRun>& runs) {
+void CollectMarkerRuns(const TSeries& series, const std::vector<std::size_t>& lastAtRow, int rowBase,
+                       int column, int top, int bottom, int markerHalf, std::vector<TMarkerRun>& runs) {
     std::size_t colouredWinner = 0;
     std::uint32_t winnerPixel = 0;
     bool inRun = false;
@@ -47,23 +49,17 @@ void CollectMarkerRuns(const TSeries& series, const std::vector<std::size_t>& la
 
 // Sets lastAtRow[row - rowLow] to one more than the index of the last point of [begin, end)
 // on each row, rows clamped to [rowLow, rowHigh]: the same rows as clamping ToPixel's, since
-// rounding is monotonic. lastAtRow must be all zero. The one loop over every point: it runs
-// from the end and writes a row only the first time it meets it, so it issues almost no
-// stores; a store a point, to rows all over the table, made the loop up to four times slower
-// depending on where the table happened to lie.
-void MarkRows(std::span<const double> ys, std::size_t begin, std::size_t end, const TScaleMap& yMap, int rowLow,
-              int rowHigh, std::vector<std::size_t>& lastAtRow) {
+// rounding is monotonic. The one loop over every point.
+void MarkRows(std::span<const double> ys, std::size_t begin, std::size_t end, const TScaleMap& yMap,
+              int rowLow, int rowHigh, std::vector<std::size_t>& lastAtRow) {
     const double first = rowLow;
     const double last = rowHigh;
     std::size_t* const rows = lastAtRow.data();
-    for (std::size_t i = end; i-- > begin;) {
+    for (std::size_t i = begin; i < end; ++i) {
         double coordinate = yMap.Transform(ys[i]);
         coordinate = first < coordinate ? coordinate : first; // not-a-number too
         coordinate = coordinate < last ? coordinate : last;
-        std::size_t& row = rows[RoundToPixel(coordinate) - rowLow];
-        if (row == 0) {
-            row = i + 1;
-        }
+        rows[RoundToPixel(coordinate) - rowLow] = i + 1;
     }
 }
 
@@ -78,6 +74,7 @@ void RasteriseLineSeries(const TSeries& series, const TScaleMap& xMap, const TSc
     if (count == 0 || clip.Empty()) {
         return;
     }
+    ClearUpperVectorState();
 
     const auto columnOf = [&](std::size_t i) { return ToPixel(xMap.Transform(xs[i])); };
     const auto rowOf = [&](std::size_t i) { return ToPixel(yMap.Transform(ys[i])); };
@@ -133,8 +130,9 @@ void RasteriseLineSeries(const TSeries& series, const TScaleMap& xMap, const TSc
         const auto occupied = [](std::size_t last) { return last != 0; };
         const int low = rowLow + static_cast<int>(std::find_if(lastAtRow.begin(), lastAtRow.end(), occupied) -
                                                   lastAtRow.begin());
-        const int high = rowHigh - static_cast<int>(std::find_if(lastAtRow.rbegin(), lastAtRow.rend(), occupied) -
-                                                    lastAtRow.rbegin());
+        const int high =
+            rowHigh - static_cast<int>(std::find_if(lastAtRow.rbegin(), lastAtRow.rend(), occupied) -
+                                       lastAtRow.rbegin());
         // The segments between the points of one column are vertical and chain into one span.
         if (groupEnd - groupBegin >= 2) {
             canvas.FillRect(column, low, column, high, linePixel);

@@ -27,7 +27,7 @@ constexpr std::uint32_t ToPixelWord(TColour colour) noexcept {
 // Opaque drawing into 32-bit pixel rows, every write clipped to Clip(). The buffer is not
 // owned; the clip rectangle must lie inside it.
 class TPixelCanvas {
-public:
+  public:
     TPixelCanvas(std::uint32_t* bits, std::ptrdiff_t pixelsPerRow, TPixelRect clip) noexcept
         : FBits(bits), FStride(pixelsPerRow), FClip(clip) {}
 
@@ -42,7 +42,7 @@ public:
     // at the column's centre; a steeper one one pixel a row. Ends up to ±kPixelLimit.
     void DrawSegment(int x0, int y0, int x1, int y1, std::uint32_t pixel) noexcept;
 
-private:
+  private:
     void Put(int x, int y, std::uint32_t pixel) noexcept { FBits[y * FStride + x] = pixel; }
 
     std::uint32_t* FBits;

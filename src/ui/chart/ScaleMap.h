@@ -14,7 +14,7 @@ struct TAxisRange {
 // indices (a whole number names a pixel's centre); the pixel end may lie before the start, as
 // on the left axis, where values grow upwards.
 class TScaleMap {
-public:
+  public:
     TScaleMap() = default;
     // A degenerate range maps every value to firstPixel and every pixel to range.Min.
     TScaleMap(TAxisRange range, double firstPixel, double lastPixel) noexcept
@@ -28,7 +28,7 @@ public:
     // Values per pixel, signed as the map runs.
     double ValuesPerPixel() const noexcept { return FFactor != 0 ? 1 / FFactor : 0; }
 
-private:
+  private:
     double FValue1 = 0;
     double FPixel1 = 0;
     double FFactor = 0;

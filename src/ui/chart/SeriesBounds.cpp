@@ -1,5 +1,7 @@
 #include "ui/chart/SeriesBounds.h"
 
+#include "ui/chart/VectorState.h"
+
 #include <algorithm>
 
 namespace zeltrovan::ui {
@@ -21,6 +23,7 @@ std::optional<TSeriesBounds> SeriesBounds(const TSeries& series, TSeriesKind kin
     if (xs.empty()) {
         return std::nullopt;
     }
+    ClearUpperVectorState();
     double low = ys[0];
     double high = ys[0];
     for (const double y : ys) {

@@ -62,7 +62,8 @@ std::vector<TTick> TicksAt(TStep step, TAxisRange range, const TTickRules& rules
     std::vector<TTick> ticks;
     for (double k = first; k <= last; ++k) {
         const double value = step.Multiple(k);
-        ticks.push_back({value, rules.Format.Format(value, rules.DecimalSeparator, rules.ThousandsSeparator)});
+        ticks.push_back(
+            {value, rules.Format.Format(value, rules.DecimalSeparator, rules.ThousandsSeparator)});
     }
     return ticks;
 }
@@ -76,7 +77,8 @@ TChosen ChooseTicks(TAxisRange range, double axisLength, const TTickRules& rules
         return extent(rules.Format.Format(value, rules.DecimalSeparator, rules.ThousandsSeparator));
     };
     // Start from the ends' labels, which are as long as most, and step up until all fit.
-    const double guess = std::max({labelExtent(range.Min), labelExtent(range.Max), 1.0}) * spacing / pixelsPerValue;
+    const double guess =
+        std::max({labelExtent(range.Min), labelExtent(range.Max), 1.0}) * spacing / pixelsPerValue;
     TStep step = TStep::AtLeast(std::max(guess, minimumStep));
     for (;; step.Next()) {
         const double count = std::floor(range.Max / step.Value()) - std::ceil(range.Min / step.Value());
@@ -96,7 +98,8 @@ TChosen ChooseTicks(TAxisRange range, double axisLength, const TTickRules& rules
 
 } // namespace
 
-TTicks ComputeTicks(TAxisRange range, double axisLength, const TTickRules& rules, const TLabelExtent& extent) {
+TTicks ComputeTicks(TAxisRange range, double axisLength, const TTickRules& rules,
+                    const TLabelExtent& extent) {
     if (!Labellable(range, axisLength)) {
         return {};
     }
@@ -104,7 +107,8 @@ TTicks ComputeTicks(TAxisRange range, double axisLength, const TTickRules& rules
     return ChooseTicks(range, axisLength, rules, extent, std::max(rules.MinIncrement, formatStep)).Ticks;
 }
 
-TAxisRange NiceRange(TAxisRange bounds, double axisLength, const TTickRules& rules, const TLabelExtent& extent) {
+TAxisRange NiceRange(TAxisRange bounds, double axisLength, const TTickRules& rules,
+                     const TLabelExtent& extent) {
     if (bounds.Min == bounds.Max) {
         const double half = bounds.Min == 0 ? 0.5 : 0.5 * std::fabs(bounds.Min);
         bounds = {bounds.Min - half, bounds.Max + half};

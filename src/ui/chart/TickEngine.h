@@ -44,6 +44,7 @@ TTicks ComputeTicks(TAxisRange range, double axisLength, const TTickRules& rules
 // 0.5 at zero), then the ends are rounded out to the multiples of the label step the range
 // would get with no minimum increment. So tiny data keeps filling its axis even where the
 // labels may not step below 0.01.
-TAxisRange NiceRange(TAxisRange bounds, double axisLength, const TTickRules& rules, const TLabelExtent& extent);
+TAxisRange NiceRange(TAxisRange bounds, double axisLength, const TTickRules& rules,
+                     const TLabelExtent& extent);
 
 } // namespace zeltrovan::ui

@@ -13,7 +13,7 @@ namespace zeltrovan::ui {
 // label shows what the number reads as (2.675 with two decimals is "2.68"), and a value that
 // rounds to zero is shown without a sign.
 class TValueFormat {
-public:
+  public:
     // Throws std::invalid_argument for any other character, a second '.', a ',' after the '.',
     // or a pattern with no digit place at all.
     explicit TValueFormat(std::string_view pattern);
@@ -24,7 +24,7 @@ public:
 
     int MaxDecimals() const noexcept { return FMaxDecimals; }
 
-private:
+  private:
     int FMinIntegerDigits = 0;
     int FMinDecimals = 0;
     int FMaxDecimals = 0;

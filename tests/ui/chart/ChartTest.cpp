@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <utility>
 
 namespace zeltrovan::ui {
 namespace {
@@ -24,12 +23,14 @@ constexpr TColour kLime{0, 255, 0};
         std::abs(actual.blue() - expected.blue()) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "colour (" << actual.red() << ',' << actual.green() << ','
-                                         << actual.blue() << ") instead of (" << expected.red() << ','
-                                         << expected.green() << ',' << expected.blue() << ')';
+    return ::testing::AssertionFailure()
+           << "colour (" << actual.red() << ',' << actual.green() << ',' << actual.blue() << ") instead of ("
+           << expected.red() << ',' << expected.green() << ',' << expected.blue() << ')';
 }
 
-QColor Of(TColour colour) { return QColor(colour.Red, colour.Green, colour.Blue); }
+QColor Of(TColour colour) {
+    return QColor(colour.Red, colour.Green, colour.Blue);
+}
 
 QPoint PixelOf(const TChart& chart, double x, double y) {
     const QPointF at = chart.ValueToPixel(x, y);
@@ -65,7 +66,7 @@ void Drag(QWidget& widget, Qt::MouseButton button, QPoint from, QPoint to) {
 
 // Chart1 as the window sets it up, with a sine sampled at 101 points.
 class FunctionChart : public ::testing::Test {
-protected:
+  protected:
     FunctionChart() {
         Chart.resize(753, 289);
         Chart.SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
@@ -141,6 +142,29 @@ TEST_F(FunctionChart, PictureFollowsSeriesAndSettingsWithoutBeingAsked) {
     Chart.SetNumberSeparators(QChar(','), QChar(' '));
     EXPECT_NE(Chart.Render(), withPoint);
     EXPECT_NE(before, withPoint);
+}
+
+TEST_F(FunctionChart, DrawsAtThePaintersPixelRatio) {
+    Series.Clear();
+    Series.Add(10, 0.5, kBlue);
+    Series.Add(90, -0.5, kBlue);
+    QImage image(QSize(753, 289) * 2, QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    {
+        QPainter painter(&image);
+        Chart.Draw(painter, QRect(0, 0, 753, 289));
+    }
+    EXPECT_TRUE(NearColour(image.pixelColor(700, 0), QColor(255, 128, 192), 2));
+    EXPECT_TRUE(NearColour(image.pixelColor(700, 577), QColor(255, 255, 128), 2));
+    // Markers twice the size, where the logical map puts them, to within the rounding.
+    for (const auto& [x, y] : {std::pair{10.0, 0.5}, std::pair{90.0, -0.5}}) {
+        const QPointF at = Chart.ValueToPixel(x, y) * 2;
+        for (const QPoint offset :
+             {QPoint(0, 0), QPoint(-3, -3), QPoint(3, 3), QPoint(-3, 3), QPoint(3, -3)}) {
+            EXPECT_EQ(image.pixelColor(at.toPoint() + offset), Of(kBlue))
+                << x << " at " << offset.x() << ',' << offset.y();
+        }
+    }
 }
 
 TEST_F(FunctionChart, BarsAreDrawnFromZeroInRed) {
@@ -279,10 +303,10 @@ TEST_F(FunctionChart, RightDragScrollsBothAxesWithTheMouseAndNeverClicks) {
 
 // Counts the paints a widget gets.
 class TPaintCounter : public QObject {
-public:
+  public:
     int Paints = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         Paints += event->type() == QEvent::Paint ? 1 : 0;
         return false;
@@ -309,7 +333,9 @@ TEST_F(FunctionChart, RefreshIfChangedRepaintsOnlyAfterASeriesChanged) {
     EXPECT_GT(counter.Paints, 0);
 }
 
-TEST(Chart, TakesNoFocus) { EXPECT_EQ(TChart().focusPolicy(), Qt::NoFocus); }
+TEST(Chart, TakesNoFocus) {
+    EXPECT_EQ(TChart().focusPolicy(), Qt::NoFocus);
+}
 
 } // namespace
 } // namespace zeltrovan::ui

@@ -1,5 +1,4 @@
 #include <QApplication>
-
 #include <gtest/gtest.h>
 
 // The widget tests need a QApplication; without a display they run on the offscreen platform.

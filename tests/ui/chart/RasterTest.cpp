@@ -3,10 +3,9 @@
 #include "ui/chart/PixelCanvas.h"
 #include "ui/chart/SeriesBounds.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 #include <set>
@@ -45,7 +44,8 @@ TEST(PixelCanvas, SegmentsAreThinClippedAndIndependentOfTheirDirection) {
     std::uniform_int_distribution<int> coordinate(-40, 160);
     constexpr std::uint32_t ink = 0xFFFF0000u;
     for (int round = 0; round < 500; ++round) {
-        const int x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
+        const int x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random),
+                  y1 = coordinate(random);
         TImage forwards, backwards;
         forwards.Canvas.DrawSegment(x0, y0, x1, y1, ink);
         backwards.Canvas.DrawSegment(x1, y1, x0, y0, ink);
@@ -79,7 +79,8 @@ TEST(PixelCanvas, SegmentsAreThinClippedAndIndependentOfTheirDirection) {
         EXPECT_EQ(whole[(y1 + offset) * big + x1 + offset], ink);
         const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
         const auto& counts = steep ? perRow : perColumn;
-        EXPECT_EQ(counts.size(), static_cast<std::size_t>(steep ? std::abs(y1 - y0) + 1 : std::abs(x1 - x0) + 1));
+        EXPECT_EQ(counts.size(),
+                  static_cast<std::size_t>(steep ? std::abs(y1 - y0) + 1 : std::abs(x1 - x0) + 1));
         EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](const auto& c) { return c.second == 1; }));
     }
 }
@@ -93,8 +94,8 @@ void DrawEveryPoint(const TSeries& series, const TScaleMap& xMap, const TScaleMa
         canvas.DrawSegment(column(i), row(i), column(i + 1), row(i + 1), ToPixelWord(series.SeriesColour()));
     }
     for (std::size_t i = 0; i < series.Count(); ++i) {
-        canvas.FillRect(column(i) - markerHalf, row(i) - markerHalf, column(i) + markerHalf, row(i) + markerHalf,
-                        ToPixelWord(series.Colour(i)));
+        canvas.FillRect(column(i) - markerHalf, row(i) - markerHalf, column(i) + markerHalf,
+                        row(i) + markerHalf, ToPixelWord(series.Colour(i)));
     }
 }
 
@@ -163,8 +164,10 @@ TEST(LineRaster, GivesThePixelsOfDrawingEverySegmentAndMarker) {
 
 TEST(LineRaster, EmptySeriesDrawsNothing) {
     TImage image;
-    RasteriseLineSeries(TSeries(TColour{}), TScaleMap({0, 1}, 10, 100), TScaleMap({0, 1}, 70, 10), 2, image.Canvas);
-    EXPECT_TRUE(std::all_of(image.Pixels.begin(), image.Pixels.end(), [](std::uint32_t p) { return p == kBackground; }));
+    RasteriseLineSeries(TSeries(TColour{}), TScaleMap({0, 1}, 10, 100), TScaleMap({0, 1}, 70, 10), 2,
+                        image.Canvas);
+    EXPECT_TRUE(std::all_of(image.Pixels.begin(), image.Pixels.end(),
+                            [](std::uint32_t p) { return p == kBackground; }));
 }
 
 TEST(BarRaster, BarsStandOnZeroWithTheirColourInsideABlackOutline) {

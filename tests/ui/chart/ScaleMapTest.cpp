@@ -1,7 +1,6 @@
 #include "ui/chart/ScaleMap.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 namespace zeltrovan::ui {
@@ -16,12 +15,9 @@ TEST(ScaleMap, MapsBothWaysWithEitherDirection) {
         double Value;
         double Pixel;
     } cases[] = {
-        {"lying, start", {0, 10}, 3, 103, 0, 3},
-        {"lying, end", {0, 10}, 3, 103, 10, 103},
-        {"lying, inside", {0, 10}, 3, 103, 2.5, 28},
-        {"lying, beyond", {0, 10}, 3, 103, 20, 203},
-        {"upright, bottom", {-1, 1}, 200, 10, -1, 200},
-        {"upright, top", {-1, 1}, 200, 10, 1, 10},
+        {"lying, start", {0, 10}, 3, 103, 0, 3},        {"lying, end", {0, 10}, 3, 103, 10, 103},
+        {"lying, inside", {0, 10}, 3, 103, 2.5, 28},    {"lying, beyond", {0, 10}, 3, 103, 20, 203},
+        {"upright, bottom", {-1, 1}, 200, 10, -1, 200}, {"upright, top", {-1, 1}, 200, 10, 1, 10},
         {"upright, middle", {-1, 1}, 200, 10, 0, 105},
     };
     for (const auto& c : cases) {
@@ -47,8 +43,16 @@ TEST(ScaleMap, ToPixelRoundsHalvesUpAndHoldsFarPointsOut) {
         double Coordinate;
         int Pixel;
     } cases[] = {
-        {0, 0},          {2.5, 3},     {2.4999, 2},     {-2.5, -2},         {-2.6, -3},           {-0.5, 0},
-        {-0.51, -1},     {1e30, kPixelLimit},           {-1e30, -kPixelLimit}, {nan, -kPixelLimit},
+        {0, 0},
+        {2.5, 3},
+        {2.4999, 2},
+        {-2.5, -2},
+        {-2.6, -3},
+        {-0.5, 0},
+        {-0.51, -1},
+        {1e30, kPixelLimit},
+        {-1e30, -kPixelLimit},
+        {nan, -kPixelLimit},
         {kPixelLimit - 0.5, kPixelLimit},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,7 @@
 #include "ui/chart/TickEngine.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,26 +43,62 @@ struct TTickCase {
 TEST(TickEngine, ChoosesTheFinestStepWhoseLabelsKeepTheirDistance) {
     const TTickCase cases[] = {
         // 0.1 would put 13-pixel labels 8.7 pixels apart; 0.2 gives 17.3 >= 13 * 1.15.
-        {"upright, 15 %", {-1.5, 1.5}, 260, Rules("#######0.00###", 0.01, 15), &kRows13, 0.2,
-         {"-1.40", "-1.20", "-1.00", "-0.80", "-0.60", "-0.40", "-0.20", "0.00", "0.20", "0.40", "0.60", "0.80",
-          "1.00", "1.20", "1.40"}},
+        {"upright, 15 %",
+         {-1.5, 1.5},
+         260,
+         Rules("#######0.00###", 0.01, 15),
+         &kRows13,
+         0.2,
+         {"-1.40", "-1.20", "-1.00", "-0.80", "-0.60", "-0.40", "-0.20", "0.00", "0.20", "0.40", "0.60",
+          "0.80", "1.00", "1.20", "1.40"}},
         // 14.5 pixels a step: enough for 10 % (14.3), not for 15 % (14.95).
-        {"10 % allows 1", {0, 10}, 145, Rules("###0.00###", 0.01, 10), &kRows13, 1,
+        {"10 % allows 1",
+         {0, 10},
+         145,
+         Rules("###0.00###", 0.01, 10),
+         &kRows13,
+         1,
          {"0.00", "1.00", "2.00", "3.00", "4.00", "5.00", "6.00", "7.00", "8.00", "9.00", "10.00"}},
-        {"15 % needs 2", {0, 10}, 145, Rules("###0.00###", 0.01, 15), &kRows13, 2,
+        {"15 % needs 2",
+         {0, 10},
+         145,
+         Rules("###0.00###", 0.01, 15),
+         &kRows13,
+         2,
          {"0.00", "2.00", "4.00", "6.00", "8.00", "10.00"}},
         // Wide labels on a lying axis: "1,000,000" is 54 pixels, the step of 100,000 60.
-        {"lying, grouped", {0, 1e6}, 600, Rules("#,##0.###", 0, 10), &kSixPerCharacter, 1e5,
-         {"0", "100,000", "200,000", "300,000", "400,000", "500,000", "600,000", "700,000", "800,000", "900,000",
-          "1,000,000"}},
+        {"lying, grouped",
+         {0, 1e6},
+         600,
+         Rules("#,##0.###", 0, 10),
+         &kSixPerCharacter,
+         1e5,
+         {"0", "100,000", "200,000", "300,000", "400,000", "500,000", "600,000", "700,000", "800,000",
+          "900,000", "1,000,000"}},
         // The left axes' minimum increment: tiny data gets the one label 0.00.
         {"minimum increment", {0, 0.001}, 260, Rules("#######0.00###", 0.01, 10), &kRows13, 0.01, {"0.00"}},
-        {"no minimum increment", {0, 0.001}, 260, Rules("#######0.00###", 0, 10), &kRows13, 0.0001,
+        {"no minimum increment",
+         {0, 0.001},
+         260,
+         Rules("#######0.00###", 0, 10),
+         &kRows13,
+         0.0001,
          {"0.00", "0.0001", "0.0002", "0.0003", "0.0004", "0.0005", "0.0006", "0.0007", "0.0008", "0.0009",
           "0.001"}},
         // Steps finer than the format's last decimal would only repeat labels.
-        {"format's last decimal", {0, 0.0001}, 600, Rules("#,##0.###", 0, 10), &kSixPerCharacter, 0.001, {"0"}},
-        {"ends between multiples", {0.05, 0.95}, 200, Rules("#,##0.###", 0, 10), &kRows13, 0.1,
+        {"format's last decimal",
+         {0, 0.0001},
+         600,
+         Rules("#,##0.###", 0, 10),
+         &kSixPerCharacter,
+         0.001,
+         {"0"}},
+        {"ends between multiples",
+         {0.05, 0.95},
+         200,
+         Rules("#,##0.###", 0, 10),
+         &kRows13,
+         0.1,
          {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"}},
     };
     for (const TTickCase& c : cases) {
@@ -89,15 +124,13 @@ TEST(TickEngine, NoTicksWhereNoneCanBeTold) {
         TAxisRange Range;
         double Length;
     } cases[] = {
-        {"single value", {3, 3}, 200},
-        {"reversed", {3, 1}, 200},
-        {"no length", {0, 1}, 0},
-        {"not a number", {nan, 1}, 200},
-        {"infinite", {0, inf}, 200},
-        {"narrower than 15 digits", {1e15, 1e15 + 0.0001}, 200},
+        {"single value", {3, 3}, 200}, {"reversed", {3, 1}, 200},
+        {"no length", {0, 1}, 0},      {"not a number", {nan, 1}, 200},
+        {"infinite", {0, inf}, 200},   {"narrower than 15 digits", {1e15, 1e15 + 0.0001}, 200},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(ComputeTicks(c.Range, c.Length, Rules("#,##0.###", 0, 10), kRows13).Ticks.empty()) << c.Name;
+        EXPECT_TRUE(ComputeTicks(c.Range, c.Length, Rules("#,##0.###", 0, 10), kRows13).Ticks.empty())
+            << c.Name;
     }
 }
 

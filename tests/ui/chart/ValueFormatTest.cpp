@@ -1,7 +1,6 @@
 #include "ui/chart/ValueFormat.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 #include <span>
 #include <stdexcept>
@@ -51,8 +50,8 @@ TEST(ValueFormat, RoundsHalfAwayFromZeroOnFifteenDigits) {
         {"0.00", 0.1249999, "0.12"},
         {"#######0.00###", 0.000005, "0.00001"},
         {"#######0.00###", 0.0000049, "0.00"},
-        {"###0.00###", 9.999996, "10.00"},   // the carry adds an integer digit
-        {"#,##0.###", 999.9996, "1,000"},    // and a digit group
+        {"###0.00###", 9.999996, "10.00"}, // the carry adds an integer digit
+        {"#,##0.###", 999.9996, "1,000"},  // and a digit group
         {"0", 0.5, "1"},
         {"0", 0.49, "0"},
     };
@@ -61,11 +60,8 @@ TEST(ValueFormat, RoundsHalfAwayFromZeroOnFifteenDigits) {
 
 TEST(ValueFormat, ZeroAfterRoundingHasNoSign) {
     const TFormatCase cases[] = {
-        {"#######0.00###", -0.0, "0.00"},
-        {"#######0.00###", -0.000004, "0.00"},
-        {"#,##0.###", -0.0004, "0"},
-        {"#,##0.###", -0.0005, "-0.001"},
-        {"###0.00###", -1e-300, "0.00"},
+        {"#######0.00###", -0.0, "0.00"}, {"#######0.00###", -0.000004, "0.00"}, {"#,##0.###", -0.0004, "0"},
+        {"#,##0.###", -0.0005, "-0.001"}, {"###0.00###", -1e-300, "0.00"},
     };
     ExpectFormats(cases);
 }
