@@ -53,7 +53,7 @@ QFont SansSerif(int pixels, bool bold) {
     return font;
 }
 
-struct TLabelSpec {
+struct TLabelRow {
     const char* Name;
     QRect Geometry;
     const char* Text;
@@ -61,7 +61,7 @@ struct TLabelSpec {
     const QColor* Colour; // nullptr: the window text colour
 };
 
-const TLabelSpec LabelSpecs[] = {
+const TLabelRow LabelRows[] = {
     {"Label2", {16, 448, 77, 13}, "Знакоместа:", SmallPixels, &Blue},
     {"Label4", {16, 464, 56, 16}, "ВРЕМЯ", LargePixels, &Blue},
     {"Label5", {8, 480, 9, 16}, "с", LargePixels, &Blue},
@@ -97,14 +97,14 @@ QLineEdit* MakeEdit(QWidget* form, const char* name, const QRect& geometry, cons
     return edit;
 }
 
-void MakeLabel(QWidget* form, const TLabelSpec& spec) {
-    auto* label = Place<QLabel>(form, spec.Name, spec.Geometry);
-    label->setText(QString::fromUtf8(spec.Text));
+void MakeLabel(QWidget* form, const TLabelRow& row) {
+    auto* label = Place<QLabel>(form, row.Name, row.Geometry);
+    label->setText(QString::fromUtf8(row.Text));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(SansSerif(spec.Pixels, true));
-    if (spec.Colour != nullptr) {
+    label->setFont(SansSerif(row.Pixels, true));
+    if (row.Colour != nullptr) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, *spec.Colour);
+        palette.setColor(QPalette::WindowText, *row.Colour);
         label->setPalette(palette);
     }
 }
@@ -158,8 +158,8 @@ void TForm1::CreateControls() {
     Chart3 = Place<TChart>(this, "Chart3", {8, 304, 753, 129});
     Chart2 = Place<TChart>(this, "Chart2", {360, 440, 400, 225});
 
-    for (const TLabelSpec& spec : LabelSpecs) {
-        MakeLabel(this, spec);
+    for (const TLabelRow& row : LabelRows) {
+        MakeLabel(this, row);
     }
 
     Edit1 = MakeEdit(this, "Edit1", {304, 472, 49, 21}, "1.00");
