@@ -1,11 +1,13 @@
 // Imports a generated 10,000,000-line file in the default column layout (time in positions 1..9,
 // function in 11..18, CR LF line ends; 200,000,000 bytes) into Series1, beside its parts: the
-// line splitting alone, and filling a series with as many points, growing and pre-sized.
+// line splitting alone, the conversion of the fields alone, and filling a series with as many
+// points, growing and pre-sized.
 //
 // Counters: bytes_per_second (MB/s), lines/s, PeakGrowthMB (ru_maxrss over the value before the
 // first import), StoredBytesPerPoint (heap that the filled series holds, spare capacity included).
 #include "import/LineReader.h"
 #include "import/ProcessFile.h"
+#include "model/NumberText.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -30,6 +32,16 @@ class TCollectingSink : public TMessageSink {
     std::vector<std::string> Texts;
 };
 
+// Row i of the generated file: times rise by a thousandth; the function takes any value of its
+// eight positions.
+std::string Row(long i) {
+    const long function = (i * 7919) % 2'000'000 - 999'999;
+    char line[32];
+    std::snprintf(line, sizeof line, "%9.3f %8.3f\r\n", static_cast<double>(i) / 1000,
+                  static_cast<double>(function) / 10000);
+    return line;
+}
+
 // Written once and kept for later runs; a file of the wrong size is written again.
 void EnsureFile() {
     std::error_code error;
@@ -40,13 +52,8 @@ void EnsureFile() {
     {
         std::ofstream out(partial, std::ios::binary);
         std::string block;
-        char line[32];
         for (long i = 0; i < LineCount; ++i) {
-            // Times rise by a thousandth; the function takes any value of its eight positions.
-            const long function = (i * 7919) % 2'000'000 - 999'999;
-            std::snprintf(line, sizeof line, "%9.3f %8.3f\r\n", static_cast<double>(i) / 1000,
-                          static_cast<double>(function) / 10000);
-            block += line;
+            block += Row(i);
             if (block.size() > (1 << 20)) {
                 out << block;
                 block.clear();
@@ -118,6 +125,36 @@ void BM_SplitLinesOnly(benchmark::State& state) {
     state.SetBytesProcessed(fileBytes * state.iterations());
 }
 BENCHMARK(BM_SplitLinesOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The two fields of the file's first million rows, converted from memory: the number syntax
+// alone, without reading, splitting or storing.
+void BM_ParseDefaultFields(benchmark::State& state) {
+    constexpr long rows = 1'000'000;
+    std::string text;
+    for (long i = 0; i < rows; ++i) {
+        text += Row(i);
+    }
+    const std::string_view all = text;
+    for (auto _ : state) {
+        double sum = 0;
+        bool converted = true;
+        for (std::size_t at = 0; at < all.size(); at += LineBytes) {
+            const auto time = ParseFraction(all.substr(at, 9), '.');
+            const auto function = ParseFraction(all.substr(at + 10, 8), '.');
+            converted = converted && time && function;
+            sum += time.Value + function.Value;
+        }
+        if (!converted) {
+            state.SkipWithError("a field did not convert");
+            return;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(all.size()) * state.iterations());
+    state.counters["fields/s"] =
+        benchmark::Counter(2.0 * rows * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ParseDefaultFields)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 // What filling Series1 alone costs, growing as the import must (it cannot know the count) and
 // pre-sized; the difference is the page faults and copies of the growth.

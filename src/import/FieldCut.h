@@ -14,8 +14,12 @@ constexpr std::string_view CutField(std::string_view line, std::int32_t from, st
     if (length <= 0 || from < 1 || static_cast<std::uint64_t>(from) > line.size()) {
         return {};
     }
+    // Built directly rather than by substr, whose range check and throw path the test above
+    // already makes dead; this runs twice for every data line.
     const std::size_t start = static_cast<std::size_t>(from) - 1;
-    return line.substr(start, static_cast<std::size_t>(length));
+    const std::size_t rest = line.size() - start;
+    return {line.data() + start,
+            static_cast<std::uint64_t>(length) < rest ? static_cast<std::size_t>(length) : rest};
 }
 
 } // namespace zeltrovan

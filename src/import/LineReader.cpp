@@ -10,7 +10,7 @@ namespace {
 
 constexpr char CarriageReturn = '\r';
 constexpr char LineFeed = '\n';
-constexpr char EndOfFileMark = 26;
+constexpr char EndOfFileMark = TLineReader::EndOfFileMark;
 
 constexpr std::uint64_t EveryByte(unsigned char byte) {
     return 0x0101010101010101ull * byte;
@@ -68,37 +68,56 @@ void TLineReader::DropLineFeedAfterCarriageReturn() {
     }
 }
 
-bool TLineReader::AtEnd() {
+bool TLineReader::AtEndAfterBlock() {
     DropLineFeedAfterCarriageReturn();
     return !Fill() || *FNext == EndOfFileMark;
 }
 
+void TLineReader::EndLineAt(const char* stop) noexcept {
+    if (*stop == EndOfFileMark) {
+        // Left in place: every later read ends here too.
+        FNext = stop;
+        return;
+    }
+    // A line feed already in the block is passed now; one in the next block waits until that
+    // block is read, so that no read happens before the caller asks for more. A branch rather
+    // than adding the comparison: the next line's start then does not wait for this byte.
+    FNext = stop + 1;
+    if (FNext == FLast) {
+        FPendingLineFeed = true;
+    } else if (*FNext == LineFeed) {
+        ++FNext;
+    }
+}
+
 std::string_view TLineReader::NextLine() {
     DropLineFeedAfterCarriageReturn();
-    FCrossing.clear();
-    bool crossing = false;
+    if (!Fill()) {
+        return {};
+    }
+    // Mostly the line ends inside the block and is handed out in place.
+    const char* const start = FNext;
+    const char* const stop = FindLineStop(start, FLast);
+    if (stop == FLast) {
+        return LineAcrossBlocks(start);
+    }
+    EndLineAt(stop);
+    return {start, static_cast<std::size_t>(stop - start)};
+}
+
+std::string_view TLineReader::LineAcrossBlocks(const char* start) {
+    // The bytes from start to the block's end were looked at already and hold no line end.
+    FCrossing.assign(start, FLast);
+    FNext = FLast;
     while (Fill()) {
-        const char* start = FNext;
-        const char* stop = FindLineStop(start, FLast);
-        if (stop == FLast) {
-            // The line goes on in the next block.
-            FCrossing.append(start, stop);
-            crossing = true;
-            FNext = FLast;
-            continue;
+        const char* const piece = FNext;
+        const char* const stop = FindLineStop(piece, FLast);
+        FCrossing.append(piece, stop);
+        if (stop != FLast) {
+            EndLineAt(stop);
+            break;
         }
-        if (*stop == EndOfFileMark) {
-            // Left in place: every later read ends here too.
-            FNext = stop;
-        } else {
-            FNext = stop + 1;
-            FPendingLineFeed = true;
-        }
-        if (!crossing) {
-            return {start, static_cast<std::size_t>(stop - start)};
-        }
-        FCrossing.append(start, stop);
-        break;
+        FNext = FLast;
     }
     return FCrossing;
 }

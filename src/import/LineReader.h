@@ -19,8 +19,18 @@ class TLineReader {
 
     explicit TLineReader(TDataFile& file);
 
+    // Byte 26 (Ctrl-Z).
+    static constexpr char EndOfFileMark = 26;
+
     // True when no byte is left or the next byte is 26.
-    bool AtEnd();
+    bool AtEnd() {
+        // Inline while the next byte is already in the block and no line feed waits to be
+        // looked at: the case after every line that ends inside the block.
+        if (!FPendingLineFeed && FNext != FLast) {
+            return *FNext == EndOfFileMark;
+        }
+        return AtEndAfterBlock();
+    }
 
     // The next line without its end. At the end of the file every call gives an empty line.
     // The view stays valid until the next call.
@@ -30,6 +40,11 @@ class TLineReader {
     // False when the file holds no further byte; otherwise FNext < FLast.
     bool Fill();
     void DropLineFeedAfterCarriageReturn();
+    bool AtEndAfterBlock();
+    // Moves past the line end at stop, a CR or byte 26 inside the block.
+    void EndLineAt(const char* stop) noexcept;
+    // The rest of a line that starts at start and goes on past the block's end.
+    std::string_view LineAcrossBlocks(const char* start);
 
     TDataFile& FFile;
     std::unique_ptr<char[]> FBlock;

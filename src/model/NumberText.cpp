@@ -1,5 +1,8 @@
 #include "model/NumberText.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 
 namespace zeltrovan {
@@ -10,8 +13,9 @@ bool IsDigit(char c) noexcept {
     return c >= '0' && c <= '9';
 }
 
+// The digit's value for a decimal digit, above 9 for any other byte.
 unsigned DigitValue(char c) noexcept {
-    return static_cast<unsigned>(c - '0');
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
 }
 
 // 0..15 for a hexadecimal digit of either case, 16 for anything else.
@@ -101,6 +105,16 @@ constexpr std::uint64_t IntegerPowersOfTen[] = {
 };
 constexpr std::int64_t LargestIntegerPower = 19;
 
+// The largest mantissa whose product with 10^k stays below 2^64; a table, so that a field of
+// whole numbers costs no integer division.
+constexpr auto LargestMultiplicands = [] {
+    std::array<std::uint64_t, std::size(IntegerPowersOfTen)> limits{};
+    for (std::size_t k = 0; k < limits.size(); ++k) {
+        limits[k] = std::numeric_limits<std::uint64_t>::max() / IntegerPowersOfTen[k];
+    }
+    return limits;
+}();
+
 // A quotient m / 10^k with m < 2^53 and 5^k < 2^11 lies either on a halfway point between two
 // doubles or farther from it than half a place of long double, so dividing in double rounds
 // exactly as dividing in long double and rounding again does.
@@ -112,8 +126,7 @@ constexpr std::int64_t LargestSafeDivisorPower = 4;
 // below 2^64 is rounded once either way, and the quotients above need one double division.
 bool ScaleInDouble(std::uint64_t mantissa, std::int64_t exponent, double& result) noexcept {
     if (exponent >= 0) {
-        if (exponent > LargestIntegerPower ||
-            mantissa > std::numeric_limits<std::uint64_t>::max() / IntegerPowersOfTen[exponent]) {
+        if (exponent > LargestIntegerPower || mantissa > LargestMultiplicands[exponent]) {
             return false;
         }
         result = static_cast<double>(mantissa * IntegerPowersOfTen[exponent]);
@@ -126,9 +139,17 @@ bool ScaleInDouble(std::uint64_t mantissa, std::int64_t exponent, double& result
     return true;
 }
 
+// Decimal digits of value, none for 0.
+int DecimalDigits(std::uint64_t value) noexcept {
+    int digits = 0;
+    for (; value != 0; value /= 10) {
+        ++digits;
+    }
+    return digits;
+}
+
 // mantissa * 10^exponent in extended precision, rounded once to double.
-TParsed<double> Scale(std::uint64_t mantissa, int mantissaDigits, std::int64_t exponent,
-                      bool negative) noexcept {
+TParsed<double> Scale(std::uint64_t mantissa, std::int64_t exponent, bool negative) noexcept {
     if (mantissa == 0) {
         return {negative ? -0.0 : 0.0, TParseError::None};
     }
@@ -136,7 +157,8 @@ TParsed<double> Scale(std::uint64_t mantissa, int mantissaDigits, std::int64_t e
     if (ScaleInDouble(mantissa, exponent, rounded)) {
         return {negative ? -rounded : rounded, TParseError::None};
     }
-    const std::int64_t order = exponent + mantissaDigits;
+    // The kept digits begin with a significant one, so they are as many as the mantissa's.
+    const std::int64_t order = exponent + DecimalDigits(mantissa);
     if (order > OrderCertainlyTooLarge) {
         return Failed<double>(TParseError::OutOfRange);
     }
@@ -159,6 +181,69 @@ TParsed<double> Scale(std::uint64_t mantissa, int mantissaDigits, std::int64_t e
     }
     rounded = static_cast<double>(value);
     return {negative ? -rounded : rounded, TParseError::None};
+}
+
+// The digits of a mantissa as they are read: the first KeptDigits significant ones exactly in
+// Value, which with Exponent gives the number; later integer digits only raise the exponent
+// and later fraction digits are below extended precision anyway.
+struct TMantissa {
+    std::uint64_t Value = 0;
+    std::int64_t Exponent = 0;
+    // Digits read, leading zeros included; above KeptDigits once a run was read by
+    // ReadManyDigits, whose count of significant digits then takes over.
+    int Read = 0;
+};
+
+// A digit run that may bring more than KeptDigits digits, and where it ends. Leading zeros
+// leave Value at 0 and must not use up the kept places, so the significant digits are
+// counted; those of Value are all significant.
+struct TDigitRun {
+    const char* End;
+    TMantissa Mantissa;
+};
+// Kept out of line, and taking and giving the mantissa by value, so that the common path keeps
+// its mantissa in registers.
+[[gnu::noinline]] TDigitRun ReadManyDigits(const char* p, const char* end, bool fraction,
+                                           TMantissa mantissa) noexcept {
+    int significant = DecimalDigits(mantissa.Value);
+    mantissa.Read = KeptDigits + 1;
+    for (; p != end && IsDigit(*p); ++p) {
+        if (significant < KeptDigits) {
+            mantissa.Value = mantissa.Value * 10 + DigitValue(*p);
+            significant += mantissa.Value != 0 ? 1 : 0;
+            mantissa.Exponent -= fraction ? 1 : 0;
+        } else if (!fraction) {
+            ++mantissa.Exponent;
+        }
+    }
+    return {p, mantissa};
+}
+
+// A run of digits at p, the integer or the fraction part; returns where the run ends. A field
+// is mostly short; its digits are then taken with no bookkeeping beyond the value.
+const char* ReadDigits(const char* p, const char* end, bool fraction, TMantissa& mantissa) noexcept {
+    if (end - p > KeptDigits - mantissa.Read) {
+        const TDigitRun run = ReadManyDigits(p, end, fraction, mantissa);
+        mantissa = run.Mantissa;
+        return run.End;
+    }
+    // The rest of the text holds too few bytes to take the digits read past KeptDigits, so
+    // none is dropped and Value stays below 10^KeptDigits < 2^64, leading zeros or not: the
+    // digits need no check but their own and are counted by where the run stops.
+    const char* const first = p;
+    std::uint64_t value = mantissa.Value;
+    for (; p != end; ++p) {
+        const unsigned digit = DigitValue(*p);
+        if (digit > 9) {
+            break;
+        }
+        value = value * 10 + digit;
+    }
+    mantissa.Value = value;
+    const int count = static_cast<int>(p - first);
+    mantissa.Read += count;
+    mantissa.Exponent -= fraction ? count : 0;
+    return p;
 }
 
 } // namespace
@@ -217,31 +302,13 @@ TParsed<double> ParseFraction(std::string_view text, char decimalSeparator) noex
         ++p;
     }
 
-    // The first KeptDigits significant digits are exact in mantissa; later integer digits only
-    // raise the exponent and later fraction digits are below extended precision anyway.
-    // Leading zeros leave mantissa at 0 and so are not counted.
-    std::uint64_t mantissa = 0;
-    int mantissaDigits = 0;
-    std::int64_t exponent = 0;
-    bool sawMantissa = false;
-    for (; p != end && IsDigit(*p); ++p) {
-        sawMantissa = true;
-        if (mantissaDigits < KeptDigits) {
-            mantissa = mantissa * 10 + DigitValue(*p);
-            mantissaDigits += mantissa != 0 ? 1 : 0;
-        } else {
-            ++exponent;
-        }
-    }
+    TMantissa mantissa;
+    const char* const integerDigits = p;
+    p = ReadDigits(p, end, false, mantissa);
+    bool sawMantissa = p != integerDigits;
     if (p != end && *p == decimalSeparator && separatorUsable) {
         sawMantissa = true;
-        for (++p; p != end && IsDigit(*p); ++p) {
-            if (mantissaDigits < KeptDigits) {
-                mantissa = mantissa * 10 + DigitValue(*p);
-                mantissaDigits += mantissa != 0 ? 1 : 0;
-                --exponent;
-            }
-        }
+        p = ReadDigits(p + 1, end, true, mantissa);
     }
     if (!sawMantissa) {
         const bool missingOnly = atTextEnd(p) || *p == 'E' || *p == 'e';
@@ -262,13 +329,13 @@ TParsed<double> ParseFraction(std::string_view text, char decimalSeparator) noex
             }
             written = written * 10 + static_cast<int>(DigitValue(*p));
         }
-        exponent += negativeExponent ? -written : written;
+        mantissa.Exponent += negativeExponent ? -written : written;
     }
 
     if (!atTextEnd(SkipSpaces(p, end))) {
         return Failed<double>(TParseError::WrongCharacter);
     }
-    return Scale(mantissa, mantissaDigits, exponent, negative);
+    return Scale(mantissa.Value, mantissa.Exponent, negative);
 }
 
 bool IsEndOfLineWord(std::string_view text) noexcept {

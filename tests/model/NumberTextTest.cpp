@@ -326,6 +326,37 @@ TEST(ParseFraction, ShortFormsRoundAsExtendedScalingDoes) {
     }
 }
 
+// A field short enough to hold no more than 19 digits is read without counting significant
+// digits; leading zeros and trailing spaces that make it longer send the same number through
+// the counting path. Both must give the same double, also where digits past the 19th are
+// dropped and where the kept places start only after many leading zeros.
+TEST(ParseFraction, LeadingZerosAndPaddingNeverChangeTheValue) {
+    std::mt19937_64 random(19);
+    for (int n = 0; n < 3000; ++n) {
+        const int digitCount = 1 + static_cast<int>(random() % 24);
+        std::string digits;
+        for (int i = 0; i < digitCount; ++i) {
+            digits += static_cast<char>('0' + (i == 0 ? 1 + random() % 9 : random() % 10));
+        }
+        const auto point = static_cast<std::size_t>(random() % (digits.size() + 1));
+        const std::string number = digits.substr(0, point) + "." + digits.substr(point);
+        const std::string exponent =
+            random() % 2 == 0 ? "" : "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+        const auto plain = ParseFraction(number + exponent, '.');
+        ASSERT_TRUE(plain) << number + exponent;
+        for (std::size_t zeros : {0, 1, 2, 17, 18, 19, 20, 30}) {
+            for (std::size_t spaces : {0, 1, 12, 25}) {
+                const std::string text = Repeated("", spaces, ' ', Repeated("", zeros, '0', number)) +
+                                         exponent + Repeated("", spaces, ' ');
+                SCOPED_TRACE(Printable(text));
+                const auto parsed = ParseFraction(text, '.');
+                ASSERT_TRUE(parsed);
+                ASSERT_EQ(parsed.Value, plain.Value);
+            }
+        }
+    }
+}
+
 // ---- EOL ----
 
 TEST(IsEndOfLineWord, IsTheWordInAnyCaseAndNothingElse) {
