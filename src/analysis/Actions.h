@@ -15,7 +15,6 @@ TOutcome Button6Click(TWorkData& data, TMessageSink& messages);
 // Offset removal into Series5 and Residuals ("УБРАТЬ СМЕЩЕНИЕ").
 TOutcome Button7Click(TWorkData& data, TMessageSink& messages);
 // Period scan around the central period typed into Edit1, into Series2 ("СПЕКТР !").
-TOutcome Button4Click(TWorkData& data, std::string_view edit1, char decimalSeparator,
-                      TMessageSink& messages);
+TOutcome Button4Click(TWorkData& data, std::string_view edit1, char decimalSeparator, TMessageSink& messages);
 
 } // namespace zeltrovan

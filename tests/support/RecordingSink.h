@@ -9,7 +9,7 @@ namespace zeltrovan::testing {
 
 // Keeps every message box text an action shows, in order.
 class TRecordingSink : public TMessageSink {
-public:
+  public:
     void ShowMessage(const std::string& text) override { Texts.push_back(text); }
     std::vector<std::string> Texts;
 };

@@ -2,9 +2,9 @@
 
 #include "analysis/Actions.h"
 #include "app/batch/BatchOptions.h"
-#include "model/ErrorReportText.h"
 #include "app/batch/PointWriter.h"
 #include "import/ProcessFile.h"
+#include "model/ErrorReportText.h"
 #include "model/MessageSink.h"
 #include "model/WorkData.h"
 
