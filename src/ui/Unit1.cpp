@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <exception>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace zeltrovan::ui {
