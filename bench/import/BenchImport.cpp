@@ -7,7 +7,7 @@
 // first import), StoredBytesPerPoint (heap that the filled series holds, spare capacity included).
 #include "import/LineReader.h"
 #include "import/ProcessFile.h"
-#include "model/NumberText.h"
+#include "numtext/NumberText.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "analysis/Actions.h"
-#include "analysis/GeneralFormat.h"
+#include "analysis/AnalysisMessages.h"
 #include "model/FloatFaults.h"
+#include "numtext/GeneralFormat.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@ namespace zeltrovan {
 TOutcome Button5Click(TWorkData& data, char decimalSeparator, TMessageSink& messages) {
     const TSeries& function = data.Series1;
     if (!function.HoldsData()) {
-        messages.ShowMessage("Файл не обработан!");
+        messages.ShowMessage(std::string(FileNotProcessed));
         return TOutcome::Stopped;
     }
     // A series that is refilled is emptied first, also when it holds a single point: that
@@ -23,9 +24,7 @@ TOutcome Button5Click(TWorkData& data, char decimalSeparator, TMessageSink& mess
     ClearFloatFaults();
     for (std::size_t i = 0; i + 1 < x.size(); ++i) {
         if (x[i] == x[i + 1]) {
-            messages.ShowMessage("Два подряд одинаковых значения времени:\n\r" +
-                                 FormatGeneral(x[i], decimalSeparator) + "\n\r" +
-                                 "Извините, бесконечных производных не берём.");
+            messages.ShowMessage(EqualTimesMessage(FormatGeneral(x[i], decimalSeparator)));
             return TOutcome::Stopped;
         }
         const long double rise = static_cast<long double>(y[i + 1]) - y[i];

@@ -1,4 +1,5 @@
 #include "analysis/Actions.h"
+#include "analysis/AnalysisMessages.h"
 #include "model/FloatFaults.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@ namespace zeltrovan {
 TOutcome Button7Click(TWorkData& data, TMessageSink& messages) {
     const TSeries& derivative = data.Series4;
     if (!derivative.HoldsData()) {
-        messages.ShowMessage("Не взята производная (Кнопки \"ПРОИЗВОДНАЯ\" и \"3-SIGMA\")");
+        messages.ShowMessage(std::string(DerivativeNotTakenForOffset));
         return TOutcome::Stopped;
     }
     TSeries& offsetFree = data.Series5;

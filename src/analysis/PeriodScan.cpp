@@ -1,9 +1,10 @@
 #include "analysis/Actions.h"
 #include "analysis/Amplitude.h"
+#include "analysis/AnalysisMessages.h"
 #include "analysis/FastScan.h"
 #include "analysis/ScanTables.h"
 #include "model/FloatFaults.h"
-#include "model/NumberText.h"
+#include "numtext/NumberText.h"
 
 namespace zeltrovan {
 
@@ -11,12 +12,11 @@ TOutcome Button4Click(TWorkData& data, std::string_view edit1, char decimalSepar
                       TMessageSink& messages) {
     const TParsed<double> centralPeriod = ParseFraction(edit1, decimalSeparator);
     if (!centralPeriod) {
-        messages.ShowMessage("Неверен формат Центрального периода.\n\r"
-                             "Проверьте соответствие десятичного разделителя.");
+        messages.ShowMessage(std::string(CentralPeriodFormatWrong));
         return TOutcome::Stopped;
     }
     if (!data.Series5.HoldsData()) {
-        messages.ShowMessage("Не убрано постоянное смещение (Кнопка \"УБРАТЬ СМЕЩЕНИЕ\")");
+        messages.ShowMessage(std::string(OffsetNotRemoved));
         return TOutcome::Stopped;
     }
 

@@ -1,9 +1,9 @@
 #include "analysis/Actions.h"
+#include "analysis/AnalysisMessages.h"
 #include "model/FloatFaults.h"
 
 #include <cmath>
 #include <span>
-#include <string>
 
 namespace zeltrovan {
 
@@ -36,7 +36,7 @@ long double SampleStdDev(std::span<const double> values, long double mean) {
 TOutcome Button6Click(TWorkData& data, TMessageSink& messages) {
     TSeries& derivative = data.Series4;
     if (!derivative.HoldsData()) {
-        messages.ShowMessage("\"Не взята производная (Кнопка \"ПРОИЗВОДНАЯ\")");
+        messages.ShowMessage(std::string(DerivativeNotTakenForSigma));
         return TOutcome::Stopped;
     }
     const auto values = derivative.YValues();
@@ -56,7 +56,7 @@ TOutcome Button6Click(TWorkData& data, TMessageSink& messages) {
     const long double centre = storedMean;
     const std::size_t removed =
         derivative.DeleteWhereY([&](double y) { return !(limit >= std::fabs(y - centre)); });
-    messages.ShowMessage("Убрано точек: " + std::to_string(removed));
+    messages.ShowMessage(PointsRemovedMessage(removed));
     return TOutcome::Completed;
 }
 

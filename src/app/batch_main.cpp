@@ -1,4 +1,4 @@
-#include "app/batch/RunBatch.h"
+#include "batch/RunBatch.h"
 
 #include <clocale>
 #include <iostream>

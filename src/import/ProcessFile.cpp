@@ -7,7 +7,7 @@
 #include "import/SettingsCheck.h"
 #include "model/ChosenFile.h"
 #include "model/Failure.h"
-#include "model/NumberText.h"
+#include "numtext/NumberText.h"
 
 #include <exception>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "import/SettingsCheck.h"
 
 #include "import/ImportMessages.h"
-#include "model/NumberText.h"
+#include "numtext/NumberText.h"
 
 #include <optional>
 #include <string>

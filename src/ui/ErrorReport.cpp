@@ -1,6 +1,7 @@
 #include "ui/ErrorReport.h"
 
 #include "model/ErrorReportText.h"
+#include "ui/WindowTexts.h"
 
 namespace zeltrovan::ui {
 
@@ -9,7 +10,7 @@ QString ErrorReportText(const QString& description) {
 }
 
 QString UnknownFailureDescription() {
-    return QStringLiteral("Unexpected failure");
+    return QString::fromUtf8(texts::UnknownFailure);
 }
 
 } // namespace zeltrovan::ui

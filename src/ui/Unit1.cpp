@@ -9,6 +9,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/ErrorReport.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WindowTexts.h"
 #include "ui/chart/Chart.h"
 #include "ui/export/ChartExport.h"
 
@@ -61,19 +62,19 @@ struct TLabelRow {
 };
 
 const TLabelRow LabelRows[] = {
-    {"Label2", {16, 448, 77, 13}, "Знакоместа:", SmallPixels, &Blue},
-    {"Label4", {16, 464, 56, 16}, "ВРЕМЯ", LargePixels, &Blue},
-    {"Label5", {8, 480, 9, 16}, "с", LargePixels, &Blue},
-    {"Label6", {40, 504, 19, 16}, "по", LargePixels, &Blue},
-    {"Label7", {16, 536, 75, 16}, "ФУНКЦИЯ", LargePixels, &Blue},
-    {"Label8", {8, 552, 9, 16}, "с", LargePixels, &Blue},
-    {"Label9", {40, 576, 19, 16}, "по", LargePixels, &Blue},
-    {"Label10", {8, 608, 85, 13}, "Игнорировать", SmallPixels, &Red},
-    {"Label11", {24, 624, 45, 13}, "первые", SmallPixels, &Red},
-    {"Label12", {48, 640, 35, 13}, "строк", SmallPixels, &Red},
-    {"Label3", {112, 624, 103, 13}, "Обработан файл:", SmallPixels, nullptr},
-    {"Label1", {240, 456, 100, 16}, "Центральный", LargePixels, &Purple},
-    {"Label13", {240, 472, 55, 16}, "период", LargePixels, &Purple},
+    {"Label2", {16, 448, 77, 13}, texts::Label2Caption, SmallPixels, &Blue},
+    {"Label4", {16, 464, 56, 16}, texts::Label4Caption, LargePixels, &Blue},
+    {"Label5", {8, 480, 9, 16}, texts::Label5Caption, LargePixels, &Blue},
+    {"Label6", {40, 504, 19, 16}, texts::Label6Caption, LargePixels, &Blue},
+    {"Label7", {16, 536, 75, 16}, texts::Label7Caption, LargePixels, &Blue},
+    {"Label8", {8, 552, 9, 16}, texts::Label8Caption, LargePixels, &Blue},
+    {"Label9", {40, 576, 19, 16}, texts::Label9Caption, LargePixels, &Blue},
+    {"Label10", {8, 608, 85, 13}, texts::Label10Caption, SmallPixels, &Red},
+    {"Label11", {24, 624, 45, 13}, texts::Label11Caption, SmallPixels, &Red},
+    {"Label12", {48, 640, 35, 13}, texts::Label12Caption, SmallPixels, &Red},
+    {"Label3", {112, 624, 103, 13}, texts::Label3Caption, SmallPixels, nullptr},
+    {"Label1", {240, 456, 100, 16}, texts::Label1Caption, LargePixels, &Purple},
+    {"Label13", {240, 472, 55, 16}, texts::Label13Caption, LargePixels, &Purple},
 };
 
 template <class TControl> TControl* Place(QWidget* form, const char* name, const QRect& geometry) {
@@ -109,7 +110,7 @@ void MakeLabel(QWidget* form, const TLabelRow& row) {
 }
 
 std::string AuthorText() {
-    return std::string("Автор метода и программы") + "\n\r" + ZELTROVAN_AUTHOR_NAME + "\n\r" +
+    return std::string(texts::AuthorBoxHeading) + "\n\r" + ZELTROVAN_AUTHOR_NAME + "\n\r" +
            ZELTROVAN_AUTHOR_EMAIL + "\n\r" + ZELTROVAN_WEB_ADDRESS;
 }
 
@@ -127,7 +128,7 @@ void TakeChartFile(TWorkState& state, const std::filesystem::path& chosen) {
 
 TForm1::TForm1(const QString& argv0, TUserDialogs* dialogs) : FFrame(AssumedFrame) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("ZELTROVAN"));
+    setWindowTitle(QString::fromUtf8(texts::WindowCaption));
     setFont(SansSerif(SmallPixels, false));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Aqua);
@@ -169,14 +170,14 @@ void TForm1::CreateControls() {
     Edit6 = MakeEdit(this, "Edit6", {64, 576, 33, 21}, "18");
     Edit7 = MakeEdit(this, "Edit7", {8, 640, 33, 21}, "0");
 
-    Button1 = MakeButton(this, "Button1", {104, 464, 129, 33}, "ОБРАБОТАТЬ ФАЙЛ");
-    Button2 = MakeButton(this, "Button2", {240, 632, 113, 33}, "ВЫЙТИ");
-    Button3 = MakeButton(this, "Button3", {240, 544, 113, 33}, "Сохранить функц.");
-    Button4 = MakeButton(this, "Button4", {240, 504, 113, 33}, "СПЕКТР !");
-    Button5 = MakeButton(this, "Button5", {104, 504, 129, 33}, "ПРОИЗВОДНАЯ");
-    Button6 = MakeButton(this, "Button6", {104, 544, 129, 33}, "3-SIGMA");
-    Button7 = MakeButton(this, "Button7", {104, 584, 129, 33}, "УБРАТЬ СМЕЩЕНИЕ");
-    Button8 = MakeButton(this, "Button8", {240, 584, 113, 33}, "Сохранить спектр");
+    Button1 = MakeButton(this, "Button1", {104, 464, 129, 33}, texts::Button1Caption);
+    Button2 = MakeButton(this, "Button2", {240, 632, 113, 33}, texts::Button2Caption);
+    Button3 = MakeButton(this, "Button3", {240, 544, 113, 33}, texts::Button3Caption);
+    Button4 = MakeButton(this, "Button4", {240, 504, 113, 33}, texts::Button4Caption);
+    Button5 = MakeButton(this, "Button5", {104, 504, 129, 33}, texts::Button5Caption);
+    Button6 = MakeButton(this, "Button6", {104, 544, 129, 33}, texts::Button6Caption);
+    Button7 = MakeButton(this, "Button7", {104, 584, 129, 33}, texts::Button7Caption);
+    Button8 = MakeButton(this, "Button8", {240, 584, 113, 33}, texts::Button8Caption);
 
     // In the order of the tab numbers 0 to 17; the charts take no focus, so Tab passes them.
     QWidget* const tabOrder[] = {Chart1,  Chart2,  Button1, Button2, Button3, Button4, Edit1, Chart3, Button5,
@@ -191,19 +192,22 @@ void TForm1::SetUpCharts() {
     constexpr double leftIncrement = 0.01;
 
     Chart1->SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-    Chart1->SetBottomAxis({QStringLiteral("Время"), bottomFormat, 0, 10});
-    Chart1->SetLeftAxis({QStringLiteral("Функция"), QStringLiteral("#######0.00###"), leftIncrement, 15});
+    Chart1->SetBottomAxis({QString::fromUtf8(texts::Chart1BottomTitle), bottomFormat, 0, 10});
+    Chart1->SetLeftAxis(
+        {QString::fromUtf8(texts::Chart1LeftTitle), QStringLiteral("#######0.00###"), leftIncrement, 15});
     Chart1->AddSeries(&FData.Series1, TSeriesKind::Line);
 
     Chart3->SetGradient(QColor(255, 128, 255), QColor(255, 255, 0));
     Chart3->SetBottomAxis({QString(), bottomFormat, 0, 10});
-    Chart3->SetLeftAxis({QStringLiteral("Производная"), QStringLiteral("###0.00####"), leftIncrement, 10});
+    Chart3->SetLeftAxis(
+        {QString::fromUtf8(texts::Chart3LeftTitle), QStringLiteral("###0.00####"), leftIncrement, 10});
     Chart3->AddSeries(&FData.Series4, TSeriesKind::Line);
     Chart3->AddSeries(&FData.Series5, TSeriesKind::Line);
 
     Chart2->SetGradient(QColor(128, 255, 128), QColor(255, 255, 0));
-    Chart2->SetBottomAxis({QStringLiteral("Периоды компонент"), bottomFormat, 0, 10});
-    Chart2->SetLeftAxis({QStringLiteral("Амплитуды"), QStringLiteral("###0.00###"), leftIncrement, 10});
+    Chart2->SetBottomAxis({QString::fromUtf8(texts::Chart2BottomTitle), bottomFormat, 0, 10});
+    Chart2->SetLeftAxis(
+        {QString::fromUtf8(texts::Chart2LeftTitle), QStringLiteral("###0.00###"), leftIncrement, 10});
     Chart2->AddSeries(&FData.Series2, TSeriesKind::Bar);
 }
 
@@ -335,7 +339,7 @@ void TForm1::Button4Click() {
 void TForm1::CopyChart(TChart& chart) {
     RunAction([this, &chart] {
         CopyChartToClipboard(chart);
-        ShowMessage("Диаграмма скопирована в буфер.");
+        ShowMessage(texts::ChartCopiedToClipboard);
     });
 }
 
@@ -348,7 +352,7 @@ void TForm1::SaveChart(TChart& chart) {
         }
         TakeChartFile(FData.State, *chosen);
         SaveChartToBmp(chart, FData.State.ChartFileName);
-        ShowMessage("Диаграмма скопирована в файл.");
+        ShowMessage(texts::ChartSavedToFile);
     });
 }
 

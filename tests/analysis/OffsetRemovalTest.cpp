@@ -1,7 +1,7 @@
-#include "SeriesFill.h"
 #include "analysis/Actions.h"
 #include "model/Failure.h"
 #include "support/RecordingSink.h"
+#include "support/SeriesFill.h"
 
 #include <gtest/gtest.h>
 #include <vector>

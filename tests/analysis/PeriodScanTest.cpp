@@ -1,9 +1,9 @@
-#include "SeriesFill.h"
 #include "analysis/Actions.h"
 #include "analysis/FastScan.h"
 #include "analysis/ScanTables.h"
 #include "model/Failure.h"
 #include "support/RecordingSink.h"
+#include "support/SeriesFill.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
-#include "app/batch/BatchOptions.h"
-#include "app/batch/RunBatch.h"
+#include "batch/BatchOptions.h"
+#include "batch/BatchTexts.h"
+#include "batch/RunBatch.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -101,7 +102,7 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
         std::ostringstream err;
         EXPECT_EQ(RunBatch(c.Args, '.', out, err), 2) << c.Problem;
         EXPECT_EQ(out.str(), "") << c.Problem;
-        EXPECT_EQ(err.str(), "zeltrovan-batch: " + c.Problem + "\n\n" + std::string(BatchUsage));
+        EXPECT_EQ(err.str(), "zeltrovan-batch: " + c.Problem + "\n\n" + std::string(texts::Usage));
     }
 }
 
@@ -112,7 +113,7 @@ TEST(BatchUsageErrors, HelpInOptionPlacePrintsTheUsageOnStdout) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunBatch(args, '.', out, err), 0);
-        EXPECT_EQ(out.str(), BatchUsage);
+        EXPECT_EQ(out.str(), texts::Usage);
         EXPECT_EQ(err.str(), "");
     }
 }

@@ -1,7 +1,7 @@
 // The fractional fields take arbitrary bytes from data files, with any separator character.
 // The first input byte picks the separator. A value that converts must be finite, and no
 // floating-point fault flag may be left raised by the conversion.
-#include "model/NumberText.h"
+#include "numtext/NumberText.h"
 
 #include <cfenv>
 #include <cmath>

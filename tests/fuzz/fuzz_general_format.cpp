@@ -1,7 +1,7 @@
 // The general number format over arbitrary doubles: it must not crash, and its text must read
 // back through the fractional conversion to a value within 15 significant digits.
-#include "analysis/GeneralFormat.h"
-#include "model/NumberText.h"
+#include "numtext/GeneralFormat.h"
+#include "numtext/NumberText.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The whole-number boxes take any text a user types. Besides not crashing, a value that
 // converts must print back to a text that converts to the same value.
-#include "model/NumberText.h"
+#include "numtext/NumberText.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "numtext/ValueFormat.h"
 #include "ui/chart/ScaleMap.h"
-#include "ui/chart/ValueFormat.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "ui/export/ChartExport.h"
 
-#include "export/BmpWriter.h"
 #include "model/Failure.h"
+#include "output/BmpWriter.h"
 #include "ui/chart/Chart.h"
 
 #include <QClipboard>

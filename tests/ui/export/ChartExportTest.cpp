@@ -30,7 +30,7 @@ class ChartExport : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         static int argc = 1;
-        static char name[] = "zeltrovan_chart_export_tests";
+        static char name[] = "test_chart_export";
         static char* argv[] = {name, nullptr};
         if (QApplication::instance() == nullptr) {
             FApplication = new QApplication(argc, argv);

@@ -1,27 +1,11 @@
-#include "app/batch/BatchOptions.h"
+#include "batch/BatchOptions.h"
+
+#include "batch/BatchTexts.h"
 
 #include <array>
 #include <optional>
 
 namespace zeltrovan::batch {
-
-const std::string_view BatchUsage =
-    "Usage: zeltrovan-batch [OPTION]... FILE\n"
-    "Runs the analysis chain on the data file FILE and prints the points of the series the last\n"
-    "stage produced, one \"x<TAB>y\" line each. Option values are read as the window's boxes read them.\n"
-    "\n"
-    "  --time-from T          first position of the time field (default 1)\n"
-    "  --time-to T            last position of the time field, or EOL (default 9)\n"
-    "  --func-from T          first position of the function field (default 11)\n"
-    "  --func-to T            last position of the function field, or EOL (default 18)\n"
-    "  --skip T               number of leading lines to ignore (default 0)\n"
-    "  --period T             central period of the spectrum (default 1.00)\n"
-    "  --decimal-separator C  decimal separator of the numbers read (default: the locale's)\n"
-    "  --stage STAGE          import, derivative, sigma, offset or spectrum (default spectrum)\n"
-    "  --help                 print this text and exit\n"
-    "\n"
-    "Exit status: 0 the stage completed; 1 a step stopped with its message; 2 a command-line\n"
-    "error; 3 a failure, whose description is on standard error.\n";
 
 namespace {
 
@@ -69,13 +53,13 @@ bool IsOption(TBatchOptions& options, std::string_view name) {
 std::string TakeOption(TBatchOptions& options, std::string_view name, std::string_view value) {
     if (name == "--decimal-separator") {
         if (value.size() != 1) {
-            return "the decimal separator must be one character, not '" + std::string(value) + "'";
+            return texts::SeparatorNotOneCharacter(value);
         }
         options.DecimalSeparator = value.front();
     } else if (name == "--stage") {
         const std::optional<TBatchStage> stage = StageNamed(value);
         if (!stage) {
-            return "unknown stage '" + std::string(value) + "'";
+            return texts::UnknownStage(value);
         }
         options.Stage = *stage;
     } else {
@@ -104,7 +88,7 @@ TParsedCommandLine ParseBatchArguments(std::span<const std::string_view> args, c
             const std::size_t equals = arg.find('=');
             const std::string_view name = arg.substr(0, equals);
             if (!IsOption(options, name)) {
-                return TUsageError{"unknown option '" + std::string(name) + "'"};
+                return TUsageError{texts::UnknownOption(name)};
             }
             std::string_view value;
             if (equals != std::string_view::npos) {
@@ -113,7 +97,7 @@ TParsedCommandLine ParseBatchArguments(std::span<const std::string_view> args, c
                 // Taken whatever it looks like: a box may hold "-1" or "--".
                 value = args[++i];
             } else {
-                return TUsageError{"option '" + std::string(name) + "' needs a value"};
+                return TUsageError{texts::OptionNeedsValue(name)};
             }
             std::string problem = TakeOption(options, name, value);
             if (!problem.empty()) {
@@ -122,17 +106,16 @@ TParsedCommandLine ParseBatchArguments(std::span<const std::string_view> args, c
             continue;
         }
         if (haveFile) {
-            return TUsageError{"more than one data file: '" + options.FileName + "' and '" +
-                               std::string(arg) + "'"};
+            return TUsageError{texts::MoreThanOneFile(options.FileName, arg)};
         }
         if (arg.empty()) {
-            return TUsageError{"the data file name is empty"};
+            return TUsageError{std::string(texts::EmptyFileName)};
         }
         options.FileName = arg;
         haveFile = true;
     }
     if (!haveFile) {
-        return TUsageError{"no data file named"};
+        return TUsageError{std::string(texts::NoFileNamed)};
     }
     return options;
 }

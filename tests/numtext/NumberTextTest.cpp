@@ -1,4 +1,4 @@
-#include "model/NumberText.h"
+#include "numtext/NumberText.h"
 
 #include <algorithm>
 #include <cfenv>

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace zeltrovan::ui {
+namespace zeltrovan {
 
 // An axis value-format pattern such as "#######0.00###" or "#,##0.###": '0' is a digit that is
 // always shown, '#' a digit shown only when significant, '.' the place of the decimal
@@ -31,4 +31,4 @@ class TValueFormat {
     bool FGrouping = false;
 };
 
-} // namespace zeltrovan::ui
+} // namespace zeltrovan

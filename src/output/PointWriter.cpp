@@ -1,11 +1,11 @@
-#include "app/batch/PointWriter.h"
+#include "output/PointWriter.h"
 
-#include "app/batch/SeventeenDigits.h"
+#include "numtext/SeventeenDigits.h"
 
 #include <cstddef>
 #include <vector>
 
-namespace zeltrovan::batch {
+namespace zeltrovan {
 
 namespace {
 
@@ -33,4 +33,4 @@ void WritePoints(const TSeries& series, std::ostream& out) {
     out.write(buffer.data(), at - buffer.data());
 }
 
-} // namespace zeltrovan::batch
+} // namespace zeltrovan

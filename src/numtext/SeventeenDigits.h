@@ -1,6 +1,6 @@
 #pragma once
 
-namespace zeltrovan::batch {
+namespace zeltrovan {
 
 // The longest text PutSeventeenDigits writes: "-1.2345678901234567e-308".
 inline constexpr int SeventeenDigitsMaxLength = 24;
@@ -10,4 +10,4 @@ inline constexpr int SeventeenDigitsMaxLength = 24;
 // SeventeenDigitsMaxLength characters.
 char* PutSeventeenDigits(char* at, double value) noexcept;
 
-} // namespace zeltrovan::batch
+} // namespace zeltrovan

@@ -1,4 +1,4 @@
-#include "ui/chart/ValueFormat.h"
+#include "numtext/ValueFormat.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace zeltrovan::ui {
+namespace zeltrovan {
 namespace {
 
 struct TFormatCase {
@@ -110,4 +110,4 @@ TEST(ValueFormat, RejectsPatternsItCannotShow) {
 }
 
 } // namespace
-} // namespace zeltrovan::ui
+} // namespace zeltrovan

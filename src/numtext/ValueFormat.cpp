@@ -1,6 +1,7 @@
-#include "ui/chart/ValueFormat.h"
+#include "numtext/ValueFormat.h"
 
-#include "ui/chart/Utf8.h"
+#include "numtext/DigitRounding.h"
+#include "numtext/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace zeltrovan::ui {
+namespace zeltrovan {
 
 namespace {
 
@@ -100,20 +101,9 @@ std::string TValueFormat::Format(double value, char32_t decimalSeparator, char32
     const int keep = exponent + FMaxDecimals + 1;
     std::string kept;
     if (keep >= 0) {
-        const int fromDecimal = std::min(keep, kSignificantDigits);
-        kept.assign(decimal.Digits.begin(), decimal.Digits.begin() + fromDecimal);
-        kept.resize(static_cast<std::size_t>(keep), '0');
-        if (keep < kSignificantDigits && decimal.Digits[static_cast<std::size_t>(keep)] >= '5') {
-            auto at = kept.rbegin();
-            while (at != kept.rend() && *at == '9') {
-                *at++ = '0';
-            }
-            if (at == kept.rend()) {
-                kept.insert(kept.begin(), '1');
-                ++exponent;
-            } else {
-                ++*at;
-            }
+        kept.assign(decimal.Digits.begin(), decimal.Digits.end());
+        if (RoundDigitsHalfUp(kept, static_cast<std::size_t>(keep))) {
+            ++exponent;
         }
     }
     // kept[j] now weighs 10^(exponent - j); every digit past the end is zero.
@@ -159,4 +149,4 @@ std::string TValueFormat::Format(double value, char32_t decimalSeparator, char32
     return text;
 }
 
-} // namespace zeltrovan::ui
+} // namespace zeltrovan

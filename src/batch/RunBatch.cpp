@@ -1,12 +1,13 @@
-#include "app/batch/RunBatch.h"
+#include "batch/RunBatch.h"
 
 #include "analysis/Actions.h"
-#include "app/batch/BatchOptions.h"
-#include "app/batch/PointWriter.h"
+#include "batch/BatchOptions.h"
+#include "batch/BatchTexts.h"
 #include "import/ProcessFile.h"
 #include "model/ErrorReportText.h"
 #include "model/MessageSink.h"
 #include "model/WorkData.h"
+#include "output/PointWriter.h"
 
 #include <exception>
 #include <filesystem>
@@ -81,11 +82,11 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
              std::ostream& err) {
     const TParsedCommandLine parsed = ParseBatchArguments(args, defaultSeparator);
     if (std::holds_alternative<THelpRequest>(parsed)) {
-        out << BatchUsage;
+        out << texts::Usage;
         return ExitCompleted;
     }
     if (const auto* usageError = std::get_if<TUsageError>(&parsed)) {
-        err << "zeltrovan-batch: " << usageError->Problem << "\n\n" << BatchUsage;
+        err << texts::LinePrefix << usageError->Problem << "\n\n" << texts::Usage;
         return ExitUsage;
     }
     const auto& options = std::get<TBatchOptions>(parsed);
@@ -100,7 +101,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
         WritePoints(*produced, out);
         out.flush();
         if (!out) {
-            err << "zeltrovan-batch: the points could not be written\n";
+            err << texts::LinePrefix << texts::PointsNotWritten << '\n';
             return ExitFailure;
         }
     } catch (const std::exception& failure) {

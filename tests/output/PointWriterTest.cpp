@@ -1,4 +1,4 @@
-#include "app/batch/PointWriter.h"
+#include "output/PointWriter.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace zeltrovan::batch {
+namespace zeltrovan {
 namespace {
 
 std::string PrintfLine(double x, double y) {
@@ -54,4 +54,4 @@ TEST(PointWriter, EmptySeriesWritesNothing) {
 }
 
 } // namespace
-} // namespace zeltrovan::batch
+} // namespace zeltrovan

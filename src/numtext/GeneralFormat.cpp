@@ -1,4 +1,6 @@
-#include "analysis/GeneralFormat.h"
+#include "numtext/GeneralFormat.h"
+
+#include "numtext/DigitRounding.h"
 
 #include <charconv>
 #include <cmath>
@@ -42,20 +44,8 @@ TDecimalDigits RoundedDigits(double magnitude) {
     std::from_chars(exponentFirst, exponentText.data() + exponentText.size(), exponent);
     result.PointPosition = exponent + 1;
 
-    const bool roundUp = result.Digits[SignificantDigits] >= '5';
-    result.Digits.resize(SignificantDigits);
-    if (roundUp) {
-        std::size_t i = result.Digits.size();
-        while (i > 0 && result.Digits[i - 1] == '9') {
-            result.Digits[--i] = '0';
-        }
-        if (i == 0) {
-            // 99...9 carried into 100...0: one digit more before the point.
-            result.Digits.front() = '1';
-            ++result.PointPosition;
-        } else {
-            ++result.Digits[i - 1];
-        }
+    if (RoundDigitsHalfUp(result.Digits, SignificantDigits)) {
+        ++result.PointPosition;
     }
     const std::size_t last = result.Digits.find_last_not_of('0');
     result.Digits.resize(last + 1);

@@ -1,4 +1,4 @@
-#include "analysis/GeneralFormat.h"
+#include "numtext/GeneralFormat.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "app/batch/SeventeenDigits.h"
+#include "numtext/SeventeenDigits.h"
 
 #include <bit>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-namespace zeltrovan::batch {
+namespace zeltrovan {
 namespace {
 
 // The test process keeps the C locale, so printf is the reference.
@@ -66,4 +66,4 @@ TEST(SeventeenDigits, RandomValuesAndBitPatterns) {
 }
 
 } // namespace
-} // namespace zeltrovan::batch
+} // namespace zeltrovan

@@ -1,4 +1,4 @@
-#include "app/batch/SeventeenDigits.h"
+#include "numtext/SeventeenDigits.h"
 
 #include <array>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace zeltrovan::batch {
+namespace zeltrovan {
 
 namespace {
 
@@ -149,4 +149,4 @@ char* PutSeventeenDigits(char* at, double value) noexcept {
     return at;
 }
 
-} // namespace zeltrovan::batch
+} // namespace zeltrovan

@@ -37,6 +37,4 @@ using TParsedCommandLine = std::variant<TBatchOptions, THelpRequest, TUsageError
 // --decimal-separator gives one.
 TParsedCommandLine ParseBatchArguments(std::span<const std::string_view> args, char defaultSeparator);
 
-extern const std::string_view BatchUsage;
-
 } // namespace zeltrovan::batch

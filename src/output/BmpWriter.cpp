@@ -1,4 +1,4 @@
-#include "export/BmpWriter.h"
+#include "output/BmpWriter.h"
 
 #include "model/Failure.h"
 

@@ -1,6 +1,6 @@
-#include "ui/chart/Utf8.h"
+#include "numtext/Utf8.h"
 
-namespace zeltrovan::ui {
+namespace zeltrovan {
 
 std::string EncodeUtf8(char32_t codePoint) {
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
@@ -25,4 +25,4 @@ std::string EncodeUtf8(char32_t codePoint) {
     return text;
 }
 
-} // namespace zeltrovan::ui
+} // namespace zeltrovan
