@@ -87,19 +87,19 @@ TPassResult ReadDataLine(TWorkData& data, TLineReader& reader, bool timeToEnd, b
 
 TOutcome Button1Click(TWorkData& data, const TImportBoxes& boxes,
                       const std::optional<std::filesystem::path>& chosen, char decimalSeparator,
-                      TMessageSink& messages) {
+                      TMessageSink& messages, const TReadOptions& options) {
     if (chosen) {
         TakeChosenFile(data.State, *chosen);
     }
     if (!CheckPositionSettings(data.State, boxes, messages)) {
         return TOutcome::Stopped;
     }
-    ProcessDataFile(data, boxes, decimalSeparator, messages);
+    ProcessDataFile(data, boxes, decimalSeparator, messages, options);
     return TOutcome::Completed;
 }
 
-void ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
-                     TMessageSink& messages) {
+TReadEnd ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
+                         TMessageSink& messages, [[maybe_unused]] const TReadOptions& options) {
     // Cleared whenever it holds any point: a lone point of an earlier reading must not be
     // mixed into this one.
     data.Series1.Clear();
@@ -136,13 +136,14 @@ void ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSep
         }
         if (pass.Kind == TPass::BadLine) {
             messages.ShowMessage(std::string(DataReadingProblem));
-            return;
+            return TReadEnd::BadLine;
         }
         if (pass.Kind == TPass::TimeDecreased) {
             messages.ShowMessage(TimeDecreasesMessage(pass.TimeText));
-            return;
+            return TReadEnd::TimeDecreased;
         }
     }
+    return TReadEnd::Whole;
 }
 
 } // namespace zeltrovan

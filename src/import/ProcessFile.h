@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ImportBoxes.h"
+#include "import/ReadOptions.h"
 #include "model/MessageSink.h"
 #include "model/Outcome.h"
 #include "model/WorkData.h"
@@ -16,10 +17,11 @@ namespace zeltrovan {
 // Stopped when a settings check failed; failures (bad skip count, unopenable file) throw.
 TOutcome Button1Click(TWorkData& data, const TImportBoxes& boxes,
                       const std::optional<std::filesystem::path>& chosen, char decimalSeparator,
-                      TMessageSink& messages);
+                      TMessageSink& messages, const TReadOptions& options = {});
 
-// Reads DataFileName, relative to the current directory, into Series1.
-void ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
-                     TMessageSink& messages);
+// Reads DataFileName, relative to the current directory, into Series1, and says how the
+// reading ended (its message, if any, has been shown).
+TReadEnd ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
+                         TMessageSink& messages, const TReadOptions& options = {});
 
 } // namespace zeltrovan

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace zeltrovan {
+
+// Told how far a reading has come, between blocks of the file; the window draws a progress
+// dialog from it and the batch tool a bar on a terminal. Returning false ends the reading the
+// way a bad line does, without the bad line's message: the points read so far stay.
+class TReadProgress {
+  public:
+    virtual ~TReadProgress() = default;
+    virtual bool Advance(std::uint64_t bytesRead, std::uint64_t bytesTotal) = 0;
+};
+
+// Time and value in delimited fields instead of fixed character columns: fields counted from
+// 1, separated by runs of blanks and tabs (Delimiter 0) or by each single Delimiter byte.
+struct TDelimitedFields {
+    std::int32_t TimeField = 1;
+    std::int32_t ValueField = 2;
+    char Delimiter = 0;
+};
+
+// How a reading ended: every line read, or stopped by a message (M4: the time decreased; M5:
+// a line did not convert), or cancelled through TReadProgress.
+enum class TReadEnd : std::uint8_t { Whole, TimeDecreased, BadLine, Cancelled };
+
+struct TReadOptions {
+    // Fixed character columns from the position boxes when empty.
+    std::optional<TDelimitedFields> Fields;
+    TReadProgress* Progress = nullptr; // not told when null
+};
+
+} // namespace zeltrovan
