@@ -98,8 +98,8 @@ TOutcome Button1Click(TWorkData& data, const TImportBoxes& boxes,
     return TOutcome::Completed;
 }
 
-TReadEnd ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
-                         TMessageSink& messages, [[maybe_unused]] const TReadOptions& options) {
+TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
+                             TMessageSink& messages, [[maybe_unused]] const TReadOptions& options) {
     // Cleared whenever it holds any point: a lone point of an earlier reading must not be
     // mixed into this one.
     data.Series1.Clear();
@@ -136,14 +136,14 @@ TReadEnd ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decima
         }
         if (pass.Kind == TPass::BadLine) {
             messages.ShowMessage(std::string(DataReadingProblem));
-            return TReadEnd::BadLine;
+            return {TReadEnd::BadLine};
         }
         if (pass.Kind == TPass::TimeDecreased) {
             messages.ShowMessage(TimeDecreasesMessage(pass.TimeText));
-            return TReadEnd::TimeDecreased;
+            return {TReadEnd::TimeDecreased};
         }
     }
-    return TReadEnd::Whole;
+    return {};
 }
 
 } // namespace zeltrovan

@@ -21,7 +21,7 @@ TOutcome Button1Click(TWorkData& data, const TImportBoxes& boxes,
 
 // Reads DataFileName, relative to the current directory, into Series1, and says how the
 // reading ended (its message, if any, has been shown).
-TReadEnd ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
-                         TMessageSink& messages, const TReadOptions& options = {});
+TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
+                             TMessageSink& messages, const TReadOptions& options = {});
 
 } // namespace zeltrovan

@@ -26,6 +26,13 @@ struct TDelimitedFields {
 // a line did not convert), or cancelled through TReadProgress.
 enum class TReadEnd : std::uint8_t { Whole, TimeDecreased, BadLine, Cancelled };
 
+struct TReadSummary {
+    TReadEnd End = TReadEnd::Whole;
+    // BadLine at the first data line only: that line converts with the other of '.' and ','
+    // as separator (the batch tool then names its option in a hint).
+    bool OtherSeparatorReads = false;
+};
+
 struct TReadOptions {
     // Fixed character columns from the position boxes when empty.
     std::optional<TDelimitedFields> Fields;
