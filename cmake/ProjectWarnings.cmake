@@ -1,9 +1,15 @@
-option(ZELTROVAN_WERROR "Treat compiler warnings as errors (on in CI)" OFF)
+# Warnings are errors where CI runs (it sets CI in the environment), and only warnings for users.
+if(DEFINED ENV{CI})
+    set(zeltrovan_werror_default ON)
+else()
+    set(zeltrovan_werror_default OFF)
+endif()
+option(ZELTROVAN_WERROR "Treat compiler warnings as errors" ${zeltrovan_werror_default})
 
 # One place for the compiler warnings, applied per target so that third-party code and
 # generated Qt sources keep their own flags.
 function(zeltrovan_target_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
     if(ZELTROVAN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the window need, when any is missing.
 set -euo pipefail
 packages=(
-    cmake ninja-build g++ clang libclang-rt-14-dev
+    cmake ninja-build g++ clang clang-format libclang-rt-14-dev git python3
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
     xvfb xauth fonts-dejavu-core

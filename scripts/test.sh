@@ -9,6 +9,10 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+echo "== layering and format"
+/usr/bin/python3 scripts/check-layers.py
+git ls-files -- '*.h' '*.cpp' '*.h.in' | xargs clang-format --dry-run -Werror
+
 echo "== regular build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_BUILD_BENCHMARKS=ON
 cmake --build build -j "$jobs"

@@ -100,7 +100,8 @@ void BM_ImportIntoSeries1(benchmark::State& state) {
     }
     state.SetBytesProcessed(fileBytes * state.iterations());
     state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(LineCount) * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(LineCount) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
     state.counters["PeakGrowthMB"] = static_cast<double>(PeakResidentKiB() - BaselinePeakKiB) / 1024;
     state.counters["StoredBytesPerPoint"] = storedPerPoint;
 }
@@ -170,7 +171,8 @@ void AddPoints(benchmark::State& state, bool presized) {
         benchmark::DoNotOptimize(series.XValues().data());
     }
     state.counters["lines/s"] =
-        benchmark::Counter(static_cast<double>(LineCount) * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(LineCount) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
 }
 void BM_AddPointsGrowing(benchmark::State& state) {
     AddPoints(state, false);

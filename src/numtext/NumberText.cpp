@@ -126,7 +126,8 @@ constexpr std::int64_t LargestSafeDivisorPower = 4;
 // below 2^64 is rounded once either way, and the quotients above need one double division.
 bool ScaleInDouble(std::uint64_t mantissa, std::int64_t exponent, double& result) noexcept {
     if (exponent >= 0) {
-        if (exponent > LargestIntegerPower || mantissa > LargestMultiplicands[exponent]) {
+        if (exponent > LargestIntegerPower ||
+            mantissa > LargestMultiplicands[static_cast<std::size_t>(exponent)]) {
             return false;
         }
         result = static_cast<double>(mantissa * IntegerPowersOfTen[exponent]);

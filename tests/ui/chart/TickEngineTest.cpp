@@ -12,7 +12,9 @@ namespace {
 // A label's height on an upright axis is the same for every label.
 const TLabelExtent kRows13 = [](const std::string&) { return 13.0; };
 // On a lying axis the width grows with the label: 6 pixels a character.
-const TLabelExtent kSixPerCharacter = [](const std::string& label) { return 6.0 * label.size(); };
+const TLabelExtent kSixPerCharacter = [](const std::string& label) {
+    return 6.0 * static_cast<double>(label.size());
+};
 
 TTickRules Rules(const char* pattern, double minIncrement, int separationPercent) {
     TTickRules rules;
