@@ -88,6 +88,8 @@ QPushButton* MakeButton(QWidget* form, const char* name, const QRect& geometry, 
     auto* button = Place<QPushButton>(form, name, geometry);
     button->setText(QString::fromUtf8(caption));
     button->setFont(SansSerif(SmallPixels, true));
+    // Enter and Return press the focused button, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -185,6 +187,8 @@ void TForm1::CreateControls() {
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
+    // The first of them that takes the focus holds it when the window first appears.
+    Button1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::SetUpCharts() {
@@ -276,17 +280,16 @@ template <class TAction> void TForm1::RunAction(TAction action) {
         }
         FBusy = outer;
     }
-    RefreshView();
+    RefreshCharts();
     if (failure) {
         FDialogs->ShowErrorReport(ErrorReportText(*failure));
     }
 }
 
-void TForm1::RefreshView() {
+void TForm1::RefreshCharts() {
     for (TChart* chart : {Chart1, Chart2, Chart3}) {
         chart->RefreshIfChanged();
     }
-    Edit2->setText(QFile::decodeName(QByteArray::fromStdString(FData.State.DataFileName)));
 }
 
 TImportBoxes TForm1::ImportBoxes() const {
@@ -305,7 +308,7 @@ std::optional<std::filesystem::path> TForm1::AskSaveDialog() {
 }
 
 void TForm1::ShowMessage(const std::string& text) {
-    RefreshView();
+    RefreshCharts();
     const TBusyPause pause(FBusy);
     FDialogs->ShowMessage(QString::fromUtf8(text));
 }
@@ -313,6 +316,10 @@ void TForm1::ShowMessage(const std::string& text) {
 void TForm1::Button1Click() {
     RunAction([this] {
         const std::optional<std::filesystem::path> chosen = AskOpenDialog();
+        // The name the reading will use goes into Edit2 before the settings are checked, whether
+        // or not they pass; nothing else writes the box.
+        const std::string name = chosen ? chosen->filename().string() : FData.State.DataFileName;
+        Edit2->setText(QFile::decodeName(QByteArray::fromStdString(name)));
         zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this);
     });
 }

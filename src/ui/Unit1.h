@@ -70,8 +70,8 @@ class TForm1 : public QWidget, private TMessageSink {
     // Runs one action to its end: busy cursor, then the repaint of the changed charts, and
     // the general error report for a failure that left it.
     template <class TAction> void RunAction(TAction action);
-    // Repaints the charts whose series changed and shows the processed file's name.
-    void RefreshView();
+    // Repaints the charts whose series changed.
+    void RefreshCharts();
     TImportBoxes ImportBoxes() const;
     std::optional<std::filesystem::path> AskOpenDialog();
     std::optional<std::filesystem::path> AskSaveDialog();

@@ -3,9 +3,11 @@
 #include "FormFixture.h"
 
 #include <QGuiApplication>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace zeltrovan::ui {
 namespace {
@@ -28,11 +30,24 @@ TEST_F(FormActions, EachButtonRunsItsActionAndSaysWhatIsMissing) {
         {"Button7", "Не взята производная (Кнопки \"ПРОИЗВОДНАЯ\" и \"3-SIGMA\")"},
         {"Button4", "Не убрано постоянное смещение (Кнопка \"УБРАТЬ СМЕЩЕНИЕ\")"},
     };
+    // A mouse click, or a key on the focused button: Space, and Enter and Return as well.
+    const std::optional<Qt::Key> presses[] = {std::nullopt, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
     for (const TCase& c : cases) {
-        Dialogs.Boxes.clear();
-        Click(c.Button);
-        EXPECT_EQ(Dialogs.Boxes, std::vector{Message(U(c.Message))}) << c.Button;
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.Button;
+        for (const std::optional<Qt::Key> key : presses) {
+            SCOPED_TRACE(::testing::Message() << c.Button << " key " << key.value_or(Qt::Key_unknown));
+            Dialogs.Boxes.clear();
+            if (key) {
+                auto* button = Form.findChild<QPushButton*>(QString::fromLatin1(c.Button));
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, *key);
+            } else {
+                Click(c.Button);
+            }
+            EXPECT_EQ(Dialogs.Boxes, std::vector{Message(U(c.Message))});
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        }
     }
 }
 
@@ -54,6 +69,32 @@ TEST_F(FormActions, ProcessedFileFillsSeries1AndItsNameShows) {
     Click("Button1");
     EXPECT_TRUE(Dialogs.Boxes.empty());
     EXPECT_EQ(Data.Series1.Count(), 3U);
+}
+
+TEST_F(FormActions, Edit2IsWrittenByTheProcessButtonAloneAndKeepsWhatTheUserTyped) {
+    Process(WriteDataFile("small.txt", SmallFile));
+    const QString typed = QStringLiteral("typed by the user");
+    // Every other action, with and without a message box or an error report on its way.
+    for (const char* button : {"Button5", "Button6", "Button7", "Button4", "Button3", "Button8", "Button5"}) {
+        Edit("Edit2")->setText(typed);
+        Dialogs.Boxes.clear();
+        Click(button);
+        EXPECT_EQ(Edit("Edit2")->text(), typed) << button;
+        for (const TShownBox& box : Dialogs.Boxes) {
+            EXPECT_EQ(box.Edit2, typed) << button;
+        }
+    }
+    Edit("Edit1")->setText(QStringLiteral("0")); // a failing scan: the error report
+    Click("Button4");
+    EXPECT_EQ(Edit("Edit2")->text(), typed);
+
+    // The process button writes it before its checks, also when it processes the same name.
+    Edit("Edit3")->setText(QStringLiteral("0"));
+    Dialogs.Boxes.clear();
+    Click("Button1");
+    EXPECT_EQ(Dialogs.Boxes,
+              std::vector{Message(U("Знакоместо должно быть больше нуля"), QStringLiteral("small.txt"))});
+    EXPECT_EQ(Edit("Edit2")->text(), QStringLiteral("small.txt"));
 }
 
 TEST_F(FormActions, SettingsMessagesComeOneAfterAnotherWithTheNameAlreadyShown) {
