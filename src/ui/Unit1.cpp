@@ -8,6 +8,7 @@
 #include "ui/ApplicationTitle.h"
 #include "ui/BusyCursor.h"
 #include "ui/ErrorReport.h"
+#include "ui/ExitBoxText.h"
 #include "ui/WidgetDialogs.h"
 #include "ui/WindowTexts.h"
 #include "ui/chart/Chart.h"
@@ -109,11 +110,6 @@ void MakeLabel(QWidget* form, const TLabelRow& row) {
         palette.setColor(QPalette::WindowText, *row.Colour);
         label->setPalette(palette);
     }
-}
-
-std::string AuthorText() {
-    return std::string(texts::AuthorBoxHeading) + "\n\r" + ZELTROVAN_AUTHOR_NAME + "\n\r" +
-           ZELTROVAN_AUTHOR_EMAIL + "\n\r" + ZELTROVAN_WEB_ADDRESS;
 }
 
 // The save dialog's choice: the picture is written under the bare name as typed, relative to
@@ -384,7 +380,7 @@ void TForm1::Button2Click() {
         for (TSeries* series : {&FData.Series1, &FData.Series2, &FData.Series4, &FData.Series5}) {
             series->Clear();
         }
-        ShowMessage(AuthorText());
+        ShowMessage(ExitBoxText(ConfiguredExitContacts()));
         close();
         QCoreApplication::quit();
     });

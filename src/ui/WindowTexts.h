@@ -37,7 +37,7 @@ inline constexpr const char* Chart2LeftTitle = "Амплитуды";
 
 inline constexpr const char* ChartCopiedToClipboard = "Диаграмма скопирована в буфер.";
 inline constexpr const char* ChartSavedToFile = "Диаграмма скопирована в файл.";
-// The exit box's first line; the configured author and contact lines follow it.
+// The exit box's first line; the configured contacts and the program's version follow it.
 inline constexpr const char* AuthorBoxHeading = "Автор метода и программы";
 
 // The general error report of a failure that carries no description of its own.

@@ -1,6 +1,7 @@
 // Form1's buttons run their actions through the dialog seam: scripted file-dialog outcomes,
 // recorded message boxes and error reports.
 #include "FormFixture.h"
+#include "model/ProgramVersion.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -221,10 +222,15 @@ TEST_F(FormActions, ExitClearsTheSeriesShowsTheAuthorAndCloses) {
     Data.Series2.Add(1, 1, colours::Red); // a single point too is cleared
 
     Click("Button2");
-    const QString author = U("Автор метода и программы") + QStringLiteral("\n\r") + U(ZELTROVAN_AUTHOR_NAME) +
-                           QStringLiteral("\n\r") + U(ZELTROVAN_AUTHOR_EMAIL) + QStringLiteral("\n\r") +
-                           U(ZELTROVAN_WEB_ADDRESS);
-    EXPECT_EQ(Dialogs.Boxes, std::vector{Message(author, QStringLiteral("small.txt"))});
+    ASSERT_EQ(Dialogs.Boxes.size(), 1U);
+    const TShownBox& box = Dialogs.Boxes.front();
+    EXPECT_FALSE(box.ErrorReport);
+    const QStringList lines = box.Text.split(QStringLiteral("\n\r"));
+    EXPECT_EQ(lines.front(), U("Автор метода и программы"));
+    // The version line, whatever contacts the build was configured with, and no empty line.
+    EXPECT_EQ(lines.back(), QStringLiteral("ZELTROVAN ") +
+                                QString::fromLatin1(ProgramVersion.data(), qsizetype(ProgramVersion.size())));
+    EXPECT_FALSE(lines.contains(QString()));
     for (const TSeries* series : {&Data.Series1, &Data.Series2, &Data.Series4, &Data.Series5}) {
         EXPECT_TRUE(series->Empty());
     }
