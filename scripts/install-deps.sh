@@ -5,7 +5,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
-    xvfb xauth fonts-dejavu-core openbox xdotool
+    xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
     qt6-translations-l10n
 )
 missing=()
