@@ -9,6 +9,7 @@
 #include "ui/BusyCursor.h"
 #include "ui/ErrorReport.h"
 #include "ui/ExitBoxText.h"
+#include "ui/ReadProgressDialog.h"
 #include "ui/WidgetDialogs.h"
 #include "ui/WindowTexts.h"
 #include "ui/chart/Chart.h"
@@ -304,6 +305,10 @@ std::optional<std::filesystem::path> TForm1::AskSaveDialog() {
 }
 
 void TForm1::ShowMessage(const std::string& text) {
+    // A message during a reading says how it ended: the progress is over.
+    if (FProgress != nullptr) {
+        FProgress->Close();
+    }
     RefreshCharts();
     const TBusyPause pause(FBusy);
     FDialogs->ShowMessage(QString::fromUtf8(text));
@@ -316,7 +321,14 @@ void TForm1::Button1Click() {
         // or not they pass; nothing else writes the box.
         const std::string name = chosen ? chosen->filename().string() : FData.State.DataFileName;
         Edit2->setText(QFile::decodeName(QByteArray::fromStdString(name)));
-        zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this);
+        TReadProgressDialog progress(this, FBusy);
+        FProgress = &progress;
+        struct TForget {
+            TReadProgressDialog*& Progress;
+            ~TForget() { Progress = nullptr; }
+        } forget{FProgress};
+        zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this,
+                                TReadOptions{.Fields = std::nullopt, .Progress = &progress});
     });
 }
 

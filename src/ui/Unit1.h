@@ -22,6 +22,7 @@ namespace zeltrovan::ui {
 
 class TBusyCursor;
 class TChart;
+class TReadProgressDialog;
 class TUserDialogs;
 
 // The main window Form1: the three charts, the settings boxes and the buttons, each button
@@ -83,7 +84,8 @@ class TForm1 : public QWidget, private TMessageSink {
     TNumberSeparators FSeparators;
     std::unique_ptr<TUserDialogs> FOwnDialogs;
     TUserDialogs* FDialogs;
-    TBusyCursor* FBusy = nullptr; // the running action's, while one runs
+    TBusyCursor* FBusy = nullptr;             // the running action's, while one runs
+    TReadProgressDialog* FProgress = nullptr; // the running reading's, while one runs
 
     // The outer size is fixed through the client size, so it is set again whenever the frame
     // margins become known or change, unless the window was resized meanwhile.
