@@ -2,6 +2,7 @@
 // a clock the test moves.
 #include "ui/ReadProgressDialog.h"
 
+#include "PaintCounter.h"
 #include "QtPrinters.h"
 #include "ui/BusyCursor.h"
 
@@ -16,18 +17,7 @@ namespace zeltrovan::ui {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Counts the paints of the window under the dialog.
-class TPaintCounter : public QObject {
-  public:
-    int Paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        Paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
+using testing::TPaintCounter;
 
 class ReadProgressDialog : public ::testing::Test {
   protected:

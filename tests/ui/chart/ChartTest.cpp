@@ -1,5 +1,7 @@
 #include "ui/chart/Chart.h"
 
+#include "PaintCounter.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +12,8 @@
 
 namespace zeltrovan::ui {
 namespace {
+
+using testing::TPaintCounter;
 
 constexpr TColour kRed{255, 0, 0};
 constexpr TColour kBlue{0, 0, 255};
@@ -300,18 +304,6 @@ TEST_F(FunctionChart, RightDragScrollsBothAxesWithTheMouseAndNeverClicks) {
     EXPECT_FALSE(Chart.IsZoomed());
     EXPECT_GE(Chart.BottomRange().Max, 1000);
 }
-
-// Counts the paints a widget gets.
-class TPaintCounter : public QObject {
-  public:
-    int Paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        Paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 TEST_F(FunctionChart, RefreshIfChangedRepaintsOnlyAfterASeriesChanged) {
     TPaintCounter counter;
