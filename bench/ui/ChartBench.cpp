@@ -7,6 +7,7 @@
 // For scale on a noisy machine, side by side: ReadPoints, one plain pass over the y values (the
 // floor for any repaint that looks at every point), and DrawEachPoint, the same picture's
 // series drawn with one QPainter call a segment and a marker.
+// Times are wall-clock: the bounds scan and the rasteriser spread over threads.
 
 #include "ui/chart/Chart.h"
 #include "ui/chart/VectorState.h"
@@ -122,15 +123,21 @@ void DrawEachPoint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(RepaintAfterDataChange)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintAfterDataChange)
+    ->Arg(1'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(RepaintAfterSettingChange)
     ->Arg(1'000)
     ->Arg(1'000'000)
     ->Arg(10'000'000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(RepaintCached)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadPoints)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DrawEachPoint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RepaintCached)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadPoints)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawEachPoint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace zeltrovan::ui

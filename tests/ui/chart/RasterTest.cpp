@@ -4,8 +4,11 @@
 #include "ui/chart/SeriesBounds.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -151,13 +154,19 @@ TEST(LineRaster, GivesThePixelsOfDrawingEverySegmentAndMarker) {
     constexpr int markerHalf = 2;
     const TScaleMap xMap({0, 1}, clip.Left + markerHalf, clip.Right - markerHalf);
     const TScaleMap yMap({0, 1}, clip.Bottom - markerHalf, clip.Top + markerHalf);
+    // Automatic, one, and stripes over threads down to a column or two each, or none at all.
+    const unsigned threadCounts[] = {0, 1, 2, 3, 8, 150};
     for (const TRasterCase& c : cases) {
         for (unsigned seed = 1; seed <= 8; ++seed) {
             const TSeries series = RandomSeries(c, seed);
-            TImage naive, fast;
+            TImage naive;
             DrawEveryPoint(series, xMap, yMap, markerHalf, naive.Canvas);
-            RasteriseLineSeries(series, xMap, yMap, markerHalf, fast.Canvas);
-            ASSERT_EQ(fast.Pixels, naive.Pixels) << c.Name << ", seed " << seed;
+            for (const unsigned threads : threadCounts) {
+                TImage fast;
+                RasteriseLineSeries(series, xMap, yMap, markerHalf, fast.Canvas, threads);
+                ASSERT_EQ(fast.Pixels, naive.Pixels)
+                    << c.Name << ", seed " << seed << ", threads " << threads;
+            }
         }
     }
 }
@@ -218,6 +227,43 @@ TEST(SeriesBounds, BarsAddHalfAGapAndReachZero) {
     ASSERT_TRUE(bars);
     EXPECT_EQ(bars->X, (TAxisRange{0.75, 3.25})); // the equal x do not count as a gap
     EXPECT_EQ(bars->Y, (TAxisRange{0, 5}));
+}
+
+TEST(SeriesBounds, TheSameRangeToTheBitWhateverTheNumberOfThreads) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> cases = {
+        {3},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, 11},
+        {nan, 1, 2, -3},        // a not-a-number first holds the range
+        {1, nan, 0, 2, nan, 5}, // later ones are passed over
+        {1, 2, nan, nan, nan, nan, -4, 9},
+        {0.0, -0.0, 0.0, -0.0}, // equal zeros: the first one stays
+        {-0.0, 0.0, 1, -0.0, 0.0, 0.0, -1},
+        {5, -inf, inf, 3, 2, 1, 0},
+    };
+    const auto bits = [](TAxisRange range) {
+        return std::pair{std::bit_cast<std::uint64_t>(range.Min), std::bit_cast<std::uint64_t>(range.Max)};
+    };
+    for (const std::vector<double>& ys : cases) {
+        TSeries series(TColour{});
+        double x = 0;
+        for (const double y : ys) {
+            series.Add(x++, y, TColour{});
+        }
+        // A single pass with std::min and std::max, the reference.
+        double low = ys[0], high = ys[0];
+        for (const double y : ys) {
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        for (const unsigned threads : {0U, 1U, 2U, 3U, 5U, 16U}) {
+            const auto bounds = SeriesBounds(series, TSeriesKind::Line, threads);
+            ASSERT_TRUE(bounds);
+            EXPECT_EQ(bits(bounds->Y), bits(TAxisRange{low, high}))
+                << ys.size() << " values, threads " << threads;
+        }
+    }
 }
 
 } // namespace
