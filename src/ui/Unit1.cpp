@@ -189,26 +189,31 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::SetUpCharts() {
-    const QString bottomFormat = QStringLiteral("#,##0.###");
+    // The bottom axes keep the chart's default value format; the left axes label no step
+    // below 0.01.
     constexpr double leftIncrement = 0.01;
 
     Chart1->SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-    Chart1->SetBottomAxis({QString::fromUtf8(texts::Chart1BottomTitle), bottomFormat, 0, 10});
-    Chart1->SetLeftAxis(
-        {QString::fromUtf8(texts::Chart1LeftTitle), QStringLiteral("#######0.00###"), leftIncrement, 15});
+    Chart1->SetBottomAxis({.Title = QString::fromUtf8(texts::Chart1BottomTitle)});
+    Chart1->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart1LeftTitle),
+                         .ValueFormat = QStringLiteral("#######0.00###"),
+                         .MinLabelIncrement = leftIncrement,
+                         .LabelSeparationPercent = 15});
     Chart1->AddSeries(&FData.Series1, TSeriesKind::Line);
 
     Chart3->SetGradient(QColor(255, 128, 255), QColor(255, 255, 0));
-    Chart3->SetBottomAxis({QString(), bottomFormat, 0, 10});
-    Chart3->SetLeftAxis(
-        {QString::fromUtf8(texts::Chart3LeftTitle), QStringLiteral("###0.00####"), leftIncrement, 10});
+    Chart3->SetBottomAxis({});
+    Chart3->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart3LeftTitle),
+                         .ValueFormat = QStringLiteral("###0.00####"),
+                         .MinLabelIncrement = leftIncrement});
     Chart3->AddSeries(&FData.Series4, TSeriesKind::Line);
     Chart3->AddSeries(&FData.Series5, TSeriesKind::Line);
 
     Chart2->SetGradient(QColor(128, 255, 128), QColor(255, 255, 0));
-    Chart2->SetBottomAxis({QString::fromUtf8(texts::Chart2BottomTitle), bottomFormat, 0, 10});
-    Chart2->SetLeftAxis(
-        {QString::fromUtf8(texts::Chart2LeftTitle), QStringLiteral("###0.00###"), leftIncrement, 10});
+    Chart2->SetBottomAxis({.Title = QString::fromUtf8(texts::Chart2BottomTitle)});
+    Chart2->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart2LeftTitle),
+                         .ValueFormat = QStringLiteral("###0.00###"),
+                         .MinLabelIncrement = leftIncrement});
     Chart2->AddSeries(&FData.Series2, TSeriesKind::Bar);
 }
 

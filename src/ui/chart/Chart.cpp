@@ -13,15 +13,10 @@ namespace zeltrovan::ui {
 namespace {
 
 // A left drag must go further than this both across and down (or up) to zoom or unzoom.
-constexpr int kZoomDragPixels = 16;
-const char* const kDefaultValueFormat = "#,##0.###";
+constexpr int ZoomDragPixels = 16;
 
 TAxisRange Shifted(TAxisRange range, double by) {
     return {range.Min + by, range.Max + by};
-}
-
-bool Usable(TAxisRange range) {
-    return std::isfinite(range.Min) && std::isfinite(range.Max) && range.Min < range.Max;
 }
 
 TAxisRange Union(TAxisRange a, TAxisRange b) {
@@ -51,7 +46,7 @@ void TChart::SetGradient(QColor bottomStart, QColor topEnd) {
 
 void TChart::ApplyAxis(TAxis& axis, const TAxisSettings& settings) {
     const QString pattern =
-        settings.ValueFormat.isEmpty() ? QString::fromLatin1(kDefaultValueFormat) : settings.ValueFormat;
+        settings.ValueFormat.isEmpty() ? QString::fromLatin1(DefaultValueFormat) : settings.ValueFormat;
     axis.Rules.Format = TValueFormat(pattern.toStdString());
     axis.Rules.MinIncrement = settings.MinLabelIncrement;
     axis.Rules.SeparationPercent = settings.LabelSeparationPercent;
@@ -216,7 +211,7 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
     update();
 
     const QPoint moved = FDragEnd - FDragStart;
-    const bool farEnough = std::abs(moved.x()) > kZoomDragPixels && std::abs(moved.y()) > kZoomDragPixels;
+    const bool farEnough = std::abs(moved.x()) > ZoomDragPixels && std::abs(moved.y()) > ZoomDragPixels;
     const bool zoomIn = farEnough && moved.x() > 0 && moved.y() > 0;
     std::optional<TFixedRanges> zoomed;
     if (zoomIn) {

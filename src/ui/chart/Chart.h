@@ -20,8 +20,8 @@ namespace zeltrovan::ui {
 struct TChartLayout;
 
 struct TAxisSettings {
-    QString Title;                   // empty: no title
-    QString ValueFormat;             // "#######0.00###", "#,##0.###", ...; empty: "#,##0.###"
+    QString Title = {};              // empty: no title
+    QString ValueFormat = {};        // "#######0.00###", "###0.00###", ...; empty: DefaultValueFormat
     double MinLabelIncrement = 0;    // left axes: 0.01
     int LabelSeparationPercent = 10; // Chart1's left axis: 15
 };

@@ -18,23 +18,23 @@
 namespace zeltrovan::ui {
 namespace {
 
-constexpr std::uint32_t kBackground = 0xFF112233u;
+constexpr std::uint32_t Background = 0xFF112233u;
 
 // A pixel buffer with a margin around the clip, so writes outside the clip show.
 struct TImage {
-    static constexpr int kWidth = 120;
-    static constexpr int kHeight = 80;
-    static constexpr TPixelRect kClip{10, 8, 109, 71};
+    static constexpr int Width = 120;
+    static constexpr int Height = 80;
+    static constexpr TPixelRect Clip{10, 8, 109, 71};
 
-    std::vector<std::uint32_t> Pixels = std::vector<std::uint32_t>(kWidth * kHeight, kBackground);
-    TPixelCanvas Canvas{Pixels.data(), kWidth, kClip};
+    std::vector<std::uint32_t> Pixels = std::vector<std::uint32_t>(Width * Height, Background);
+    TPixelCanvas Canvas{Pixels.data(), Width, Clip};
 };
 
 std::set<std::pair<int, int>> Painted(const TImage& image, std::uint32_t pixel) {
     std::set<std::pair<int, int>> painted;
-    for (int y = 0; y < TImage::kHeight; ++y) {
-        for (int x = 0; x < TImage::kWidth; ++x) {
-            if (image.Pixels[y * TImage::kWidth + x] == pixel) {
+    for (int y = 0; y < TImage::Height; ++y) {
+        for (int x = 0; x < TImage::Width; ++x) {
+            if (image.Pixels[y * TImage::Width + x] == pixel) {
                 painted.insert({x, y});
             }
         }
@@ -56,7 +56,7 @@ TEST(PixelCanvas, SegmentsAreThinClippedAndIndependentOfTheirDirection) {
 
         // The same line unclipped on a canvas large enough for all of it, then cut to the clip.
         constexpr int big = 400, offset = 100;
-        std::vector<std::uint32_t> whole(big * big, kBackground);
+        std::vector<std::uint32_t> whole(big * big, Background);
         TPixelCanvas wholeCanvas(whole.data(), big, {0, 0, big - 1, big - 1});
         wholeCanvas.DrawSegment(x0 + offset, y0 + offset, x1 + offset, y1 + offset, ink);
         std::set<std::pair<int, int>> expected;
@@ -69,8 +69,8 @@ TEST(PixelCanvas, SegmentsAreThinClippedAndIndependentOfTheirDirection) {
                 ++perColumn[x];
                 ++perRow[y];
                 const int cx = x - offset, cy = y - offset;
-                if (cx >= TImage::kClip.Left && cx <= TImage::kClip.Right && cy >= TImage::kClip.Top &&
-                    cy <= TImage::kClip.Bottom) {
+                if (cx >= TImage::Clip.Left && cx <= TImage::Clip.Right && cy >= TImage::Clip.Top &&
+                    cy <= TImage::Clip.Bottom) {
                     expected.insert({cx, cy});
                 }
             }
@@ -149,7 +149,7 @@ TEST(LineRaster, GivesThePixelsOfDrawingEverySegmentAndMarker) {
         {"single point", 1, 0.5, 0.6, 0, 1, 0, 0, 1},
         {"two points", 2, 0.1, 0.9, 0, 1, 0, 1, 2},
     };
-    const TPixelRect& clip = TImage::kClip;
+    const TPixelRect& clip = TImage::Clip;
     // Value 0..1 spans the clip, inset by the marker reach as the chart does.
     constexpr int markerHalf = 2;
     const TScaleMap xMap({0, 1}, clip.Left + markerHalf, clip.Right - markerHalf);
@@ -176,7 +176,7 @@ TEST(LineRaster, EmptySeriesDrawsNothing) {
     RasteriseLineSeries(TSeries(TColour{}), TScaleMap({0, 1}, 10, 100), TScaleMap({0, 1}, 70, 10), 2,
                         image.Canvas);
     EXPECT_TRUE(std::all_of(image.Pixels.begin(), image.Pixels.end(),
-                            [](std::uint32_t p) { return p == kBackground; }));
+                            [](std::uint32_t p) { return p == Background; }));
 }
 
 TEST(BarRaster, BarsStandOnZeroWithTheirColourInsideABlackOutline) {
@@ -189,9 +189,9 @@ TEST(BarRaster, BarsStandOnZeroWithTheirColourInsideABlackOutline) {
     const TScaleMap yMap({-1, 2}, 71, 8);
     TImage image;
     RasteriseBarSeries(series, xMap, yMap, image.Canvas);
-    const auto at = [&](int x, int y) { return image.Pixels[y * TImage::kWidth + x]; };
+    const auto at = [&](int x, int y) { return image.Pixels[y * TImage::Width + x]; };
     const int zero = ToPixel(yMap.Transform(0));
-    const int width = ToPixel(33 * kBarWidthShare); // one unit of x is 33 columns
+    const int width = ToPixel(33 * BarWidthShare); // one unit of x is 33 columns
     constexpr std::uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, black = 0xFF000000u;
     const struct {
         double X, Y;
@@ -206,9 +206,9 @@ TEST(BarRaster, BarsStandOnZeroWithTheirColourInsideABlackOutline) {
         EXPECT_EQ(at(centre, zero), black) << x;
         EXPECT_EQ(at(left, (zero + end) / 2), black) << x;
         EXPECT_EQ(at(right, (zero + end) / 2), black) << x;
-        EXPECT_EQ(at(left - 1, (zero + end) / 2), kBackground) << x;
-        EXPECT_EQ(at(right + 1, (zero + end) / 2), kBackground) << x;
-        EXPECT_EQ(at(centre, end + (y > 0 ? -1 : 1)), kBackground) << x;
+        EXPECT_EQ(at(left - 1, (zero + end) / 2), Background) << x;
+        EXPECT_EQ(at(right + 1, (zero + end) / 2), Background) << x;
+        EXPECT_EQ(at(centre, end + (y > 0 ? -1 : 1)), Background) << x;
     }
 }
 
