@@ -356,14 +356,14 @@ void TForm1::Button4Click() {
     });
 }
 
-void TForm1::CopyChart(TChart& chart) {
+void TForm1::CopyChart(const TChart& chart) {
     RunAction([this, &chart] {
         CopyChartToClipboard(chart);
         ShowMessage(texts::ChartCopiedToClipboard);
     });
 }
 
-void TForm1::SaveChart(TChart& chart) {
+void TForm1::SaveChart(const TChart& chart) {
     RunAction([this, &chart] {
         const std::optional<std::filesystem::path> chosen = AskSaveDialog();
         if (!chosen) {

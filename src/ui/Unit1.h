@@ -76,8 +76,8 @@ class TForm1 : public QWidget, private TMessageSink {
     TImportBoxes ImportBoxes() const;
     std::optional<std::filesystem::path> AskOpenDialog();
     std::optional<std::filesystem::path> AskSaveDialog();
-    void CopyChart(TChart& chart);
-    void SaveChart(TChart& chart);
+    void CopyChart(const TChart& chart);
+    void SaveChart(const TChart& chart);
     void ShowMessage(const std::string& text) override;
 
     TWorkData FData;

@@ -107,20 +107,24 @@ std::optional<TSeriesBounds> TChart::DataBounds() const {
     return all;
 }
 
-void TChart::Draw(QPainter& painter, const QRect& area) {
+void TChart::DrawCached(QPainter& painter, const QRect& area, TPictureCache& cache) const {
     if (area.isEmpty()) {
         return;
     }
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     TCacheKey key{area.size(), ratio, FLookSerial, Revisions()};
-    if (FCache.isNull() || key != FCacheKey) {
-        FCache = Paint(area.size(), ratio);
-        FCacheKey = std::move(key);
+    if (cache.Picture.isNull() || key != cache.Key) {
+        cache.Picture = Paint(area.size(), ratio);
+        cache.Key = std::move(key);
     }
-    painter.drawImage(area.topLeft(), FCache);
+    painter.drawImage(area.topLeft(), cache.Picture);
 }
 
-QImage TChart::Render() {
+void TChart::Draw(QPainter& painter, const QRect& area) const {
+    DrawCached(painter, area, FOtherCache);
+}
+
+QImage TChart::Render() const {
     QImage image(size(), QImage::Format_RGB32);
     QPainter painter(&image);
     Draw(painter, image.rect());
@@ -155,8 +159,8 @@ TAxisRange TChart::LeftRange() const {
 
 void TChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Draw(painter, rect());
-    FScreenRevisions = FCacheKey.Revisions;
+    DrawCached(painter, rect(), FScreenCache);
+    FScreenRevisions = FScreenCache.Key.Revisions;
     if (FDrag == TDrag::Zoom) {
         painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::NoBrush);

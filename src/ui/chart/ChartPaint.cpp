@@ -33,6 +33,11 @@ TPixelRect DevicePixels(const QRect& logical, qreal ratio) {
             qRound((logical.right() + 1) * ratio) - 1, qRound((logical.bottom() + 1) * ratio) - 1};
 }
 
+// Where a tick stands on its axis, in logical pixels.
+int TickPixel(const TAxisLayout& axis, const TTick& tick) {
+    return ToPixel(axis.Map.Transform(tick.Value));
+}
+
 } // namespace
 
 QFont ChartFont(int pixelSize, bool bold) {
@@ -102,77 +107,91 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
                  QImage::Format_RGB32);
     image.setDevicePixelRatio(pixelRatio);
     const TChartLayout layout = Layout(size);
-    const QRect& frame = layout.Frame;
-    const QRect& interior = layout.Interior;
-    const auto at = [](const TAxisLayout& axis, const TTick& tick) {
-        return ToPixel(axis.Map.Transform(tick.Value));
-    };
     {
         QPainter painter(&image);
-        QLinearGradient gradient(0, size.height(), 0, 0);
-        gradient.setColorAt(0, FGradientBottom);
-        gradient.setColorAt(1, FGradientTop);
-        painter.fillRect(QRect(QPoint(0, 0), size), gradient);
+        PaintBackground(painter, layout, size);
+        PaintAxes(painter, layout, size);
+        PaintTitles(painter, layout, size);
+    }
+    PaintSeries(image, layout, pixelRatio);
+    return image;
+}
 
-        painter.setPen(QPen(GridColour, 0, Qt::DotLine));
-        for (const TTick& tick : layout.Bottom.Ticks) {
-            painter.drawLine(at(layout.Bottom, tick), interior.top(), at(layout.Bottom, tick),
-                             interior.bottom());
-        }
-        for (const TTick& tick : layout.Left.Ticks) {
-            painter.drawLine(interior.left(), at(layout.Left, tick), interior.right(), at(layout.Left, tick));
-        }
+void TChart::PaintBackground(QPainter& painter, const TChartLayout& layout, QSize size) const {
+    QLinearGradient gradient(0, size.height(), 0, 0);
+    gradient.setColorAt(0, FGradientBottom);
+    gradient.setColorAt(1, FGradientTop);
+    painter.fillRect(QRect(QPoint(0, 0), size), gradient);
 
-        painter.setPen(QPen(Qt::black, 0));
-        painter.drawRect(QRect(frame.topLeft(), frame.size() - QSize(1, 1)));
-        const QFont labelFont = ChartFont(LabelPixels, false);
-        const QFontMetrics labelMetrics(labelFont);
-        painter.setFont(labelFont);
-        const QRect whole(QPoint(0, 0), size);
-        for (const TTick& tick : layout.Bottom.Ticks) {
-            const int x = at(layout.Bottom, tick);
-            painter.drawLine(x, frame.bottom() + 1, x, frame.bottom() + TickLength);
-            const QString label = QString::fromStdString(tick.Label);
-            const int width = labelMetrics.horizontalAdvance(label);
-            const QRect place(x - width / 2, frame.bottom() + TickLength + LabelGap + 1, width,
-                              labelMetrics.height());
-            if (whole.contains(place)) {
-                painter.drawText(place, Qt::AlignCenter, label);
-            }
-        }
-        for (const TTick& tick : layout.Left.Ticks) {
-            const int y = at(layout.Left, tick);
-            painter.drawLine(frame.left() - TickLength, y, frame.left() - 1, y);
-            const QString label = QString::fromStdString(tick.Label);
-            const int width = labelMetrics.horizontalAdvance(label);
-            const QRect place(frame.left() - TickLength - LabelGap - width, y - labelMetrics.height() / 2,
-                              width, labelMetrics.height());
-            if (whole.contains(place)) {
-                painter.drawText(place, Qt::AlignRight | Qt::AlignVCenter, label);
-            }
-        }
+    const QRect& interior = layout.Interior;
+    painter.setPen(QPen(GridColour, 0, Qt::DotLine));
+    for (const TTick& tick : layout.Bottom.Ticks) {
+        const int x = TickPixel(layout.Bottom, tick);
+        painter.drawLine(x, interior.top(), x, interior.bottom());
+    }
+    for (const TTick& tick : layout.Left.Ticks) {
+        const int y = TickPixel(layout.Left, tick);
+        painter.drawLine(interior.left(), y, interior.right(), y);
+    }
+}
 
-        const QFont titleFont = ChartFont(TitlePixels, true);
-        const int titleHeight = QFontMetrics(titleFont).height();
-        painter.setFont(titleFont);
-        if (!FBottom.Settings.Title.isEmpty()) {
-            painter.drawText(
-                QRect(frame.left(), size.height() - BottomMargin - titleHeight, frame.width(), titleHeight),
-                Qt::AlignCenter, FBottom.Settings.Title);
-        }
-        if (!FLeft.Settings.Title.isEmpty()) {
-            painter.translate(LeftMargin, frame.center().y());
-            painter.rotate(-90);
-            painter.drawText(QRect(-frame.height() / 2, 0, frame.height(), titleHeight), Qt::AlignCenter,
-                             FLeft.Settings.Title);
+void TChart::PaintAxes(QPainter& painter, const TChartLayout& layout, QSize size) const {
+    const QRect& frame = layout.Frame;
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(QRect(frame.topLeft(), frame.size() - QSize(1, 1)));
+    const QFont labelFont = ChartFont(LabelPixels, false);
+    const QFontMetrics labelMetrics(labelFont);
+    painter.setFont(labelFont);
+    // A label that would be cut by the chart's edge is left out.
+    const QRect whole(QPoint(0, 0), size);
+    for (const TTick& tick : layout.Bottom.Ticks) {
+        const int x = TickPixel(layout.Bottom, tick);
+        painter.drawLine(x, frame.bottom() + 1, x, frame.bottom() + TickLength);
+        const QString label = QString::fromStdString(tick.Label);
+        const int width = labelMetrics.horizontalAdvance(label);
+        const QRect place(x - width / 2, frame.bottom() + TickLength + LabelGap + 1, width,
+                          labelMetrics.height());
+        if (whole.contains(place)) {
+            painter.drawText(place, Qt::AlignCenter, label);
         }
     }
+    for (const TTick& tick : layout.Left.Ticks) {
+        const int y = TickPixel(layout.Left, tick);
+        painter.drawLine(frame.left() - TickLength, y, frame.left() - 1, y);
+        const QString label = QString::fromStdString(tick.Label);
+        const int width = labelMetrics.horizontalAdvance(label);
+        const QRect place(frame.left() - TickLength - LabelGap - width, y - labelMetrics.height() / 2, width,
+                          labelMetrics.height());
+        if (whole.contains(place)) {
+            painter.drawText(place, Qt::AlignRight | Qt::AlignVCenter, label);
+        }
+    }
+}
 
+void TChart::PaintTitles(QPainter& painter, const TChartLayout& layout, QSize size) const {
+    const QRect& frame = layout.Frame;
+    const QFont titleFont = ChartFont(TitlePixels, true);
+    const int titleHeight = QFontMetrics(titleFont).height();
+    painter.setFont(titleFont);
+    if (!FBottom.Settings.Title.isEmpty()) {
+        painter.drawText(
+            QRect(frame.left(), size.height() - BottomMargin - titleHeight, frame.width(), titleHeight),
+            Qt::AlignCenter, FBottom.Settings.Title);
+    }
+    if (!FLeft.Settings.Title.isEmpty()) {
+        painter.translate(LeftMargin, frame.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRect(-frame.height() / 2, 0, frame.height(), titleHeight), Qt::AlignCenter,
+                         FLeft.Settings.Title);
+    }
+}
+
+void TChart::PaintSeries(QImage& image, const TChartLayout& layout, qreal pixelRatio) const {
     // The series go straight into the pixels, in device pixels, clipped to the back wall.
-    const TPixelRect clip = DevicePixels(interior, pixelRatio);
+    const TPixelRect clip = DevicePixels(layout.Interior, pixelRatio);
     if (clip.Empty() || clip.Right >= image.width() || clip.Bottom >= image.height() || clip.Left < 0 ||
         clip.Top < 0) {
-        return image;
+        return;
     }
     const int inset = qRound(PlotInset * pixelRatio);
     const int markerHalf = qRound(MarkerHalf * pixelRatio);
@@ -186,7 +205,6 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
             RasteriseBarSeries(*entry.Series, xMap, yMap, canvas);
         }
     }
-    return image;
 }
 
 } // namespace zeltrovan::ui
