@@ -1,6 +1,7 @@
 #include "ui/chart/Chart.h"
 
 #include "PaintCounter.h"
+#include "support/SeriesFill.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -153,8 +154,7 @@ TEST_F(FunctionChart, PictureFollowsSeriesAndSettingsWithoutBeingAsked) {
 
 TEST_F(FunctionChart, DrawsAtThePaintersPixelRatio) {
     Series.Clear();
-    Series.Add(10, 0.5, Blue);
-    Series.Add(90, -0.5, Blue);
+    testing::Fill(Series, Blue, {{10, 0.5}, {90, -0.5}});
     QImage image(QSize(753, 289) * 2, QImage::Format_RGB32);
     image.setDevicePixelRatio(2);
     {

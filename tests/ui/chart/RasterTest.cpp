@@ -1,3 +1,4 @@
+#include "support/SeriesFill.h"
 #include "ui/chart/BarRaster.h"
 #include "ui/chart/LineRaster.h"
 #include "ui/chart/PixelCanvas.h"
@@ -215,10 +216,7 @@ TEST(BarRaster, BarsStandOnZeroWithTheirColourInsideABlackOutline) {
 TEST(SeriesBounds, BarsAddHalfAGapAndReachZero) {
     TSeries series(TColour{});
     EXPECT_FALSE(SeriesBounds(series, TSeriesKind::Line));
-    series.Add(1, 2, TColour{});
-    series.Add(1, 3, TColour{});
-    series.Add(1.5, 5, TColour{});
-    series.Add(3, 4, TColour{});
+    testing::Fill(series, {{1, 2}, {1, 3}, {1.5, 5}, {3, 4}});
     const auto line = SeriesBounds(series, TSeriesKind::Line);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->X, (TAxisRange{1, 3}));
