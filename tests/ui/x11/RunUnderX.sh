@@ -19,6 +19,11 @@ if [ "$mode" = openbox ]; then
     command -v openbox >/dev/null 2>&1 || { echo "missing openbox (scripts/install-deps.sh)"; exit 1; }
 fi
 export QT_QPA_PLATFORM=xcb
+# Under the sanitizers: the X keyboard library hands strndup buffers that are not
+# NUL-terminated, which strndup allows and the strict string checks do not; and libdbus keeps
+# one buffer for the process's lifetime. Neither is ours.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$0")/LeakSuppressions.txt"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     mode=$1
     shift
