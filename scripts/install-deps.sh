@@ -5,7 +5,8 @@ packages=(
     cmake ninja-build g++ clang clang-format libclang-rt-14-dev git python3
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
-    xvfb xauth fonts-dejavu-core
+    xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
+    qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

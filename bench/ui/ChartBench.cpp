@@ -7,6 +7,7 @@
 // For scale on a noisy machine, side by side: ReadPoints, one plain pass over the y values (the
 // floor for any repaint that looks at every point), and DrawEachPoint, the same picture's
 // series drawn with one QPainter call a segment and a marker.
+// Times are wall-clock: the bounds scan and the rasteriser spread over threads.
 
 #include "ui/chart/Chart.h"
 #include "ui/chart/VectorState.h"
@@ -21,17 +22,17 @@
 namespace zeltrovan::ui {
 namespace {
 
-constexpr TColour kRed{255, 0, 0};
+constexpr TColour Red{255, 0, 0};
 
 // A noisy sine sampled evenly, as a measurement file would give it.
 TSeries NoisySine(std::int64_t count) {
-    TSeries series(kRed);
+    TSeries series(Red);
     series.Reserve(static_cast<std::size_t>(count));
     std::mt19937 random(1);
     std::normal_distribution<double> noise(0, 0.1);
     for (std::int64_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(count) * 100;
-        series.Add(t, std::sin(t / 3) + noise(random), kRed);
+        series.Add(t, std::sin(t / 3) + noise(random), Red);
     }
     return series;
 }
@@ -40,8 +41,11 @@ struct TChart1 {
     explicit TChart1(std::int64_t count) : Series(NoisySine(count)) {
         Chart.resize(753, 289);
         Chart.SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-        Chart.SetBottomAxis({QStringLiteral("Время"), QString(), 0, 10});
-        Chart.SetLeftAxis({QStringLiteral("Функция"), QStringLiteral("#######0.00###"), 0.01, 15});
+        Chart.SetBottomAxis({.Title = QStringLiteral("Время")});
+        Chart.SetLeftAxis({.Title = QStringLiteral("Функция"),
+                           .ValueFormat = QStringLiteral("#######0.00###"),
+                           .MinLabelIncrement = 0.01,
+                           .LabelSeparationPercent = 15});
         Chart.AddSeries(&Series, TSeriesKind::Line);
         Painter.begin(&Target);
         Chart.Draw(Painter, Target.rect());
@@ -59,7 +63,7 @@ void RepaintAfterDataChange(benchmark::State& state) {
     const double x = chart.Series.X(last), y = chart.Series.Y(last);
     for (auto _ : state) {
         chart.Series.Delete(last);
-        chart.Series.Add(x, y, kRed);
+        chart.Series.Add(x, y, Red);
         chart.Chart.Draw(chart.Painter, chart.Target.rect());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -122,15 +126,16 @@ void DrawEachPoint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(RepaintAfterDataChange)->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(RepaintAfterSettingChange)
-    ->Arg(1'000)
-    ->Arg(1'000'000)
-    ->Arg(10'000'000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(RepaintCached)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadPoints)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DrawEachPoint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// Point counts from a small file to a large one, timed on the wall clock.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(1'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(RepaintAfterDataChange)->Apply(Sizes);
+BENCHMARK(RepaintAfterSettingChange)->Apply(Sizes);
+BENCHMARK(RepaintCached)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadPoints)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DrawEachPoint)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace zeltrovan::ui

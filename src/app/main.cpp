@@ -1,3 +1,4 @@
+#include "ui/QtTranslation.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ int main(int argc, char* argv[]) {
         previous(message.Type, QMessageLogContext(), message.Text);
     }
 
+    zeltrovan::ui::InstallQtRussian(application);
     zeltrovan::ui::TForm1 form(argv0);
     form.show();
     return QApplication::exec();

@@ -13,12 +13,12 @@ namespace zeltrovan {
 
 namespace {
 
-constexpr int kSignificantDigits = 15;
+constexpr int SignificantDigits = 15;
 
 // The decimal digits of |value| correctly rounded to 15 significant digits; the first digit
 // weighs 10^Exponent.
 struct TDecimal {
-    std::array<char, kSignificantDigits> Digits{};
+    std::array<char, SignificantDigits> Digits{};
     int Exponent = 0;
 };
 
@@ -26,11 +26,11 @@ TDecimal ToDecimal(double magnitude) {
     // "d.dddddddddddddde+XX": to_chars is locale-free and does not allocate.
     std::array<char, 40> text{};
     const auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                      std::chars_format::scientific, kSignificantDigits - 1);
+                                      std::chars_format::scientific, SignificantDigits - 1);
     TDecimal decimal;
     decimal.Digits[0] = text[0];
-    std::copy_n(text.begin() + 2, kSignificantDigits - 1, decimal.Digits.begin() + 1);
-    const char* exponentText = text.data() + kSignificantDigits + 2; // after "d." digits and 'e'
+    std::copy_n(text.begin() + 2, SignificantDigits - 1, decimal.Digits.begin() + 1);
+    const char* exponentText = text.data() + SignificantDigits + 2; // after "d." digits and 'e'
     if (*exponentText == '+') {
         ++exponentText;
     }

@@ -8,6 +8,8 @@
 #include "ui/ApplicationTitle.h"
 #include "ui/BusyCursor.h"
 #include "ui/ErrorReport.h"
+#include "ui/ExitBoxText.h"
+#include "ui/ReadProgressDialog.h"
 #include "ui/WidgetDialogs.h"
 #include "ui/WindowTexts.h"
 #include "ui/chart/Chart.h"
@@ -88,6 +90,8 @@ QPushButton* MakeButton(QWidget* form, const char* name, const QRect& geometry, 
     auto* button = Place<QPushButton>(form, name, geometry);
     button->setText(QString::fromUtf8(caption));
     button->setFont(SansSerif(SmallPixels, true));
+    // Enter and Return press the focused button, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -107,11 +111,6 @@ void MakeLabel(QWidget* form, const TLabelRow& row) {
         palette.setColor(QPalette::WindowText, *row.Colour);
         label->setPalette(palette);
     }
-}
-
-std::string AuthorText() {
-    return std::string(texts::AuthorBoxHeading) + "\n\r" + ZELTROVAN_AUTHOR_NAME + "\n\r" +
-           ZELTROVAN_AUTHOR_EMAIL + "\n\r" + ZELTROVAN_WEB_ADDRESS;
 }
 
 // The save dialog's choice: the picture is written under the bare name as typed, relative to
@@ -185,29 +184,36 @@ void TForm1::CreateControls() {
     for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     }
+    // The first of them that takes the focus holds it when the window first appears.
+    Button1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::SetUpCharts() {
-    const QString bottomFormat = QStringLiteral("#,##0.###");
+    // The bottom axes keep the chart's default value format; the left axes label no step
+    // below 0.01.
     constexpr double leftIncrement = 0.01;
 
     Chart1->SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-    Chart1->SetBottomAxis({QString::fromUtf8(texts::Chart1BottomTitle), bottomFormat, 0, 10});
-    Chart1->SetLeftAxis(
-        {QString::fromUtf8(texts::Chart1LeftTitle), QStringLiteral("#######0.00###"), leftIncrement, 15});
+    Chart1->SetBottomAxis({.Title = QString::fromUtf8(texts::Chart1BottomTitle)});
+    Chart1->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart1LeftTitle),
+                         .ValueFormat = QStringLiteral("#######0.00###"),
+                         .MinLabelIncrement = leftIncrement,
+                         .LabelSeparationPercent = 15});
     Chart1->AddSeries(&FData.Series1, TSeriesKind::Line);
 
     Chart3->SetGradient(QColor(255, 128, 255), QColor(255, 255, 0));
-    Chart3->SetBottomAxis({QString(), bottomFormat, 0, 10});
-    Chart3->SetLeftAxis(
-        {QString::fromUtf8(texts::Chart3LeftTitle), QStringLiteral("###0.00####"), leftIncrement, 10});
+    Chart3->SetBottomAxis({});
+    Chart3->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart3LeftTitle),
+                         .ValueFormat = QStringLiteral("###0.00####"),
+                         .MinLabelIncrement = leftIncrement});
     Chart3->AddSeries(&FData.Series4, TSeriesKind::Line);
     Chart3->AddSeries(&FData.Series5, TSeriesKind::Line);
 
     Chart2->SetGradient(QColor(128, 255, 128), QColor(255, 255, 0));
-    Chart2->SetBottomAxis({QString::fromUtf8(texts::Chart2BottomTitle), bottomFormat, 0, 10});
-    Chart2->SetLeftAxis(
-        {QString::fromUtf8(texts::Chart2LeftTitle), QStringLiteral("###0.00###"), leftIncrement, 10});
+    Chart2->SetBottomAxis({.Title = QString::fromUtf8(texts::Chart2BottomTitle)});
+    Chart2->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart2LeftTitle),
+                         .ValueFormat = QStringLiteral("###0.00###"),
+                         .MinLabelIncrement = leftIncrement});
     Chart2->AddSeries(&FData.Series2, TSeriesKind::Bar);
 }
 
@@ -276,17 +282,16 @@ template <class TAction> void TForm1::RunAction(TAction action) {
         }
         FBusy = outer;
     }
-    RefreshView();
+    RefreshCharts();
     if (failure) {
         FDialogs->ShowErrorReport(ErrorReportText(*failure));
     }
 }
 
-void TForm1::RefreshView() {
+void TForm1::RefreshCharts() {
     for (TChart* chart : {Chart1, Chart2, Chart3}) {
         chart->RefreshIfChanged();
     }
-    Edit2->setText(QFile::decodeName(QByteArray::fromStdString(FData.State.DataFileName)));
 }
 
 TImportBoxes TForm1::ImportBoxes() const {
@@ -305,7 +310,11 @@ std::optional<std::filesystem::path> TForm1::AskSaveDialog() {
 }
 
 void TForm1::ShowMessage(const std::string& text) {
-    RefreshView();
+    // A message during a reading says how it ended: the progress is over.
+    if (FProgress != nullptr) {
+        FProgress->Close();
+    }
+    RefreshCharts();
     const TBusyPause pause(FBusy);
     FDialogs->ShowMessage(QString::fromUtf8(text));
 }
@@ -313,7 +322,18 @@ void TForm1::ShowMessage(const std::string& text) {
 void TForm1::Button1Click() {
     RunAction([this] {
         const std::optional<std::filesystem::path> chosen = AskOpenDialog();
-        zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this);
+        // The name the reading will use goes into Edit2 before the settings are checked, whether
+        // or not they pass; nothing else writes the box.
+        const std::string name = chosen ? chosen->filename().string() : FData.State.DataFileName;
+        Edit2->setText(QFile::decodeName(QByteArray::fromStdString(name)));
+        TReadProgressDialog progress(this, FBusy);
+        FProgress = &progress;
+        struct TForget {
+            TReadProgressDialog*& Progress;
+            ~TForget() { Progress = nullptr; }
+        } forget{FProgress};
+        zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this,
+                                TReadOptions{.Fields = std::nullopt, .Progress = &progress});
     });
 }
 
@@ -336,14 +356,14 @@ void TForm1::Button4Click() {
     });
 }
 
-void TForm1::CopyChart(TChart& chart) {
+void TForm1::CopyChart(const TChart& chart) {
     RunAction([this, &chart] {
         CopyChartToClipboard(chart);
         ShowMessage(texts::ChartCopiedToClipboard);
     });
 }
 
-void TForm1::SaveChart(TChart& chart) {
+void TForm1::SaveChart(const TChart& chart) {
     RunAction([this, &chart] {
         const std::optional<std::filesystem::path> chosen = AskSaveDialog();
         if (!chosen) {
@@ -377,7 +397,7 @@ void TForm1::Button2Click() {
         for (TSeries* series : {&FData.Series1, &FData.Series2, &FData.Series4, &FData.Series5}) {
             series->Clear();
         }
-        ShowMessage(AuthorText());
+        ShowMessage(ExitBoxText(ConfiguredExitContacts()));
         close();
         QCoreApplication::quit();
     });

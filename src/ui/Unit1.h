@@ -22,6 +22,7 @@ namespace zeltrovan::ui {
 
 class TBusyCursor;
 class TChart;
+class TReadProgressDialog;
 class TUserDialogs;
 
 // The main window Form1: the three charts, the settings boxes and the buttons, each button
@@ -70,20 +71,21 @@ class TForm1 : public QWidget, private TMessageSink {
     // Runs one action to its end: busy cursor, then the repaint of the changed charts, and
     // the general error report for a failure that left it.
     template <class TAction> void RunAction(TAction action);
-    // Repaints the charts whose series changed and shows the processed file's name.
-    void RefreshView();
+    // Repaints the charts whose series changed.
+    void RefreshCharts();
     TImportBoxes ImportBoxes() const;
     std::optional<std::filesystem::path> AskOpenDialog();
     std::optional<std::filesystem::path> AskSaveDialog();
-    void CopyChart(TChart& chart);
-    void SaveChart(TChart& chart);
+    void CopyChart(const TChart& chart);
+    void SaveChart(const TChart& chart);
     void ShowMessage(const std::string& text) override;
 
     TWorkData FData;
     TNumberSeparators FSeparators;
     std::unique_ptr<TUserDialogs> FOwnDialogs;
     TUserDialogs* FDialogs;
-    TBusyCursor* FBusy = nullptr; // the running action's, while one runs
+    TBusyCursor* FBusy = nullptr;             // the running action's, while one runs
+    TReadProgressDialog* FProgress = nullptr; // the running reading's, while one runs
 
     // The outer size is fixed through the client size, so it is set again whenever the frame
     // margins become known or change, unless the window was resized meanwhile.

@@ -2,10 +2,30 @@
 
 #include "ui/MessageBox.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 
 namespace zeltrovan::ui {
+
+namespace {
+
+// Enter on the completion list of a typed name is passed on to the name box, and the dialog
+// closes inside the box's handling of it while the box still holds the focus. The completer
+// hides its list only when the box loses the focus, which comes later, so without this the
+// list stays on the screen over the window until the next click.
+void CloseCompletionLists(const QFileDialog& dialog) {
+    for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+        if (const QCompleter* completer = edit->completer();
+            completer != nullptr && completer->popup() != nullptr && completer->popup()->isVisible()) {
+            completer->popup()->hide();
+        }
+    }
+}
+
+} // namespace
 
 QString DialogStartDirectory(const QString& argv0) {
     const QFileInfo start(argv0.isEmpty() ? QStringLiteral(".") : argv0);
@@ -36,7 +56,9 @@ std::optional<std::filesystem::path> TWidgetDialogs::Execute(TFileDialog& file) 
     } else {
         file.Dialog->selectFile(file.LastConfirmed);
     }
-    if (file.Dialog->exec() != QDialog::Accepted) {
+    const int result = file.Dialog->exec();
+    CloseCompletionLists(*file.Dialog);
+    if (result != QDialog::Accepted) {
         return std::nullopt;
     }
     const QStringList chosen = file.Dialog->selectedFiles();

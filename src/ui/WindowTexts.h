@@ -37,8 +37,12 @@ inline constexpr const char* Chart2LeftTitle = "Амплитуды";
 
 inline constexpr const char* ChartCopiedToClipboard = "Диаграмма скопирована в буфер.";
 inline constexpr const char* ChartSavedToFile = "Диаграмма скопирована в файл.";
-// The exit box's first line; the configured author and contact lines follow it.
+// The exit box's first line; the configured contacts and the program's version follow it.
 inline constexpr const char* AuthorBoxHeading = "Автор метода и программы";
+
+// The progress dialog of a long reading.
+inline constexpr const char* ReadingFile = "Чтение файла…";
+inline constexpr const char* CancelReading = "Отмена";
 
 // The general error report of a failure that carries no description of its own.
 inline constexpr const char* UnknownFailure = "Unexpected failure";

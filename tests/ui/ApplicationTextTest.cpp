@@ -1,14 +1,17 @@
 // The small text rules of the window: application title, period rule, line breaks of the
-// message box, regional separators and the dialogs' start folder.
+// message box, regional separators, the exit box and the dialogs' start folder.
 #include "QtPrinters.h"
+#include "model/ProgramVersion.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/ErrorReport.h"
+#include "ui/ExitBoxText.h"
 #include "ui/MessageBox.h"
 #include "ui/NumberSeparators.h"
 #include "ui/WidgetDialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -107,6 +110,31 @@ TEST(NumberSeparators, FirstCharacterOfTheLocalesSeparators) {
     for (const TCase& c : cases) {
         EXPECT_EQ(ReadNumberSeparators(c.Locale), c.Expected) << c.Locale.name().toStdString();
     }
+}
+
+TEST(ExitBoxText, ConfiguredContactsThenTheProgramsNameAndVersionAndNoEmptyLines) {
+    const std::string heading = "Автор метода и программы";
+    const std::string program = "ZELTROVAN " + std::string(ProgramVersion);
+    struct TCase {
+        TExitContacts Contacts;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {{}, heading + "\n\r" + program},
+        {{.Author = "A. Author"}, heading + "\n\rA. Author\n\r" + program},
+        {{.WebAddress = "https://host.test/z"}, heading + "\n\rhttps://host.test/z\n\r" + program},
+        {{.Email = "a@host.test", .WebAddress = "https://host.test/z"},
+         heading + "\n\ra@host.test\n\rhttps://host.test/z\n\r" + program},
+        {{.Author = "Автор", .Email = "a@host.test", .WebAddress = "https://host.test/z"},
+         heading + "\n\rАвтор\n\ra@host.test\n\rhttps://host.test/z\n\r" + program},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ExitBoxText(c.Contacts), c.Expected);
+    }
+    // The version is the project's, as CMake hands it over.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                    .match(QString::fromLatin1(ProgramVersion.data(), qsizetype(ProgramVersion.size())))
+                    .hasMatch());
 }
 
 TEST(DialogStartDirectory, ExecutablePathMeansItsFolder) {

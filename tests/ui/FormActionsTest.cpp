@@ -1,11 +1,14 @@
 // Form1's buttons run their actions through the dialog seam: scripted file-dialog outcomes,
 // recorded message boxes and error reports.
 #include "FormFixture.h"
+#include "model/ProgramVersion.h"
 
 #include <QGuiApplication>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace zeltrovan::ui {
 namespace {
@@ -28,11 +31,24 @@ TEST_F(FormActions, EachButtonRunsItsActionAndSaysWhatIsMissing) {
         {"Button7", "Не взята производная (Кнопки \"ПРОИЗВОДНАЯ\" и \"3-SIGMA\")"},
         {"Button4", "Не убрано постоянное смещение (Кнопка \"УБРАТЬ СМЕЩЕНИЕ\")"},
     };
+    // A mouse click, or a key on the focused button: Space, and Enter and Return as well.
+    const std::optional<Qt::Key> presses[] = {std::nullopt, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
     for (const TCase& c : cases) {
-        Dialogs.Boxes.clear();
-        Click(c.Button);
-        EXPECT_EQ(Dialogs.Boxes, std::vector{Message(U(c.Message))}) << c.Button;
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.Button;
+        for (const std::optional<Qt::Key> key : presses) {
+            SCOPED_TRACE(::testing::Message() << c.Button << " key " << key.value_or(Qt::Key_unknown));
+            Dialogs.Boxes.clear();
+            if (key) {
+                auto* button = Form.findChild<QPushButton*>(QString::fromLatin1(c.Button));
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, *key);
+            } else {
+                Click(c.Button);
+            }
+            EXPECT_EQ(Dialogs.Boxes, std::vector{Message(U(c.Message))});
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        }
     }
 }
 
@@ -54,6 +70,32 @@ TEST_F(FormActions, ProcessedFileFillsSeries1AndItsNameShows) {
     Click("Button1");
     EXPECT_TRUE(Dialogs.Boxes.empty());
     EXPECT_EQ(Data.Series1.Count(), 3U);
+}
+
+TEST_F(FormActions, Edit2IsWrittenByTheProcessButtonAloneAndKeepsWhatTheUserTyped) {
+    Process(WriteDataFile("small.txt", SmallFile));
+    const QString typed = QStringLiteral("typed by the user");
+    // Every other action, with and without a message box or an error report on its way.
+    for (const char* button : {"Button5", "Button6", "Button7", "Button4", "Button3", "Button8", "Button5"}) {
+        Edit("Edit2")->setText(typed);
+        Dialogs.Boxes.clear();
+        Click(button);
+        EXPECT_EQ(Edit("Edit2")->text(), typed) << button;
+        for (const TShownBox& box : Dialogs.Boxes) {
+            EXPECT_EQ(box.Edit2, typed) << button;
+        }
+    }
+    Edit("Edit1")->setText(QStringLiteral("0")); // a failing scan: the error report
+    Click("Button4");
+    EXPECT_EQ(Edit("Edit2")->text(), typed);
+
+    // The process button writes it before its checks, also when it processes the same name.
+    Edit("Edit3")->setText(QStringLiteral("0"));
+    Dialogs.Boxes.clear();
+    Click("Button1");
+    EXPECT_EQ(Dialogs.Boxes,
+              std::vector{Message(U("Знакоместо должно быть больше нуля"), QStringLiteral("small.txt"))});
+    EXPECT_EQ(Edit("Edit2")->text(), QStringLiteral("small.txt"));
 }
 
 TEST_F(FormActions, SettingsMessagesComeOneAfterAnotherWithTheNameAlreadyShown) {
@@ -180,10 +222,15 @@ TEST_F(FormActions, ExitClearsTheSeriesShowsTheAuthorAndCloses) {
     Data.Series2.Add(1, 1, colours::Red); // a single point too is cleared
 
     Click("Button2");
-    const QString author = U("Автор метода и программы") + QStringLiteral("\n\r") + U(ZELTROVAN_AUTHOR_NAME) +
-                           QStringLiteral("\n\r") + U(ZELTROVAN_AUTHOR_EMAIL) + QStringLiteral("\n\r") +
-                           U(ZELTROVAN_WEB_ADDRESS);
-    EXPECT_EQ(Dialogs.Boxes, std::vector{Message(author, QStringLiteral("small.txt"))});
+    ASSERT_EQ(Dialogs.Boxes.size(), 1U);
+    const TShownBox& box = Dialogs.Boxes.front();
+    EXPECT_FALSE(box.ErrorReport);
+    const QStringList lines = box.Text.split(QStringLiteral("\n\r"));
+    EXPECT_EQ(lines.front(), U("Автор метода и программы"));
+    // The version line, whatever contacts the build was configured with, and no empty line.
+    EXPECT_EQ(lines.back(), QStringLiteral("ZELTROVAN ") +
+                                QString::fromLatin1(ProgramVersion.data(), qsizetype(ProgramVersion.size())));
+    EXPECT_FALSE(lines.contains(QString()));
     for (const TSeries* series : {&Data.Series1, &Data.Series2, &Data.Series4, &Data.Series5}) {
         EXPECT_TRUE(series->Empty());
     }

@@ -1,5 +1,6 @@
 // Form1's chart export: a click on Chart1 or Chart2 copies its picture to the clipboard, and
 // the two save buttons write a chart as a BMP file named as chosen in SaveDialog1.
+#include "BmpFileSize.h"
 #include "FormFixture.h"
 
 #include <QClipboard>
@@ -17,33 +18,14 @@ namespace zeltrovan::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BmpSize;
+using testing::ReadAll;
 using testing::SmallFile;
 using testing::TShownBox;
 using testing::U;
 
 const QString SavedToFile = U("Диаграмма скопирована в файл.");
 const QString CopiedToClipboard = U("Диаграмма скопирована в буфер.");
-
-std::vector<char> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Width and height from a BMP file's information header; an empty size if it has none.
-QSize BmpSize(const fs::path& path) {
-    const std::vector<char> bytes = ReadAll(path);
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        return {};
-    }
-    const auto read32 = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 4; i-- > 0;) {
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        }
-        return static_cast<int>(value);
-    };
-    return {read32(18), read32(22)};
-}
 
 class FormChartExport : public testing::TFormFixture {
   protected:

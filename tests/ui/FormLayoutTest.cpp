@@ -4,6 +4,7 @@
 #include "ui/Unit1.h"
 #include "ui/chart/Chart.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,11 @@ const TChartRow ChartTable[] = {
     {"Chart3", {8, 304, 753, 129}, {255, 128, 255}, {255, 255, 0}},
     {"Chart2", {360, 440, 400, 225}, {128, 255, 128}, {255, 255, 0}},
 };
+
+// The buttons and boxes in the order of their tab numbers.
+const char* const TabSequence[] = {"Button1", "Button2", "Button3", "Button4", "Edit1",
+                                   "Button5", "Button6", "Button7", "Button8", "Edit2",
+                                   "Edit3",   "Edit4",   "Edit5",   "Edit6",   "Edit7"};
 
 QString Text(const QWidget* control) {
     if (const auto* label = qobject_cast<const QLabel*>(control)) {
@@ -149,9 +155,7 @@ TEST_F(FormLayout, ControlsKeepTheirPlacesWhenTheWindowIsResized) {
 }
 
 TEST_F(FormLayout, TabVisitsButtonsAndBoxesInTabNumberOrderAndSkipsTheCharts) {
-    const char* const expected[] = {"Button1", "Button2", "Button3", "Button4", "Edit1",
-                                    "Button5", "Button6", "Button7", "Button8", "Edit2",
-                                    "Edit3",   "Edit4",   "Edit5",   "Edit6",   "Edit7"};
+    const auto& expected = TabSequence;
     auto* first = Form.findChild<QWidget*>(QStringLiteral("Button1"));
     ASSERT_NE(first, nullptr);
     std::vector<QString> visited;
@@ -167,6 +171,24 @@ TEST_F(FormLayout, TabVisitsButtonsAndBoxesInTabNumberOrderAndSkipsTheCharts) {
         expectedNames.push_back(QString::fromLatin1(name));
     }
     EXPECT_EQ(visited, expectedNames);
+}
+
+TEST_F(FormLayout, Button1HasTheFirstFocusAndTheTabKeysGoRoundTheSequence) {
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    // Round the cycle and back to its start, with the keys a user presses.
+    std::vector<QString> visited{QApplication::focusWidget()->objectName()};
+    for (std::size_t i = 0; i < std::size(TabSequence); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget()->objectName());
+    }
+    std::vector<QString> expected(std::begin(TabSequence), std::end(TabSequence));
+    expected.push_back(expected.front());
+    EXPECT_EQ(visited, expected);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(std::end(TabSequence)[-1]));
 }
 
 TEST_F(FormLayout, ChartsInPlaceWithoutFocusAndWithTheirGradients) {

@@ -3,20 +3,26 @@
 #include "ui/WidgetDialogs.h"
 
 #include "QtPrinters.h"
+#include "ui/QtTranslation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace zeltrovan::ui {
 namespace {
@@ -163,6 +169,68 @@ TEST_F(WidgetDialogs, FileDialogsTakeATypedNameAsItIsAndOfferItNextTime) {
         EXPECT_FALSE((Dialogs.*c.Execute)().has_value());
         EXPECT_EQ(offered, path);
     }
+}
+
+// Qt's own texts that a user of the window meets: the open dialog's labels and buttons, and an
+// edit box's context menu.
+QStringList QtTextsShown(QWidget* fileDialog) {
+    QStringList texts;
+    for (const QLabel* label : fileDialog->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            texts << label->text();
+        }
+    }
+    for (const QAbstractButton* button : fileDialog->findChildren<QAbstractButton*>()) {
+        if (!button->text().isEmpty()) {
+            texts << button->text();
+        }
+    }
+    QLineEdit edit;
+    edit.setText(QStringLiteral("text"));
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            texts << action->text().section(u'\t', 0, 0); // without the shortcut's key names
+        }
+    }
+    return texts;
+}
+
+QStringList OpenDialogTexts(TWidgetDialogs& dialogs) {
+    QStringList texts;
+    WhenModalOpens([&](QWidget* window) {
+        texts = QtTextsShown(window);
+        PressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialogs.ExecuteOpenDialog().has_value());
+    return texts;
+}
+
+TEST(QtTranslation, QtsOwnTextsAreRussianOnceInstalledAndEnglishWhenTheTranslationIsMissing) {
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    {
+        EXPECT_EQ(InstallQtRussian(*QCoreApplication::instance(), QStringLiteral("/nonexistent-zeltrovan")),
+                  nullptr);
+        QWidget owner;
+        TWidgetDialogs dialogs(&owner, QStringLiteral("Zeltrovan"), QString());
+        const QStringList texts = OpenDialogTexts(dialogs);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Look in:"))) << texts.join(u'|').toStdString();
+    }
+
+    QTranslator* const russian = InstallQtRussian(*QCoreApplication::instance());
+    ASSERT_NE(russian, nullptr) << "qtbase_ru not found in "
+                                << QLibraryInfo::path(QLibraryInfo::TranslationsPath).toStdString();
+    {
+        QWidget owner;
+        TWidgetDialogs dialogs(&owner, QStringLiteral("Zeltrovan"), QString());
+        const QStringList texts = OpenDialogTexts(dialogs);
+        EXPECT_GE(texts.size(), 8) << texts.join(u'|').toStdString();
+        for (const QString& text : texts) {
+            EXPECT_FALSE(text.contains(latin)) << text.toStdString();
+        }
+    }
+    QCoreApplication::removeTranslator(russian);
+    delete russian;
 }
 
 } // namespace

@@ -15,7 +15,7 @@ void RasteriseBarSeries(const TSeries& series, const TScaleMap& xMap, const TSca
     const double gap = NarrowestGap(xs);
     const double spacing =
         gap > 0 ? std::fabs(xMap.Transform(gap) - xMap.Transform(0)) : clip.Right - clip.Left + 1;
-    const int width = std::max(1, ToPixel(spacing * kBarWidthShare));
+    const int width = std::max(1, ToPixel(spacing * BarWidthShare));
     const int base = ToPixel(yMap.Transform(0));
     constexpr std::uint32_t outline = ToPixelWord(TColour{0, 0, 0});
     for (std::size_t i = 0; i < xs.size(); ++i) {

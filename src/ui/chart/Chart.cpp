@@ -13,15 +13,10 @@ namespace zeltrovan::ui {
 namespace {
 
 // A left drag must go further than this both across and down (or up) to zoom or unzoom.
-constexpr int kZoomDragPixels = 16;
-const char* const kDefaultValueFormat = "#,##0.###";
+constexpr int ZoomDragPixels = 16;
 
 TAxisRange Shifted(TAxisRange range, double by) {
     return {range.Min + by, range.Max + by};
-}
-
-bool Usable(TAxisRange range) {
-    return std::isfinite(range.Min) && std::isfinite(range.Max) && range.Min < range.Max;
 }
 
 TAxisRange Union(TAxisRange a, TAxisRange b) {
@@ -51,7 +46,7 @@ void TChart::SetGradient(QColor bottomStart, QColor topEnd) {
 
 void TChart::ApplyAxis(TAxis& axis, const TAxisSettings& settings) {
     const QString pattern =
-        settings.ValueFormat.isEmpty() ? QString::fromLatin1(kDefaultValueFormat) : settings.ValueFormat;
+        settings.ValueFormat.isEmpty() ? QString::fromLatin1(DefaultValueFormat) : settings.ValueFormat;
     axis.Rules.Format = TValueFormat(pattern.toStdString());
     axis.Rules.MinIncrement = settings.MinLabelIncrement;
     axis.Rules.SeparationPercent = settings.LabelSeparationPercent;
@@ -112,20 +107,24 @@ std::optional<TSeriesBounds> TChart::DataBounds() const {
     return all;
 }
 
-void TChart::Draw(QPainter& painter, const QRect& area) {
+void TChart::DrawCached(QPainter& painter, const QRect& area, TPictureCache& cache) const {
     if (area.isEmpty()) {
         return;
     }
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     TCacheKey key{area.size(), ratio, FLookSerial, Revisions()};
-    if (FCache.isNull() || key != FCacheKey) {
-        FCache = Paint(area.size(), ratio);
-        FCacheKey = std::move(key);
+    if (cache.Picture.isNull() || key != cache.Key) {
+        cache.Picture = Paint(area.size(), ratio);
+        cache.Key = std::move(key);
     }
-    painter.drawImage(area.topLeft(), FCache);
+    painter.drawImage(area.topLeft(), cache.Picture);
 }
 
-QImage TChart::Render() {
+void TChart::Draw(QPainter& painter, const QRect& area) const {
+    DrawCached(painter, area, FOtherCache);
+}
+
+QImage TChart::Render() const {
     QImage image(size(), QImage::Format_RGB32);
     QPainter painter(&image);
     Draw(painter, image.rect());
@@ -160,8 +159,8 @@ TAxisRange TChart::LeftRange() const {
 
 void TChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    Draw(painter, rect());
-    FScreenRevisions = FCacheKey.Revisions;
+    DrawCached(painter, rect(), FScreenCache);
+    FScreenRevisions = FScreenCache.Key.Revisions;
     if (FDrag == TDrag::Zoom) {
         painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::NoBrush);
@@ -216,7 +215,7 @@ void TChart::mouseReleaseEvent(QMouseEvent* event) {
     update();
 
     const QPoint moved = FDragEnd - FDragStart;
-    const bool farEnough = std::abs(moved.x()) > kZoomDragPixels && std::abs(moved.y()) > kZoomDragPixels;
+    const bool farEnough = std::abs(moved.x()) > ZoomDragPixels && std::abs(moved.y()) > ZoomDragPixels;
     const bool zoomIn = farEnough && moved.x() > 0 && moved.y() > 0;
     std::optional<TFixedRanges> zoomed;
     if (zoomIn) {

@@ -20,8 +20,8 @@ namespace zeltrovan::ui {
 struct TChartLayout;
 
 struct TAxisSettings {
-    QString Title;                   // empty: no title
-    QString ValueFormat;             // "#######0.00###", "#,##0.###", ...; empty: "#,##0.###"
+    QString Title = {};              // empty: no title
+    QString ValueFormat = {};        // "#######0.00###", "###0.00###", ...; empty: DefaultValueFormat
     double MinLabelIncrement = 0;    // left axes: 0.01
     int LabelSeparationPercent = 10; // Chart1's left axis: 15
 };
@@ -51,10 +51,11 @@ class TChart : public QWidget {
     // Schedules a repaint when a series' Revision() moved since the last paint on screen.
     void RefreshIfChanged();
     // The one drawing path (screen, file, clipboard): the chart at area's size, at area's
-    // top left, at the painter's device pixel ratio. No rubber band.
-    void Draw(QPainter& painter, const QRect& area);
+    // top left, at the painter's device pixel ratio. No rubber band. The screen keeps a cached
+    // picture of its own, so drawing for a file or the clipboard does not evict it.
+    void Draw(QPainter& painter, const QRect& area) const;
     // The chart drawn into a new image of the widget's own size (Draw).
-    QImage Render();
+    QImage Render() const;
     bool IsZoomed() const; // zoom or scroll in force
     void UndoZoom();
 
@@ -99,13 +100,23 @@ class TChart : public QWidget {
         std::vector<std::uint64_t> Revisions;
         friend bool operator==(const TCacheKey&, const TCacheKey&) = default;
     };
+    // A picture as last drawn, rebuilt when its key changes.
+    struct TPictureCache {
+        QImage Picture;
+        TCacheKey Key;
+    };
     enum class TDrag { None, Zoom, Scroll };
 
     static void ApplyAxis(TAxis& axis, const TAxisSettings& settings);
     std::vector<std::uint64_t> Revisions() const;
     std::optional<TSeriesBounds> DataBounds() const;
     TChartLayout Layout(QSize size) const;
+    void DrawCached(QPainter& painter, const QRect& area, TPictureCache& cache) const;
     QImage Paint(QSize size, qreal pixelRatio) const;
+    void PaintBackground(QPainter& painter, const TChartLayout& layout, QSize size) const; // gradient, grid
+    void PaintAxes(QPainter& painter, const TChartLayout& layout, QSize size) const; // wall, ticks, labels
+    void PaintTitles(QPainter& painter, const TChartLayout& layout, QSize size) const;
+    void PaintSeries(QImage& image, const TChartLayout& layout, qreal pixelRatio) const;
     void SetFixedRanges(std::optional<TFixedRanges> ranges);
     void ChangedLook();
 
@@ -117,8 +128,8 @@ class TChart : public QWidget {
     std::optional<TFixedRanges> FFixed;
 
     std::uint64_t FLookSerial = 0;
-    QImage FCache;
-    TCacheKey FCacheKey;
+    TPictureCache FScreenCache;        // paintEvent's
+    mutable TPictureCache FOtherCache; // every other device's
     std::vector<std::uint64_t> FScreenRevisions;
 
     TDrag FDrag = TDrag::None;

@@ -10,9 +10,9 @@
 namespace zeltrovan::ui {
 
 // Marker reach on each side of a point, in logical pixels (a 5 × 5 square).
-inline constexpr int kMarkerHalf = 2;
+inline constexpr int MarkerHalf = 2;
 // The axis ends lie this far inside the back wall, so markers on them are drawn whole.
-inline constexpr int kPlotInset = kMarkerHalf + 1;
+inline constexpr int PlotInset = MarkerHalf + 1;
 
 struct TAxisLayout {
     TAxisRange Range;

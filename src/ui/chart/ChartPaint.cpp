@@ -16,25 +16,26 @@ namespace zeltrovan::ui {
 
 namespace {
 
-constexpr int kTopMargin = 10;
-constexpr int kRightMargin = 14;
-constexpr int kBottomMargin = 4;
-constexpr int kLeftMargin = 4;
-constexpr int kTickLength = 4;
-constexpr int kLabelGap = 2;
-constexpr int kTitleGap = 3;
-constexpr int kTitlePixels = 13;
-constexpr int kLabelPixels = 11;
-const QColor kGridColour(128, 128, 128);
-
-bool Usable(TAxisRange range) {
-    return std::isfinite(range.Min) && std::isfinite(range.Max) && range.Min < range.Max;
-}
+constexpr int TopMargin = 10;
+constexpr int RightMargin = 14;
+constexpr int BottomMargin = 4;
+constexpr int LeftMargin = 4;
+constexpr int TickLength = 4;
+constexpr int LabelGap = 2;
+constexpr int TitleGap = 3;
+constexpr int TitlePixels = 13;
+constexpr int LabelPixels = 11;
+const QColor GridColour(128, 128, 128);
 
 // A logical rectangle's device pixels: those whose area lies mostly inside it.
 TPixelRect DevicePixels(const QRect& logical, qreal ratio) {
     return {qRound(logical.left() * ratio), qRound(logical.top() * ratio),
             qRound((logical.right() + 1) * ratio) - 1, qRound((logical.bottom() + 1) * ratio) - 1};
+}
+
+// Where a tick stands on its axis, in logical pixels.
+int TickPixel(const TAxisLayout& axis, const TTick& tick) {
+    return ToPixel(axis.Map.Transform(tick.Value));
 }
 
 } // namespace
@@ -50,8 +51,8 @@ QFont ChartFont(int pixelSize, bool bold) {
 }
 
 TChartLayout TChart::Layout(QSize size) const {
-    const QFontMetrics labelMetrics(ChartFont(kLabelPixels, false));
-    const QFontMetrics titleMetrics(ChartFont(kTitlePixels, true));
+    const QFontMetrics labelMetrics(ChartFont(LabelPixels, false));
+    const QFontMetrics titleMetrics(ChartFont(TitlePixels, true));
     const int labelHeight = labelMetrics.height();
     const int titleHeight = titleMetrics.height();
     const std::optional<TSeriesBounds> bounds = DataBounds();
@@ -62,14 +63,14 @@ TChartLayout TChart::Layout(QSize size) const {
     };
 
     TChartLayout layout;
-    const int frameTop = kTopMargin;
-    const int bottomBand = kTickLength + kLabelGap + labelHeight +
-                           (FBottom.Settings.Title.isEmpty() ? 0 : kTitleGap + titleHeight) + kBottomMargin;
+    const int frameTop = TopMargin;
+    const int bottomBand = TickLength + LabelGap + labelHeight +
+                           (FBottom.Settings.Title.isEmpty() ? 0 : TitleGap + titleHeight) + BottomMargin;
     const int frameBottom = size.height() - 1 - bottomBand;
 
     // The left axis first: its labels' width decides where the bottom axis starts.
-    const double leftFirst = frameBottom - 1 - kPlotInset;
-    const double leftLast = frameTop + 1 + kPlotInset;
+    const double leftFirst = frameBottom - 1 - PlotInset;
+    const double leftLast = frameTop + 1 + PlotInset;
     const TLabelExtent labelRows = [labelHeight](const std::string&) { return double(labelHeight); };
     TAxisLayout& left = layout.Left;
     left.Range = rangeFor(FLeft, leftFirst - leftLast, bounds ? bounds->Y : TAxisRange{},
@@ -82,11 +83,11 @@ TChartLayout TChart::Layout(QSize size) const {
             std::max(widestLabel, labelMetrics.horizontalAdvance(QString::fromStdString(tick.Label)));
     }
 
-    const int frameLeft = kLeftMargin + (FLeft.Settings.Title.isEmpty() ? 0 : titleHeight + kTitleGap) +
-                          widestLabel + kLabelGap + kTickLength;
-    const int frameRight = size.width() - 1 - kRightMargin;
-    const double bottomFirst = frameLeft + 1 + kPlotInset;
-    const double bottomLast = frameRight - 1 - kPlotInset;
+    const int frameLeft = LeftMargin + (FLeft.Settings.Title.isEmpty() ? 0 : titleHeight + TitleGap) +
+                          widestLabel + LabelGap + TickLength;
+    const int frameRight = size.width() - 1 - RightMargin;
+    const double bottomFirst = frameLeft + 1 + PlotInset;
+    const double bottomLast = frameRight - 1 - PlotInset;
     const TLabelExtent labelWidth = [&labelMetrics](const std::string& label) {
         return double(labelMetrics.horizontalAdvance(QString::fromStdString(label)));
     };
@@ -106,80 +107,94 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
                  QImage::Format_RGB32);
     image.setDevicePixelRatio(pixelRatio);
     const TChartLayout layout = Layout(size);
-    const QRect& frame = layout.Frame;
-    const QRect& interior = layout.Interior;
-    const auto at = [](const TAxisLayout& axis, const TTick& tick) {
-        return ToPixel(axis.Map.Transform(tick.Value));
-    };
     {
         QPainter painter(&image);
-        QLinearGradient gradient(0, size.height(), 0, 0);
-        gradient.setColorAt(0, FGradientBottom);
-        gradient.setColorAt(1, FGradientTop);
-        painter.fillRect(QRect(QPoint(0, 0), size), gradient);
+        PaintBackground(painter, layout, size);
+        PaintAxes(painter, layout, size);
+        PaintTitles(painter, layout, size);
+    }
+    PaintSeries(image, layout, pixelRatio);
+    return image;
+}
 
-        painter.setPen(QPen(kGridColour, 0, Qt::DotLine));
-        for (const TTick& tick : layout.Bottom.Ticks) {
-            painter.drawLine(at(layout.Bottom, tick), interior.top(), at(layout.Bottom, tick),
-                             interior.bottom());
-        }
-        for (const TTick& tick : layout.Left.Ticks) {
-            painter.drawLine(interior.left(), at(layout.Left, tick), interior.right(), at(layout.Left, tick));
-        }
+void TChart::PaintBackground(QPainter& painter, const TChartLayout& layout, QSize size) const {
+    QLinearGradient gradient(0, size.height(), 0, 0);
+    gradient.setColorAt(0, FGradientBottom);
+    gradient.setColorAt(1, FGradientTop);
+    painter.fillRect(QRect(QPoint(0, 0), size), gradient);
 
-        painter.setPen(QPen(Qt::black, 0));
-        painter.drawRect(QRect(frame.topLeft(), frame.size() - QSize(1, 1)));
-        const QFont labelFont = ChartFont(kLabelPixels, false);
-        const QFontMetrics labelMetrics(labelFont);
-        painter.setFont(labelFont);
-        const QRect whole(QPoint(0, 0), size);
-        for (const TTick& tick : layout.Bottom.Ticks) {
-            const int x = at(layout.Bottom, tick);
-            painter.drawLine(x, frame.bottom() + 1, x, frame.bottom() + kTickLength);
-            const QString label = QString::fromStdString(tick.Label);
-            const int width = labelMetrics.horizontalAdvance(label);
-            const QRect place(x - width / 2, frame.bottom() + kTickLength + kLabelGap + 1, width,
-                              labelMetrics.height());
-            if (whole.contains(place)) {
-                painter.drawText(place, Qt::AlignCenter, label);
-            }
-        }
-        for (const TTick& tick : layout.Left.Ticks) {
-            const int y = at(layout.Left, tick);
-            painter.drawLine(frame.left() - kTickLength, y, frame.left() - 1, y);
-            const QString label = QString::fromStdString(tick.Label);
-            const int width = labelMetrics.horizontalAdvance(label);
-            const QRect place(frame.left() - kTickLength - kLabelGap - width, y - labelMetrics.height() / 2,
-                              width, labelMetrics.height());
-            if (whole.contains(place)) {
-                painter.drawText(place, Qt::AlignRight | Qt::AlignVCenter, label);
-            }
-        }
+    const QRect& interior = layout.Interior;
+    painter.setPen(QPen(GridColour, 0, Qt::DotLine));
+    for (const TTick& tick : layout.Bottom.Ticks) {
+        const int x = TickPixel(layout.Bottom, tick);
+        painter.drawLine(x, interior.top(), x, interior.bottom());
+    }
+    for (const TTick& tick : layout.Left.Ticks) {
+        const int y = TickPixel(layout.Left, tick);
+        painter.drawLine(interior.left(), y, interior.right(), y);
+    }
+}
 
-        const QFont titleFont = ChartFont(kTitlePixels, true);
-        const int titleHeight = QFontMetrics(titleFont).height();
-        painter.setFont(titleFont);
-        if (!FBottom.Settings.Title.isEmpty()) {
-            painter.drawText(
-                QRect(frame.left(), size.height() - kBottomMargin - titleHeight, frame.width(), titleHeight),
-                Qt::AlignCenter, FBottom.Settings.Title);
-        }
-        if (!FLeft.Settings.Title.isEmpty()) {
-            painter.translate(kLeftMargin, frame.center().y());
-            painter.rotate(-90);
-            painter.drawText(QRect(-frame.height() / 2, 0, frame.height(), titleHeight), Qt::AlignCenter,
-                             FLeft.Settings.Title);
+void TChart::PaintAxes(QPainter& painter, const TChartLayout& layout, QSize size) const {
+    const QRect& frame = layout.Frame;
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(QRect(frame.topLeft(), frame.size() - QSize(1, 1)));
+    const QFont labelFont = ChartFont(LabelPixels, false);
+    const QFontMetrics labelMetrics(labelFont);
+    painter.setFont(labelFont);
+    // A label that would be cut by the chart's edge is left out.
+    const QRect whole(QPoint(0, 0), size);
+    for (const TTick& tick : layout.Bottom.Ticks) {
+        const int x = TickPixel(layout.Bottom, tick);
+        painter.drawLine(x, frame.bottom() + 1, x, frame.bottom() + TickLength);
+        const QString label = QString::fromStdString(tick.Label);
+        const int width = labelMetrics.horizontalAdvance(label);
+        const QRect place(x - width / 2, frame.bottom() + TickLength + LabelGap + 1, width,
+                          labelMetrics.height());
+        if (whole.contains(place)) {
+            painter.drawText(place, Qt::AlignCenter, label);
         }
     }
+    for (const TTick& tick : layout.Left.Ticks) {
+        const int y = TickPixel(layout.Left, tick);
+        painter.drawLine(frame.left() - TickLength, y, frame.left() - 1, y);
+        const QString label = QString::fromStdString(tick.Label);
+        const int width = labelMetrics.horizontalAdvance(label);
+        const QRect place(frame.left() - TickLength - LabelGap - width, y - labelMetrics.height() / 2, width,
+                          labelMetrics.height());
+        if (whole.contains(place)) {
+            painter.drawText(place, Qt::AlignRight | Qt::AlignVCenter, label);
+        }
+    }
+}
 
+void TChart::PaintTitles(QPainter& painter, const TChartLayout& layout, QSize size) const {
+    const QRect& frame = layout.Frame;
+    const QFont titleFont = ChartFont(TitlePixels, true);
+    const int titleHeight = QFontMetrics(titleFont).height();
+    painter.setFont(titleFont);
+    if (!FBottom.Settings.Title.isEmpty()) {
+        painter.drawText(
+            QRect(frame.left(), size.height() - BottomMargin - titleHeight, frame.width(), titleHeight),
+            Qt::AlignCenter, FBottom.Settings.Title);
+    }
+    if (!FLeft.Settings.Title.isEmpty()) {
+        painter.translate(LeftMargin, frame.center().y());
+        painter.rotate(-90);
+        painter.drawText(QRect(-frame.height() / 2, 0, frame.height(), titleHeight), Qt::AlignCenter,
+                         FLeft.Settings.Title);
+    }
+}
+
+void TChart::PaintSeries(QImage& image, const TChartLayout& layout, qreal pixelRatio) const {
     // The series go straight into the pixels, in device pixels, clipped to the back wall.
-    const TPixelRect clip = DevicePixels(interior, pixelRatio);
+    const TPixelRect clip = DevicePixels(layout.Interior, pixelRatio);
     if (clip.Empty() || clip.Right >= image.width() || clip.Bottom >= image.height() || clip.Left < 0 ||
         clip.Top < 0) {
-        return image;
+        return;
     }
-    const int inset = qRound(kPlotInset * pixelRatio);
-    const int markerHalf = qRound(kMarkerHalf * pixelRatio);
+    const int inset = qRound(PlotInset * pixelRatio);
+    const int markerHalf = qRound(MarkerHalf * pixelRatio);
     const TScaleMap xMap(layout.Bottom.Range, clip.Left + inset, clip.Right - inset);
     const TScaleMap yMap(layout.Left.Range, clip.Bottom - inset, clip.Top + inset);
     TPixelCanvas canvas(reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, clip);
@@ -190,7 +205,6 @@ QImage TChart::Paint(QSize size, qreal pixelRatio) const {
             RasteriseBarSeries(*entry.Series, xMap, yMap, canvas);
         }
     }
-    return image;
 }
 
 } // namespace zeltrovan::ui

@@ -1,5 +1,6 @@
 #include "ui/chart/LineRaster.h"
 
+#include "ui/chart/Stripes.h"
 #include "ui/chart/VectorState.h"
 
 #include <algorithm>
@@ -63,94 +64,153 @@ void MarkRows(std::span<const double> ys, std::size_t begin, std::size_t end, co
     }
 }
 
-} // namespace
+// Lines are all in the series colour, so the order in which they are drawn does not matter;
+// markers are drawn after every line, in column order.
+struct TLineOp {
+    int X0, Y0, X1, Y1;
+    bool Column; // a vertical span of one column (X0, Y0..Y1) rather than a segment
+};
 
-void RasteriseLineSeries(const TSeries& series, const TScaleMap& xMap, const TScaleMap& yMap, int markerHalf,
-                         TPixelCanvas& canvas) {
-    const auto xs = series.XValues();
-    const auto ys = series.YValues();
-    const std::size_t count = xs.size();
-    const TPixelRect clip = canvas.Clip();
-    if (count == 0 || clip.Empty()) {
-        return;
+// What one stripe of whole columns draws.
+struct TStripe {
+    std::vector<TLineOp> Lines;
+    std::vector<TMarkerRun> Runs;
+};
+
+class TLineRasteriser {
+  public:
+    TLineRasteriser(const TSeries& series, const TScaleMap& xMap, const TScaleMap& yMap, int markerHalf,
+                    const TPixelRect& clip)
+        : FSeries(series), FXs(series.XValues()), FYs(series.YValues()), FXMap(xMap), FYMap(yMap),
+          FMarkerHalf(markerHalf), FClip(clip), FRowLow(clip.Top - markerHalf - 1),
+          FRowHigh(clip.Bottom + markerHalf + 1) {}
+
+    int ColumnOf(std::size_t i) const { return ToPixel(FXMap.Transform(FXs[i])); }
+    int RowOf(std::size_t i) const { return ToPixel(FYMap.Transform(FYs[i])); }
+    TLineOp Segment(std::size_t from, std::size_t to) const {
+        return {ColumnOf(from), RowOf(from), ColumnOf(to), RowOf(to), false};
     }
-    ClearUpperVectorState();
 
-    const auto columnOf = [&](std::size_t i) { return ToPixel(xMap.Transform(xs[i])); };
-    const auto rowOf = [&](std::size_t i) { return ToPixel(yMap.Transform(ys[i])); };
-    // Columns never decrease along the points: the map and the rounding are monotonic.
-    const auto firstAtColumn = [&](std::size_t from, int column) {
+    // The first point from from on whose column is column or later. Columns never decrease
+    // along the points: the map and the rounding are monotonic.
+    std::size_t FirstAtColumn(std::size_t from, int column) const {
         std::size_t low = from;
-        std::size_t high = count;
+        std::size_t high = FXs.size();
         while (low < high) {
             const std::size_t middle = low + (high - low) / 2;
-            if (columnOf(middle) < column) {
+            if (ColumnOf(middle) < column) {
                 low = middle + 1;
             } else {
                 high = middle;
             }
         }
         return low;
-    };
-    const std::uint32_t linePixel = ToPixelWord(series.SeriesColour());
-    const auto segment = [&](std::size_t from, std::size_t to) {
-        canvas.DrawSegment(columnOf(from), rowOf(from), columnOf(to), rowOf(to), linePixel);
-    };
+    }
 
-    // Points outside these columns can reach the clip only through their segments.
-    const std::size_t begin = firstAtColumn(0, clip.Left - markerHalf);
-    const std::size_t end = firstAtColumn(begin, clip.Right + markerHalf + 1);
-    if (begin == end) {
-        if (begin > 0 && begin < count) {
-            segment(begin - 1, begin);
+    // The columns of the points [begin, end), which start a column and end one; first is the
+    // first visible point, whose column has no segment from the point before it here.
+    void DrawColumns(std::size_t first, std::size_t begin, std::size_t end, TStripe& stripe) const {
+        ClearUpperVectorState();
+        // Rows are clamped into [FRowLow, FRowHigh]; the two outermost rows stand for
+        // everything beyond and are too far out for a marker to reach the clip, while clamping
+        // keeps a column's line span the same within the clip.
+        std::vector<std::size_t> lastAtRow(static_cast<std::size_t>(FRowHigh - FRowLow + 1), 0);
+        for (std::size_t groupBegin = begin; groupBegin < end;) {
+            const int column = ColumnOf(groupBegin);
+            const std::size_t groupEnd = FirstAtColumn(groupBegin + 1, column + 1);
+            if (groupBegin != first) {
+                stripe.Lines.push_back(Segment(groupBegin - 1, groupBegin));
+            }
+            MarkRows(FYs, groupBegin, groupEnd, FYMap, FRowLow, FRowHigh, lastAtRow);
+            // The lowest and highest rows come from the row table, not from a running minimum
+            // and maximum, which would chain every point to the one before.
+            const auto occupied = [](std::size_t last) { return last != 0; };
+            const int low =
+                FRowLow + static_cast<int>(std::find_if(lastAtRow.begin(), lastAtRow.end(), occupied) -
+                                           lastAtRow.begin());
+            const int high =
+                FRowHigh - static_cast<int>(std::find_if(lastAtRow.rbegin(), lastAtRow.rend(), occupied) -
+                                            lastAtRow.rbegin());
+            // The segments between the points of one column are vertical and chain into one span.
+            if (groupEnd - groupBegin >= 2) {
+                stripe.Lines.push_back({column, low, column, high, true});
+            }
+            CollectMarkerRuns(FSeries, lastAtRow, FRowLow, column, std::max(low - FMarkerHalf, FClip.Top),
+                              std::min(high + FMarkerHalf, FClip.Bottom), FMarkerHalf, stripe.Runs);
+            std::fill(lastAtRow.begin() + (low - FRowLow), lastAtRow.begin() + (high - FRowLow) + 1, 0);
+            groupBegin = groupEnd;
         }
+    }
+
+  private:
+    const TSeries& FSeries;
+    std::span<const double> FXs;
+    std::span<const double> FYs;
+    const TScaleMap& FXMap;
+    const TScaleMap& FYMap;
+    int FMarkerHalf;
+    TPixelRect FClip;
+    int FRowLow;
+    int FRowHigh;
+};
+
+void Draw(const TLineOp& line, std::uint32_t pixel, TPixelCanvas& canvas) {
+    if (line.Column) {
+        canvas.FillRect(line.X0, line.Y0, line.X1, line.Y1, pixel);
+    } else {
+        canvas.DrawSegment(line.X0, line.Y0, line.X1, line.Y1, pixel);
+    }
+}
+
+} // namespace
+
+void RasteriseLineSeries(const TSeries& series, const TScaleMap& xMap, const TScaleMap& yMap, int markerHalf,
+                         TPixelCanvas& canvas, unsigned threads) {
+    const std::size_t count = series.Count();
+    const TPixelRect clip = canvas.Clip();
+    if (count == 0 || clip.Empty()) {
         return;
     }
-    if (begin > 0) {
-        segment(begin - 1, begin);
+    ClearUpperVectorState();
+    const TLineRasteriser raster(series, xMap, yMap, markerHalf, clip);
+    const std::uint32_t linePixel = ToPixelWord(series.SeriesColour());
+
+    // Points outside these columns can reach the clip only through their segments.
+    const std::size_t begin = raster.FirstAtColumn(0, clip.Left - markerHalf);
+    const std::size_t end = raster.FirstAtColumn(begin, clip.Right + markerHalf + 1);
+    if (begin > 0 && begin < count) {
+        Draw(raster.Segment(begin - 1, begin), linePixel, canvas);
+    }
+    if (begin == end) {
+        return;
     }
 
-    // Rows are clamped into [rowLow, rowHigh]; the two outermost rows stand for everything
-    // beyond and are too far out for a marker to reach the clip, while clamping keeps a
-    // column's line span the same within the clip.
-    const int rowLow = clip.Top - markerHalf - 1;
-    const int rowHigh = clip.Bottom + markerHalf + 1;
-    std::vector<std::size_t> lastAtRow(static_cast<std::size_t>(rowHigh - rowLow + 1), 0);
-    std::vector<TMarkerRun> runs;
-    std::size_t previousLast = 0;
-    for (std::size_t groupBegin = begin; groupBegin < end;) {
-        const int column = columnOf(groupBegin);
-        const std::size_t groupEnd = firstAtColumn(groupBegin + 1, column + 1);
-        if (groupBegin != begin) {
-            segment(previousLast, groupBegin);
+    // Stripes of whole columns with about as many points each; a column with more points than
+    // a stripe's share makes the stripes after it empty.
+    const unsigned stripes = threads != 0 ? threads : StripeThreads(end - begin);
+    std::vector<std::size_t> bounds(stripes + 1, end);
+    bounds[0] = begin;
+    for (unsigned k = 1; k < stripes; ++k) {
+        const std::size_t share = begin + (end - begin) * k / stripes;
+        bounds[k] = std::max(bounds[k - 1], raster.FirstAtColumn(bounds[k - 1], raster.ColumnOf(share)));
+    }
+    std::vector<TStripe> drawn(stripes);
+    RunStripes(stripes, [&](unsigned k) { raster.DrawColumns(begin, bounds[k], bounds[k + 1], drawn[k]); });
+
+    for (const TStripe& stripe : drawn) {
+        for (const TLineOp& line : stripe.Lines) {
+            Draw(line, linePixel, canvas);
         }
-        MarkRows(ys, groupBegin, groupEnd, yMap, rowLow, rowHigh, lastAtRow);
-        // The lowest and highest rows come from the row table, not from a running minimum and
-        // maximum, which would chain every point to the one before.
-        const auto occupied = [](std::size_t last) { return last != 0; };
-        const int low = rowLow + static_cast<int>(std::find_if(lastAtRow.begin(), lastAtRow.end(), occupied) -
-                                                  lastAtRow.begin());
-        const int high =
-            rowHigh - static_cast<int>(std::find_if(lastAtRow.rbegin(), lastAtRow.rend(), occupied) -
-                                       lastAtRow.rbegin());
-        // The segments between the points of one column are vertical and chain into one span.
-        if (groupEnd - groupBegin >= 2) {
-            canvas.FillRect(column, low, column, high, linePixel);
-        }
-        CollectMarkerRuns(series, lastAtRow, rowLow, column, std::max(low - markerHalf, clip.Top),
-                          std::min(high + markerHalf, clip.Bottom), markerHalf, runs);
-        std::fill(lastAtRow.begin() + (low - rowLow), lastAtRow.begin() + (high - rowLow) + 1, 0);
-        previousLast = groupEnd - 1;
-        groupBegin = groupEnd;
     }
     if (end < count) {
-        segment(end - 1, end);
+        Draw(raster.Segment(end - 1, end), linePixel, canvas);
     }
-
     // Markers go over the whole line; a later column's over an earlier one's, as the later
     // points come after.
-    for (const TMarkerRun& run : runs) {
-        canvas.FillRect(run.Column - markerHalf, run.Top, run.Column + markerHalf, run.Bottom, run.Pixel);
+    for (const TStripe& stripe : drawn) {
+        for (const TMarkerRun& run : stripe.Runs) {
+            canvas.FillRect(run.Column - markerHalf, run.Top, run.Column + markerHalf, run.Bottom, run.Pixel);
+        }
     }
 }
 

@@ -17,7 +17,11 @@ namespace zeltrovan::ui {
 // one column are reduced to the first, the last, the lowest and the highest (which make the
 // column's line) and to the last point of each row (which decide its marker colours), and
 // colours are read only for those last points. Points must be in ascending x order.
+//
+// The columns are shared out in stripes over threads (0: as many as the number of visible
+// points makes worth it), each drawing into lists of its own that are then drawn in order, so
+// the pixels are the same whatever the number of threads.
 void RasteriseLineSeries(const TSeries& series, const TScaleMap& xMap, const TScaleMap& yMap, int markerHalf,
-                         TPixelCanvas& canvas);
+                         TPixelCanvas& canvas, unsigned threads = 0);
 
 } // namespace zeltrovan::ui

@@ -39,7 +39,7 @@ class TPixelCanvas {
 
     // A one-pixel line including both end pixels; the same pixels whichever end comes first.
     // A line at most 45 degrees steep gets one pixel a column, at the row nearest to the line
-    // at the column's centre; a steeper one one pixel a row. Ends up to ±kPixelLimit.
+    // at the column's centre; a steeper one one pixel a row. Ends up to ±PixelLimit.
     void DrawSegment(int x0, int y0, int x1, int y1, std::uint32_t pixel) noexcept;
 
   private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace zeltrovan::ui {
 
 // An axis range in values; Min < Max for every range the chart maps.
@@ -9,6 +11,11 @@ struct TAxisRange {
 
     friend constexpr bool operator==(TAxisRange, TAxisRange) = default;
 };
+
+// A range the chart can map: finite ends, the lower below the upper.
+inline bool Usable(TAxisRange range) noexcept {
+    return std::isfinite(range.Min) && std::isfinite(range.Max) && range.Min < range.Max;
+}
 
 // The linear map between an axis range and a pixel interval. Pixel coordinates are pixel
 // indices (a whole number names a pixel's centre); the pixel end may lie before the start, as
@@ -36,20 +43,20 @@ class TScaleMap {
 
 // Far-off points are held this far out, so pixel arithmetic stays exact in 64 bits and a line
 // towards them keeps its direction to well under a pixel across any plot.
-inline constexpr int kPixelLimit = 1 << 24;
+inline constexpr int PixelLimit = 1 << 24;
 
-// The pixel index nearest to a coordinate within ±kPixelLimit, halves rounding up (to 2^-27 of
+// The pixel index nearest to a coordinate within ±PixelLimit, halves rounding up (to 2^-27 of
 // a pixel: the shift that makes truncation a floor costs those bits). Monotonic and exact on
 // whole numbers, so clamping to whole pixels before or after it gives the same pixel. Two
 // instructions and no branch: the rasteriser calls it once per point.
 inline int RoundToPixel(double coordinate) noexcept {
-    constexpr int shift = 2 * kPixelLimit;
+    constexpr int shift = 2 * PixelLimit;
     return static_cast<int>(coordinate + (shift + 0.5)) - shift;
 }
 
-// RoundToPixel for any coordinate: clamped to ±kPixelLimit first, not-a-number to -kPixelLimit.
+// RoundToPixel for any coordinate: clamped to ±PixelLimit first, not-a-number to -PixelLimit.
 inline int ToPixel(double coordinate) noexcept {
-    constexpr double limit = kPixelLimit;
+    constexpr double limit = PixelLimit;
     if (!(coordinate > -limit)) {
         coordinate = -limit;
     } else if (coordinate > limit) {

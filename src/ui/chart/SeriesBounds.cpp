@@ -1,8 +1,10 @@
 #include "ui/chart/SeriesBounds.h"
 
+#include "ui/chart/Stripes.h"
 #include "ui/chart/VectorState.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zeltrovan::ui {
 
@@ -17,20 +19,33 @@ double NarrowestGap(std::span<const double> ascending) {
     return narrowest;
 }
 
-std::optional<TSeriesBounds> SeriesBounds(const TSeries& series, TSeriesKind kind) {
+std::optional<TSeriesBounds> SeriesBounds(const TSeries& series, TSeriesKind kind, unsigned threads) {
     const auto xs = series.XValues();
     const auto ys = series.YValues();
     if (xs.empty()) {
         return std::nullopt;
     }
-    ClearUpperVectorState();
-    double low = ys[0];
-    double high = ys[0];
-    for (const double y : ys) {
-        low = std::min(low, y);
-        high = std::max(high, y);
+    // Each stripe starts from the first value and the stripes' results are taken in order, so
+    // the range is the one a single pass gives, not-a-numbers and signed zeros included.
+    const unsigned stripes = threads != 0 ? threads : StripeThreads(ys.size());
+    std::vector<TAxisRange> ranges(stripes, TAxisRange{ys[0], ys[0]});
+    RunStripes(stripes, [&](unsigned k) {
+        ClearUpperVectorState();
+        const std::size_t from = ys.size() * k / stripes;
+        const std::size_t to = ys.size() * (k + 1) / stripes;
+        double low = ys[0];
+        double high = ys[0];
+        for (const double y : ys.subspan(from, to - from)) {
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        ranges[k] = {low, high};
+    });
+    TAxisRange y = ranges[0];
+    for (const TAxisRange& range : ranges) {
+        y = {std::min(y.Min, range.Min), std::max(y.Max, range.Max)};
     }
-    TSeriesBounds bounds{{xs.front(), xs.back()}, {low, high}};
+    TSeriesBounds bounds{{xs.front(), xs.back()}, y};
     if (kind == TSeriesKind::Bar) {
         const double halfGap = NarrowestGap(xs) / 2;
         bounds.X = {bounds.X.Min - halfGap, bounds.X.Max + halfGap};

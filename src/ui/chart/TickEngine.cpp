@@ -9,11 +9,11 @@ namespace zeltrovan::ui {
 namespace {
 
 // Tolerance, in steps, for an end that lies on a multiple but missed it by rounding.
-constexpr double kOnMultiple = 1e-9;
+constexpr double OnMultiple = 1e-9;
 // Below this relative width, 15-digit labels can no longer tell the ends of a range apart.
-constexpr double kNarrowestRelativeRange = 1e-12;
+constexpr double NarrowestRelativeRange = 1e-12;
 // More labels than this on one axis means the step is still far too fine.
-constexpr double kMostTicks = 1000;
+constexpr double MostTicks = 1000;
 
 // Mantissa × 10^Exponent with Mantissa 1, 2 or 5, computed so that 0.1, 0.2 and their
 // multiples come out as the doubles nearest to the decimals they stand for.
@@ -38,7 +38,7 @@ struct TStep {
     // The smallest step not below least (> 0, finite).
     static TStep AtLeast(double least) {
         TStep step{1, static_cast<int>(std::floor(std::log10(least)))};
-        while (step.Value() < least * (1 - kOnMultiple)) {
+        while (step.Value() < least * (1 - OnMultiple)) {
             step.Next();
         }
         return step;
@@ -53,12 +53,12 @@ struct TChosen {
 bool Labellable(TAxisRange range, double axisLength) {
     const double width = range.Max - range.Min;
     const double magnitude = std::max(std::fabs(range.Min), std::fabs(range.Max));
-    return std::isfinite(width) && width > magnitude * kNarrowestRelativeRange && axisLength > 0;
+    return std::isfinite(width) && width > magnitude * NarrowestRelativeRange && axisLength > 0;
 }
 
 std::vector<TTick> TicksAt(TStep step, TAxisRange range, const TTickRules& rules) {
-    const double first = std::ceil(range.Min / step.Value() - kOnMultiple);
-    const double last = std::floor(range.Max / step.Value() + kOnMultiple);
+    const double first = std::ceil(range.Min / step.Value() - OnMultiple);
+    const double last = std::floor(range.Max / step.Value() + OnMultiple);
     std::vector<TTick> ticks;
     for (double k = first; k <= last; ++k) {
         const double value = step.Multiple(k);
@@ -82,7 +82,7 @@ TChosen ChooseTicks(TAxisRange range, double axisLength, const TTickRules& rules
     TStep step = TStep::AtLeast(std::max(guess, minimumStep));
     for (;; step.Next()) {
         const double count = std::floor(range.Max / step.Value()) - std::ceil(range.Min / step.Value());
-        if (count > kMostTicks) {
+        if (count > MostTicks) {
             continue;
         }
         std::vector<TTick> ticks = TicksAt(step, range, rules);
@@ -117,8 +117,8 @@ TAxisRange NiceRange(TAxisRange bounds, double axisLength, const TTickRules& rul
         return bounds;
     }
     const TStep step = ChooseTicks(bounds, axisLength, rules, extent, 0).Step;
-    return {step.Multiple(std::floor(bounds.Min / step.Value() + kOnMultiple)),
-            step.Multiple(std::ceil(bounds.Max / step.Value() - kOnMultiple))};
+    return {step.Multiple(std::floor(bounds.Min / step.Value() + OnMultiple)),
+            step.Multiple(std::ceil(bounds.Max / step.Value() - OnMultiple))};
 }
 
 } // namespace zeltrovan::ui

@@ -14,9 +14,13 @@ struct TTick {
     std::string Label; // UTF-8
 };
 
+// The chart component's own value format, kept by the bottom axes: at least one integer
+// digit, groups of three, at most three decimals.
+inline constexpr const char* DefaultValueFormat = "#,##0.###";
+
 // How one axis labels itself.
 struct TTickRules {
-    TValueFormat Format{"#,##0.###"};
+    TValueFormat Format{DefaultValueFormat};
     char32_t DecimalSeparator = U'.';
     char32_t ThousandsSeparator = U',';
     double MinIncrement = 0;    // no label step below this

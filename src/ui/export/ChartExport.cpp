@@ -10,7 +10,7 @@
 
 namespace zeltrovan::ui {
 
-void CopyChartToClipboard(TChart& chart) {
+void CopyChartToClipboard(const TChart& chart) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {
         throw TFailure("Cannot open clipboard");
@@ -24,7 +24,7 @@ void CopyChartToClipboard(TChart& chart) {
     }
 }
 
-void SaveChartToBmp(TChart& chart, const std::string& fileName) {
+void SaveChartToBmp(const TChart& chart, const std::string& fileName) {
     const QImage picture = chart.Render().convertToFormat(QImage::Format_BGR888);
     const TBmpPixels pixels{
         picture.width(),

@@ -1,5 +1,8 @@
 #include "ui/chart/Chart.h"
 
+#include "PaintCounter.h"
+#include "support/SeriesFill.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,11 +14,13 @@
 namespace zeltrovan::ui {
 namespace {
 
-constexpr TColour kRed{255, 0, 0};
-constexpr TColour kBlue{0, 0, 255};
-constexpr TColour kGreen{0, 128, 0};
-constexpr TColour kOlive{200, 200, 0};
-constexpr TColour kLime{0, 255, 0};
+using testing::TPaintCounter;
+
+constexpr TColour Red{255, 0, 0};
+constexpr TColour Blue{0, 0, 255};
+constexpr TColour Green{0, 128, 0};
+constexpr TColour Olive{200, 200, 0};
+constexpr TColour Lime{0, 255, 0};
 
 ::testing::AssertionResult NearColour(QColor actual, QColor expected, int tolerance) {
     if (std::abs(actual.red() - expected.red()) <= tolerance &&
@@ -70,17 +75,20 @@ class FunctionChart : public ::testing::Test {
     FunctionChart() {
         Chart.resize(753, 289);
         Chart.SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-        Chart.SetBottomAxis({QStringLiteral("Время"), QString(), 0, 10});
-        Chart.SetLeftAxis({QStringLiteral("Функция"), QStringLiteral("#######0.00###"), 0.01, 15});
+        Chart.SetBottomAxis({.Title = QStringLiteral("Время")});
+        Chart.SetLeftAxis({.Title = QStringLiteral("Функция"),
+                           .ValueFormat = QStringLiteral("#######0.00###"),
+                           .MinLabelIncrement = 0.01,
+                           .LabelSeparationPercent = 15});
         Chart.SetNumberSeparators(QChar('.'), QChar(','));
         Chart.AddSeries(&Series, TSeriesKind::Line);
         for (int i = 0; i <= 100; ++i) {
-            Series.Add(i, std::sin(i / 8.0), kRed);
+            Series.Add(i, std::sin(i / 8.0), Red);
         }
         QObject::connect(&Chart, &TChart::Clicked, [this] { ++Clicks; });
     }
 
-    TSeries Series{kRed};
+    TSeries Series{Red};
     TChart Chart;
     int Clicks = 0;
 };
@@ -102,8 +110,8 @@ TEST_F(FunctionChart, EveryPointHasAWholeMarkerInItsOwnColourOverTheLine) {
     const struct {
         double X, Y;
         TColour Colour;
-    } points[] = {{0, 0, kBlue}, {10, 3, kGreen}, {20, 1, kRed}, {30, 2, kOlive}, {40, 0.5, kBlue}};
-    TSeries series(kLime);
+    } points[] = {{0, 0, Blue}, {10, 3, Green}, {20, 1, Red}, {30, 2, Olive}, {40, 0.5, Blue}};
+    TSeries series(Lime);
     for (const auto& point : points) {
         series.Add(point.X, point.Y, point.Colour);
     }
@@ -128,16 +136,16 @@ TEST_F(FunctionChart, EveryPointHasAWholeMarkerInItsOwnColourOverTheLine) {
     const QPoint middle = (from + to) / 2;
     bool lineFound = false;
     for (int dy = -1; dy <= 1; ++dy) {
-        lineFound = lineFound || image.pixelColor(middle + QPoint(0, dy)) == Of(kLime);
+        lineFound = lineFound || image.pixelColor(middle + QPoint(0, dy)) == Of(Lime);
     }
     EXPECT_TRUE(lineFound);
 }
 
 TEST_F(FunctionChart, PictureFollowsSeriesAndSettingsWithoutBeingAsked) {
     const QImage before = Chart.Render();
-    Series.Add(50.5, 0.25, kBlue);
+    Series.Add(50.5, 0.25, Blue);
     const QImage withPoint = Chart.Render();
-    EXPECT_EQ(withPoint.pixelColor(PixelOf(Chart, 50.5, 0.25)), Of(kBlue));
+    EXPECT_EQ(withPoint.pixelColor(PixelOf(Chart, 50.5, 0.25)), Of(Blue));
     // The left labels have decimals: another separator redraws them.
     Chart.SetNumberSeparators(QChar(','), QChar(' '));
     EXPECT_NE(Chart.Render(), withPoint);
@@ -146,8 +154,7 @@ TEST_F(FunctionChart, PictureFollowsSeriesAndSettingsWithoutBeingAsked) {
 
 TEST_F(FunctionChart, DrawsAtThePaintersPixelRatio) {
     Series.Clear();
-    Series.Add(10, 0.5, kBlue);
-    Series.Add(90, -0.5, kBlue);
+    testing::Fill(Series, Blue, {{10, 0.5}, {90, -0.5}});
     QImage image(QSize(753, 289) * 2, QImage::Format_RGB32);
     image.setDevicePixelRatio(2);
     {
@@ -161,16 +168,16 @@ TEST_F(FunctionChart, DrawsAtThePaintersPixelRatio) {
         const QPointF at = Chart.ValueToPixel(x, y) * 2;
         for (const QPoint offset :
              {QPoint(0, 0), QPoint(-3, -3), QPoint(3, 3), QPoint(-3, 3), QPoint(3, -3)}) {
-            EXPECT_EQ(image.pixelColor(at.toPoint() + offset), Of(kBlue))
+            EXPECT_EQ(image.pixelColor(at.toPoint() + offset), Of(Blue))
                 << x << " at " << offset.x() << ',' << offset.y();
         }
     }
 }
 
 TEST_F(FunctionChart, BarsAreDrawnFromZeroInRed) {
-    TSeries bars(kRed);
+    TSeries bars(Red);
     for (int i = 0; i < 21; ++i) {
-        bars.Add(0.8 + i * 0.02, 1 + (i % 5), kRed);
+        bars.Add(0.8 + i * 0.02, 1 + (i % 5), Red);
     }
     TChart chart;
     chart.resize(400, 225);
@@ -181,10 +188,10 @@ TEST_F(FunctionChart, BarsAreDrawnFromZeroInRed) {
         const double x = bars.X(static_cast<std::size_t>(i));
         const double y = bars.Y(static_cast<std::size_t>(i));
         for (const double part : {0.1, 0.5, 0.9}) {
-            EXPECT_EQ(image.pixelColor(PixelOf(chart, x, y * part)), Of(kRed)) << i << " at " << part;
+            EXPECT_EQ(image.pixelColor(PixelOf(chart, x, y * part)), Of(Red)) << i << " at " << part;
         }
         // Nothing of the bar above its value.
-        EXPECT_NE(image.pixelColor(PixelOf(chart, x, y) - QPoint(0, 2)), Of(kRed)) << i;
+        EXPECT_NE(image.pixelColor(PixelOf(chart, x, y) - QPoint(0, 2)), Of(Red)) << i;
     }
 }
 
@@ -235,9 +242,9 @@ TEST_F(FunctionChart, ZoomShowsTheDraggedRectangleAndHoldsWhileTheSeriesChange) 
     // The picture is the zoomed one: a point inside the rectangle sits where the new map says.
     const double x = std::ceil(bottom.Min);
     const QImage zoomed = Chart.Render();
-    EXPECT_EQ(zoomed.pixelColor(PixelOf(Chart, x, std::sin(x / 8.0))), Of(kRed));
+    EXPECT_EQ(zoomed.pixelColor(PixelOf(Chart, x, std::sin(x / 8.0))), Of(Red));
 
-    Series.Add(1000, 50, kRed);
+    Series.Add(1000, 50, Red);
     EXPECT_NEAR(Chart.BottomRange().Max, bottom.Max, 1e-9);
     EXPECT_NEAR(Chart.LeftRange().Max, left.Max, 1e-9);
 
@@ -294,24 +301,12 @@ TEST_F(FunctionChart, RightDragScrollsBothAxesWithTheMouseAndNeverClicks) {
     EXPECT_LT(Chart.LeftRange().Min, left.Min);     // dragged up: lower values come in
 
     const TAxisRange scrolled = Chart.BottomRange();
-    Series.Add(1000, 50, kRed);
+    Series.Add(1000, 50, Red);
     EXPECT_EQ(Chart.BottomRange(), scrolled);
     Chart.UndoZoom();
     EXPECT_FALSE(Chart.IsZoomed());
     EXPECT_GE(Chart.BottomRange().Max, 1000);
 }
-
-// Counts the paints a widget gets.
-class TPaintCounter : public QObject {
-  public:
-    int Paints = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        Paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
 
 TEST_F(FunctionChart, RefreshIfChangedRepaintsOnlyAfterASeriesChanged) {
     TPaintCounter counter;
@@ -325,7 +320,7 @@ TEST_F(FunctionChart, RefreshIfChangedRepaintsOnlyAfterASeriesChanged) {
     QApplication::processEvents();
     EXPECT_EQ(counter.Paints, 0);
 
-    Series.Add(101, 0, kRed);
+    Series.Add(101, 0, Red);
     QApplication::processEvents();
     EXPECT_EQ(counter.Paints, 0);
     Chart.RefreshIfChanged();

@@ -1,11 +1,15 @@
+#include "support/SeriesFill.h"
 #include "ui/chart/BarRaster.h"
 #include "ui/chart/LineRaster.h"
 #include "ui/chart/PixelCanvas.h"
 #include "ui/chart/SeriesBounds.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -15,23 +19,23 @@
 namespace zeltrovan::ui {
 namespace {
 
-constexpr std::uint32_t kBackground = 0xFF112233u;
+constexpr std::uint32_t Background = 0xFF112233u;
 
 // A pixel buffer with a margin around the clip, so writes outside the clip show.
 struct TImage {
-    static constexpr int kWidth = 120;
-    static constexpr int kHeight = 80;
-    static constexpr TPixelRect kClip{10, 8, 109, 71};
+    static constexpr int Width = 120;
+    static constexpr int Height = 80;
+    static constexpr TPixelRect Clip{10, 8, 109, 71};
 
-    std::vector<std::uint32_t> Pixels = std::vector<std::uint32_t>(kWidth * kHeight, kBackground);
-    TPixelCanvas Canvas{Pixels.data(), kWidth, kClip};
+    std::vector<std::uint32_t> Pixels = std::vector<std::uint32_t>(Width * Height, Background);
+    TPixelCanvas Canvas{Pixels.data(), Width, Clip};
 };
 
 std::set<std::pair<int, int>> Painted(const TImage& image, std::uint32_t pixel) {
     std::set<std::pair<int, int>> painted;
-    for (int y = 0; y < TImage::kHeight; ++y) {
-        for (int x = 0; x < TImage::kWidth; ++x) {
-            if (image.Pixels[y * TImage::kWidth + x] == pixel) {
+    for (int y = 0; y < TImage::Height; ++y) {
+        for (int x = 0; x < TImage::Width; ++x) {
+            if (image.Pixels[y * TImage::Width + x] == pixel) {
                 painted.insert({x, y});
             }
         }
@@ -53,7 +57,7 @@ TEST(PixelCanvas, SegmentsAreThinClippedAndIndependentOfTheirDirection) {
 
         // The same line unclipped on a canvas large enough for all of it, then cut to the clip.
         constexpr int big = 400, offset = 100;
-        std::vector<std::uint32_t> whole(big * big, kBackground);
+        std::vector<std::uint32_t> whole(big * big, Background);
         TPixelCanvas wholeCanvas(whole.data(), big, {0, 0, big - 1, big - 1});
         wholeCanvas.DrawSegment(x0 + offset, y0 + offset, x1 + offset, y1 + offset, ink);
         std::set<std::pair<int, int>> expected;
@@ -66,8 +70,8 @@ TEST(PixelCanvas, SegmentsAreThinClippedAndIndependentOfTheirDirection) {
                 ++perColumn[x];
                 ++perRow[y];
                 const int cx = x - offset, cy = y - offset;
-                if (cx >= TImage::kClip.Left && cx <= TImage::kClip.Right && cy >= TImage::kClip.Top &&
-                    cy <= TImage::kClip.Bottom) {
+                if (cx >= TImage::Clip.Left && cx <= TImage::Clip.Right && cy >= TImage::Clip.Top &&
+                    cy <= TImage::Clip.Bottom) {
                     expected.insert({cx, cy});
                 }
             }
@@ -146,18 +150,24 @@ TEST(LineRaster, GivesThePixelsOfDrawingEverySegmentAndMarker) {
         {"single point", 1, 0.5, 0.6, 0, 1, 0, 0, 1},
         {"two points", 2, 0.1, 0.9, 0, 1, 0, 1, 2},
     };
-    const TPixelRect& clip = TImage::kClip;
+    const TPixelRect& clip = TImage::Clip;
     // Value 0..1 spans the clip, inset by the marker reach as the chart does.
     constexpr int markerHalf = 2;
     const TScaleMap xMap({0, 1}, clip.Left + markerHalf, clip.Right - markerHalf);
     const TScaleMap yMap({0, 1}, clip.Bottom - markerHalf, clip.Top + markerHalf);
+    // Automatic, one, and stripes over threads down to a column or two each, or none at all.
+    const unsigned threadCounts[] = {0, 1, 2, 3, 8, 150};
     for (const TRasterCase& c : cases) {
         for (unsigned seed = 1; seed <= 8; ++seed) {
             const TSeries series = RandomSeries(c, seed);
-            TImage naive, fast;
+            TImage naive;
             DrawEveryPoint(series, xMap, yMap, markerHalf, naive.Canvas);
-            RasteriseLineSeries(series, xMap, yMap, markerHalf, fast.Canvas);
-            ASSERT_EQ(fast.Pixels, naive.Pixels) << c.Name << ", seed " << seed;
+            for (const unsigned threads : threadCounts) {
+                TImage fast;
+                RasteriseLineSeries(series, xMap, yMap, markerHalf, fast.Canvas, threads);
+                ASSERT_EQ(fast.Pixels, naive.Pixels)
+                    << c.Name << ", seed " << seed << ", threads " << threads;
+            }
         }
     }
 }
@@ -167,7 +177,7 @@ TEST(LineRaster, EmptySeriesDrawsNothing) {
     RasteriseLineSeries(TSeries(TColour{}), TScaleMap({0, 1}, 10, 100), TScaleMap({0, 1}, 70, 10), 2,
                         image.Canvas);
     EXPECT_TRUE(std::all_of(image.Pixels.begin(), image.Pixels.end(),
-                            [](std::uint32_t p) { return p == kBackground; }));
+                            [](std::uint32_t p) { return p == Background; }));
 }
 
 TEST(BarRaster, BarsStandOnZeroWithTheirColourInsideABlackOutline) {
@@ -180,9 +190,9 @@ TEST(BarRaster, BarsStandOnZeroWithTheirColourInsideABlackOutline) {
     const TScaleMap yMap({-1, 2}, 71, 8);
     TImage image;
     RasteriseBarSeries(series, xMap, yMap, image.Canvas);
-    const auto at = [&](int x, int y) { return image.Pixels[y * TImage::kWidth + x]; };
+    const auto at = [&](int x, int y) { return image.Pixels[y * TImage::Width + x]; };
     const int zero = ToPixel(yMap.Transform(0));
-    const int width = ToPixel(33 * kBarWidthShare); // one unit of x is 33 columns
+    const int width = ToPixel(33 * BarWidthShare); // one unit of x is 33 columns
     constexpr std::uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, black = 0xFF000000u;
     const struct {
         double X, Y;
@@ -197,19 +207,16 @@ TEST(BarRaster, BarsStandOnZeroWithTheirColourInsideABlackOutline) {
         EXPECT_EQ(at(centre, zero), black) << x;
         EXPECT_EQ(at(left, (zero + end) / 2), black) << x;
         EXPECT_EQ(at(right, (zero + end) / 2), black) << x;
-        EXPECT_EQ(at(left - 1, (zero + end) / 2), kBackground) << x;
-        EXPECT_EQ(at(right + 1, (zero + end) / 2), kBackground) << x;
-        EXPECT_EQ(at(centre, end + (y > 0 ? -1 : 1)), kBackground) << x;
+        EXPECT_EQ(at(left - 1, (zero + end) / 2), Background) << x;
+        EXPECT_EQ(at(right + 1, (zero + end) / 2), Background) << x;
+        EXPECT_EQ(at(centre, end + (y > 0 ? -1 : 1)), Background) << x;
     }
 }
 
 TEST(SeriesBounds, BarsAddHalfAGapAndReachZero) {
     TSeries series(TColour{});
     EXPECT_FALSE(SeriesBounds(series, TSeriesKind::Line));
-    series.Add(1, 2, TColour{});
-    series.Add(1, 3, TColour{});
-    series.Add(1.5, 5, TColour{});
-    series.Add(3, 4, TColour{});
+    testing::Fill(series, {{1, 2}, {1, 3}, {1.5, 5}, {3, 4}});
     const auto line = SeriesBounds(series, TSeriesKind::Line);
     ASSERT_TRUE(line);
     EXPECT_EQ(line->X, (TAxisRange{1, 3}));
@@ -218,6 +225,43 @@ TEST(SeriesBounds, BarsAddHalfAGapAndReachZero) {
     ASSERT_TRUE(bars);
     EXPECT_EQ(bars->X, (TAxisRange{0.75, 3.25})); // the equal x do not count as a gap
     EXPECT_EQ(bars->Y, (TAxisRange{0, 5}));
+}
+
+TEST(SeriesBounds, TheSameRangeToTheBitWhateverTheNumberOfThreads) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<double>> cases = {
+        {3},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, -1, 11},
+        {nan, 1, 2, -3},        // a not-a-number first holds the range
+        {1, nan, 0, 2, nan, 5}, // later ones are passed over
+        {1, 2, nan, nan, nan, nan, -4, 9},
+        {0.0, -0.0, 0.0, -0.0}, // equal zeros: the first one stays
+        {-0.0, 0.0, 1, -0.0, 0.0, 0.0, -1},
+        {5, -inf, inf, 3, 2, 1, 0},
+    };
+    const auto bits = [](TAxisRange range) {
+        return std::pair{std::bit_cast<std::uint64_t>(range.Min), std::bit_cast<std::uint64_t>(range.Max)};
+    };
+    for (const std::vector<double>& ys : cases) {
+        TSeries series(TColour{});
+        double x = 0;
+        for (const double y : ys) {
+            series.Add(x++, y, TColour{});
+        }
+        // A single pass with std::min and std::max, the reference.
+        double low = ys[0], high = ys[0];
+        for (const double y : ys) {
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+        for (const unsigned threads : {0U, 1U, 2U, 3U, 5U, 16U}) {
+            const auto bounds = SeriesBounds(series, TSeriesKind::Line, threads);
+            ASSERT_TRUE(bounds);
+            EXPECT_EQ(bits(bounds->Y), bits(TAxisRange{low, high}))
+                << ys.size() << " values, threads " << threads;
+        }
+    }
 }
 
 } // namespace

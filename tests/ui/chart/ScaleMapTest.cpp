@@ -50,10 +50,10 @@ TEST(ScaleMap, ToPixelRoundsHalvesUpAndHoldsFarPointsOut) {
         {-2.6, -3},
         {-0.5, 0},
         {-0.51, -1},
-        {1e30, kPixelLimit},
-        {-1e30, -kPixelLimit},
-        {nan, -kPixelLimit},
-        {kPixelLimit - 0.5, kPixelLimit},
+        {1e30, PixelLimit},
+        {-1e30, -PixelLimit},
+        {nan, -PixelLimit},
+        {PixelLimit - 0.5, PixelLimit},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ToPixel(c.Coordinate), c.Pixel) << c.Coordinate;

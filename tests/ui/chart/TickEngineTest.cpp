@@ -10,9 +10,9 @@ namespace zeltrovan::ui {
 namespace {
 
 // A label's height on an upright axis is the same for every label.
-const TLabelExtent kRows13 = [](const std::string&) { return 13.0; };
+const TLabelExtent Rows13 = [](const std::string&) { return 13.0; };
 // On a lying axis the width grows with the label: 6 pixels a character.
-const TLabelExtent kSixPerCharacter = [](const std::string& label) {
+const TLabelExtent SixPerCharacter = [](const std::string& label) {
     return 6.0 * static_cast<double>(label.size());
 };
 
@@ -49,7 +49,7 @@ TEST(TickEngine, ChoosesTheFinestStepWhoseLabelsKeepTheirDistance) {
          {-1.5, 1.5},
          260,
          Rules("#######0.00###", 0.01, 15),
-         &kRows13,
+         &Rows13,
          0.2,
          {"-1.40", "-1.20", "-1.00", "-0.80", "-0.60", "-0.40", "-0.20", "0.00", "0.20", "0.40", "0.60",
           "0.80", "1.00", "1.20", "1.40"}},
@@ -58,14 +58,14 @@ TEST(TickEngine, ChoosesTheFinestStepWhoseLabelsKeepTheirDistance) {
          {0, 10},
          145,
          Rules("###0.00###", 0.01, 10),
-         &kRows13,
+         &Rows13,
          1,
          {"0.00", "1.00", "2.00", "3.00", "4.00", "5.00", "6.00", "7.00", "8.00", "9.00", "10.00"}},
         {"15 % needs 2",
          {0, 10},
          145,
          Rules("###0.00###", 0.01, 15),
-         &kRows13,
+         &Rows13,
          2,
          {"0.00", "2.00", "4.00", "6.00", "8.00", "10.00"}},
         // Wide labels on a lying axis: "1,000,000" is 54 pixels, the step of 100,000 60.
@@ -73,17 +73,17 @@ TEST(TickEngine, ChoosesTheFinestStepWhoseLabelsKeepTheirDistance) {
          {0, 1e6},
          600,
          Rules("#,##0.###", 0, 10),
-         &kSixPerCharacter,
+         &SixPerCharacter,
          1e5,
          {"0", "100,000", "200,000", "300,000", "400,000", "500,000", "600,000", "700,000", "800,000",
           "900,000", "1,000,000"}},
         // The left axes' minimum increment: tiny data gets the one label 0.00.
-        {"minimum increment", {0, 0.001}, 260, Rules("#######0.00###", 0.01, 10), &kRows13, 0.01, {"0.00"}},
+        {"minimum increment", {0, 0.001}, 260, Rules("#######0.00###", 0.01, 10), &Rows13, 0.01, {"0.00"}},
         {"no minimum increment",
          {0, 0.001},
          260,
          Rules("#######0.00###", 0, 10),
-         &kRows13,
+         &Rows13,
          0.0001,
          {"0.00", "0.0001", "0.0002", "0.0003", "0.0004", "0.0005", "0.0006", "0.0007", "0.0008", "0.0009",
           "0.001"}},
@@ -92,14 +92,14 @@ TEST(TickEngine, ChoosesTheFinestStepWhoseLabelsKeepTheirDistance) {
          {0, 0.0001},
          600,
          Rules("#,##0.###", 0, 10),
-         &kSixPerCharacter,
+         &SixPerCharacter,
          0.001,
          {"0"}},
         {"ends between multiples",
          {0.05, 0.95},
          200,
          Rules("#,##0.###", 0, 10),
-         &kRows13,
+         &Rows13,
          0.1,
          {"0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9"}},
     };
@@ -111,7 +111,7 @@ TEST(TickEngine, ChoosesTheFinestStepWhoseLabelsKeepTheirDistance) {
 }
 
 TEST(TickEngine, TickValuesAreTheDecimalsTheyShow) {
-    const TTicks ticks = ComputeTicks({0, 1}, 200, Rules("#,##0.###", 0, 10), kRows13);
+    const TTicks ticks = ComputeTicks({0, 1}, 200, Rules("#,##0.###", 0, 10), Rows13);
     ASSERT_EQ(ticks.Ticks.size(), 11u);
     for (std::size_t k = 0; k < ticks.Ticks.size(); ++k) {
         EXPECT_EQ(ticks.Ticks[k].Value, static_cast<double>(k) / 10) << k;
@@ -131,7 +131,7 @@ TEST(TickEngine, NoTicksWhereNoneCanBeTold) {
         {"infinite", {0, inf}, 200},   {"narrower than 15 digits", {1e15, 1e15 + 0.0001}, 200},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(ComputeTicks(c.Range, c.Length, Rules("#,##0.###", 0, 10), kRows13).Ticks.empty())
+        EXPECT_TRUE(ComputeTicks(c.Range, c.Length, Rules("#,##0.###", 0, 10), Rows13).Ticks.empty())
             << c.Name;
     }
 }
@@ -153,7 +153,7 @@ TEST(TickEngine, NiceRangeRoundsOutToTheNaturalStep) {
         {"tiny data", {0, 1e-5}, 260, Rules("#######0.00###", 0.01, 10), {0, 1e-5}},
     };
     for (const auto& c : cases) {
-        const TAxisRange range = NiceRange(c.Bounds, c.Length, c.Rules, kRows13);
+        const TAxisRange range = NiceRange(c.Bounds, c.Length, c.Rules, Rows13);
         EXPECT_DOUBLE_EQ(range.Min, c.Expected.Min) << c.Name;
         EXPECT_DOUBLE_EQ(range.Max, c.Expected.Max) << c.Name;
     }

@@ -2,6 +2,7 @@
 
 #include "model/Failure.h"
 #include "model/Series.h"
+#include "support/SeriesFill.h"
 #include "ui/chart/Chart.h"
 
 #include <QApplication>
@@ -45,9 +46,7 @@ class ChartExport : public ::testing::Test {
         FFolder =
             std::filesystem::temp_directory_path() / ("zeltrovan_chart_export_" + std::to_string(::getpid()));
         std::filesystem::create_directories(FFolder);
-        FSeries.Add(1, 2, colours::Red);
-        FSeries.Add(2, 5, colours::Red);
-        FSeries.Add(3, 3, colours::Red);
+        testing::Fill(FSeries, {{1, 2}, {2, 5}, {3, 3}});
     }
     void TearDown() override { std::filesystem::remove_all(FFolder); }
 
