@@ -19,8 +19,8 @@ namespace {
 // Periods one rotation run covers between two anchors, and periods one work unit covers:
 // its first anchor is an exact sine, the later ones rotations by Run steps of the exact
 // angle, so no sine carries more than UnitPeriods / RunPeriods + RunPeriods roundings.
-constexpr std::size_t RunPeriods = 64;
-constexpr std::size_t UnitPeriods = 2048;
+constexpr std::size_t RunPeriods = 128;
+constexpr std::size_t UnitPeriods = 4096;
 // Intervals side by side in the vector loops, and intervals whose anchors are held at once.
 constexpr std::size_t Lanes = 16;
 constexpr std::size_t ChunkIntervals = 1024;
@@ -43,32 +43,42 @@ struct TIntervals {
 void RotateRun(double* __restrict cosine, double* __restrict sine, const double* __restrict stepCos,
                const double* __restrict stepSin, const double* __restrict weight, std::size_t count,
                double (*__restrict sinTile)[Lanes], double (*__restrict cosTile)[Lanes]) {
+    // Local copies stay in registers across the periods.
+    double co[Lanes], si[Lanes], sc[Lanes], ss[Lanes], w[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        co[l] = cosine[l], si[l] = sine[l], sc[l] = stepCos[l], ss[l] = stepSin[l], w[l] = weight[l];
+    }
     for (std::size_t m = 0; m < count; ++m) {
         for (std::size_t l = 0; l < Lanes; ++l) {
-            sinTile[m][l] += weight[l] * sine[l];
-            cosTile[m][l] += weight[l] * cosine[l];
-            const double c = cosine[l] * stepCos[l] - sine[l] * stepSin[l];
-            const double s = sine[l] * stepCos[l] + cosine[l] * stepSin[l];
-            cosine[l] = c;
-            sine[l] = s;
+            sinTile[m][l] += w[l] * si[l];
+            cosTile[m][l] += w[l] * co[l];
+            const double c = co[l] * sc[l] - si[l] * ss[l];
+            const double s = si[l] * sc[l] + co[l] * ss[l];
+            co[l] = c;
+            si[l] = s;
         }
     }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same loop for AVX2 where the processor has it, chosen when the program starts.
-__attribute__((target("avx2"))) void
+// The same loop for AVX2 with FMA where the processor has them, chosen at run time. The fused
+// products round once instead of twice: no worse than the plain loop.
+__attribute__((target("avx2,fma"))) void
 RotateRunAvx2(double* __restrict cosine, double* __restrict sine, const double* __restrict stepCos,
               const double* __restrict stepSin, const double* __restrict weight, std::size_t count,
               double (*__restrict sinTile)[Lanes], double (*__restrict cosTile)[Lanes]) {
+    double co[Lanes], si[Lanes], sc[Lanes], ss[Lanes], w[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        co[l] = cosine[l], si[l] = sine[l], sc[l] = stepCos[l], ss[l] = stepSin[l], w[l] = weight[l];
+    }
     for (std::size_t m = 0; m < count; ++m) {
         for (std::size_t l = 0; l < Lanes; ++l) {
-            sinTile[m][l] += weight[l] * sine[l];
-            cosTile[m][l] += weight[l] * cosine[l];
-            const double c = cosine[l] * stepCos[l] - sine[l] * stepSin[l];
-            const double s = sine[l] * stepCos[l] + cosine[l] * stepSin[l];
-            cosine[l] = c;
-            sine[l] = s;
+            sinTile[m][l] = __builtin_fma(w[l], si[l], sinTile[m][l]);
+            cosTile[m][l] = __builtin_fma(w[l], co[l], cosTile[m][l]);
+            const double c = __builtin_fma(co[l], sc[l], -si[l] * ss[l]);
+            const double s = __builtin_fma(si[l], sc[l], co[l] * ss[l]);
+            co[l] = c;
+            si[l] = s;
         }
     }
 }
@@ -78,7 +88,7 @@ using TRunKernel = decltype(&RotateRun);
 
 TRunKernel BestRunKernel() {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx2")) {
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
         return RotateRunAvx2;
     }
 #endif

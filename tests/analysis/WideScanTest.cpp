@@ -76,10 +76,10 @@ TEST(WideScan, AgreesWithTheLiteralScanOnRandomSeries) {
         TWidePeriods Periods;
     };
     TCase cases[] = {
-        // 300 periods: more than one rotation run and one work unit's worth of anchors.
+        // Hundreds of periods: several rotation runs, and (late times) two work units.
         {"even, from 0", 1, 3000, 0.0, EvenFrequencyPeriods(0.05, 20, 300)},
         // Late times: large sine arguments, where the rotation must be anchored exactly.
-        {"even, late times", 2, 300, 5000.0, EvenFrequencyPeriods(0.3, 3, 2100)},
+        {"even, late times", 2, 250, 5000.0, EvenFrequencyPeriods(0.3, 3, 4200)},
         {"even, a short series", 3, 7, 1.0, EvenFrequencyPeriods(0.5, 4, 200)},
         {"one period", 4, 500, 0.0, EvenFrequencyPeriods(1.7, 2, 1)},
         {"listed", 5, 1500, 10.0, ListedPeriods({3.0, 0.2, 1.7, 1.71, 0.9, 40.0, 0.05})},
