@@ -5,6 +5,7 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
+    parallel
     xvfb xauth fonts-dejavu-core
 )
 missing=()
