@@ -56,7 +56,7 @@ void WritePoints(const TSeries& series, std::ostream& out, TTextFormat format, c
     const TLineFrame frame = FrameOf(format, names);
     const bool nulls = frame.NullForNonFinite;
     const std::size_t longestLine =
-        frame.Before.size() + frame.Between.size() + frame.After.size() + 2 * SeventeenDigitsMaxLength;
+        frame.Before.size() + frame.Between.size() + frame.After.size() + 2 * SeventeenDigitsRoom;
     const std::span<const double> xs = series.XValues();
     const std::span<const double> ys = series.YValues();
     std::vector<char> buffer(BufferSize + longestLine);

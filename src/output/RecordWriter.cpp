@@ -13,7 +13,7 @@ void AppendNumber(std::string& line, double value, TTextFormat format) {
         line += "null";
         return;
     }
-    char text[SeventeenDigitsMaxLength];
+    char text[SeventeenDigitsRoom];
     line.append(text, PutSeventeenDigits(text, value));
 }
 
