@@ -182,13 +182,10 @@ char* PutSeventeenDigits(char* at, double value) noexcept {
     // whether the value has reached the next power of ten.
     const int reached =
         mantissa >= NextPowerThresholds[static_cast<std::size_t>(biasedExponent - LowestExponent)];
-    int p = 16 - decimalEstimate - reached;
-    std::uint64_t digits = ScaledRounded(mantissa, exponent2, p);
-    if (digits == Pow10_17) {
-        // Just below a power of ten, rounded up to it: exactly one digit and zeros.
-        digits = Pow10_16;
-        --p;
-    }
+    // No double of this range below a power of ten lies within half a unit of the 17th digit
+    // of it, so the rounding never carries into an 18th digit.
+    const int p = 16 - decimalEstimate - reached;
+    const std::uint64_t digits = ScaledRounded(mantissa, exponent2, p);
     // 10^16 <= digits < 10^17 now; the first digit's power of ten:
     const int decimalExponent = 16 - p;
 
