@@ -3,9 +3,13 @@
 #include "batch/RunBatch.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zeltrovan::batch {
@@ -62,6 +66,34 @@ TEST(TerminalProgress, ASummaryOnATerminalShowsFilesAndLeavesTheRowsAlone) {
             EXPECT_EQ(err.str(), "");
         }
     }
+}
+
+TEST(TerminalProgress, NeedsCoreASingleReadingOnATerminalDrawsItsShare) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("zeltrovan_progress_" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream data(file, std::ios::binary);
+        for (int i = 0; i < 200000; ++i) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%9d        1\r\n", i);
+            data << line;
+        }
+    }
+    const std::string name = file.string();
+    const std::vector<std::string_view> args = {"--stage", "import", name};
+    for (const bool terminal : {false, true}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        RunBatch(args, '.', out, err, {nullptr, terminal});
+        const std::string text = err.str();
+        if (terminal) {
+            EXPECT_NE(text.find("] 100%"), std::string::npos) << text.substr(0, 200);
+            EXPECT_EQ(text.substr(text.size() - 81), "\r" + std::string(79, ' ') + "\r");
+        } else {
+            EXPECT_EQ(text.find('['), std::string::npos);
+        }
+    }
+    std::filesystem::remove(file);
 }
 
 } // namespace
