@@ -88,6 +88,7 @@ TEST(TerminalProgress, NeedsCoreASingleReadingOnATerminalDrawsItsShare) {
         const std::string text = err.str();
         if (terminal) {
             EXPECT_NE(text.find("] 100%"), std::string::npos) << text.substr(0, 200);
+            ASSERT_GE(text.size(), 81u);
             EXPECT_EQ(text.substr(text.size() - 81), "\r" + std::string(79, ' ') + "\r");
         } else {
             EXPECT_EQ(text.find('['), std::string::npos);
