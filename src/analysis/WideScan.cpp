@@ -95,11 +95,26 @@ TRunKernel BestRunKernel() {
     return RotateRun;
 }
 
-// The sine and cosine of the angle 6.28318 t f in extended precision.
+// 2 pi as a head of 32 significant bits, whose multiples by a whole number below 2^32 are
+// exact in extended precision, and the rest.
+constexpr long double TwoPiHead = 3373259426.0L / 0x1p29L;
+constexpr long double TwoPiTail = 2.4308402026024770405900576839433879875e-10L;
+constexpr long double ReducedTurnsBelow = 0x1p32L;
+
+// The sine and cosine of the angle 6.28318 t f, taken in extended precision like the literal
+// scan's and reduced by 2 pi there, then evaluated in double: far cheaper than the extended
+// functions, and off by no more than a few units of 1e-16.
 void ExactTurn(long double t, long double frequency, double& cosine, double& sine) {
     const long double angle = ScanTwoPi * t * frequency;
-    cosine = static_cast<double>(std::cos(angle));
-    sine = static_cast<double>(std::sin(angle));
+    const long double turns = std::nearbyint(angle / (TwoPiHead + TwoPiTail));
+    if (!(std::fabs(turns) < ReducedTurnsBelow)) {
+        cosine = static_cast<double>(std::cos(angle));
+        sine = static_cast<double>(std::sin(angle));
+        return;
+    }
+    const auto reduced = static_cast<double>((angle - turns * TwoPiHead) - turns * TwoPiTail);
+    cosine = std::cos(reduced);
+    sine = std::sin(reduced);
 }
 
 // Runs work(first, last) over [0, count) in `threads` parts of `unit` items, taken in turn.
