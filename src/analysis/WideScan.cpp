@@ -39,10 +39,21 @@ struct TIntervals {
 
 // A run of `count` <= RunPeriods rotations for Lanes intervals, from (cos, sin) on; the
 // terms w sin and w cos of period m land in tile[m][lane]. Written for the vectoriser:
-// every lane loop has a fixed length and no dependence between lanes.
-void RotateRun(double* __restrict cosine, double* __restrict sine, const double* __restrict stepCos,
-               const double* __restrict stepSin, const double* __restrict weight, std::size_t count,
-               double (*__restrict sinTile)[Lanes], double (*__restrict cosTile)[Lanes]) {
+// every lane loop has a fixed length and no dependence between lanes. Fused: with fused
+// multiply-adds, which round once instead of twice; inlined into each kernel below, so it
+// takes the kernel's instruction set.
+template <bool Fused>
+[[gnu::always_inline]] inline void
+RotateRunBody(double* __restrict cosine, double* __restrict sine, const double* __restrict stepCos,
+              const double* __restrict stepSin, const double* __restrict weight, std::size_t count,
+              double (*__restrict sinTile)[Lanes], double (*__restrict cosTile)[Lanes]) {
+    const auto multiplyAdd = [](double a, double b, double c) {
+        if constexpr (Fused) {
+            return __builtin_fma(a, b, c);
+        } else {
+            return a * b + c;
+        }
+    };
     // Local copies stay in registers across the periods.
     double co[Lanes], si[Lanes], sc[Lanes], ss[Lanes], w[Lanes];
     for (std::size_t l = 0; l < Lanes; ++l) {
@@ -50,41 +61,33 @@ void RotateRun(double* __restrict cosine, double* __restrict sine, const double*
     }
     for (std::size_t m = 0; m < count; ++m) {
         for (std::size_t l = 0; l < Lanes; ++l) {
-            sinTile[m][l] += w[l] * si[l];
-            cosTile[m][l] += w[l] * co[l];
-            const double c = co[l] * sc[l] - si[l] * ss[l];
-            const double s = si[l] * sc[l] + co[l] * ss[l];
+            sinTile[m][l] = multiplyAdd(w[l], si[l], sinTile[m][l]);
+            cosTile[m][l] = multiplyAdd(w[l], co[l], cosTile[m][l]);
+            const double c = multiplyAdd(co[l], sc[l], -si[l] * ss[l]);
+            const double s = multiplyAdd(si[l], sc[l], co[l] * ss[l]);
             co[l] = c;
             si[l] = s;
         }
     }
+}
+
+using TRunKernel = void (*)(double*, double*, const double*, const double*, const double*, std::size_t,
+                            double (*)[Lanes], double (*)[Lanes]);
+
+void RotateRun(double* cosine, double* sine, const double* stepCos, const double* stepSin,
+               const double* weight, std::size_t count, double (*sinTile)[Lanes], double (*cosTile)[Lanes]) {
+    RotateRunBody<false>(cosine, sine, stepCos, stepSin, weight, count, sinTile, cosTile);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same loop for AVX2 with FMA where the processor has them, chosen at run time. The fused
-// products round once instead of twice: no worse than the plain loop.
-__attribute__((target("avx2,fma"))) void
-RotateRunAvx2(double* __restrict cosine, double* __restrict sine, const double* __restrict stepCos,
-              const double* __restrict stepSin, const double* __restrict weight, std::size_t count,
-              double (*__restrict sinTile)[Lanes], double (*__restrict cosTile)[Lanes]) {
-    double co[Lanes], si[Lanes], sc[Lanes], ss[Lanes], w[Lanes];
-    for (std::size_t l = 0; l < Lanes; ++l) {
-        co[l] = cosine[l], si[l] = sine[l], sc[l] = stepCos[l], ss[l] = stepSin[l], w[l] = weight[l];
-    }
-    for (std::size_t m = 0; m < count; ++m) {
-        for (std::size_t l = 0; l < Lanes; ++l) {
-            sinTile[m][l] = __builtin_fma(w[l], si[l], sinTile[m][l]);
-            cosTile[m][l] = __builtin_fma(w[l], co[l], cosTile[m][l]);
-            const double c = __builtin_fma(co[l], sc[l], -si[l] * ss[l]);
-            const double s = __builtin_fma(si[l], sc[l], co[l] * ss[l]);
-            co[l] = c;
-            si[l] = s;
-        }
-    }
+// For processors with AVX2 and FMA, chosen at run time.
+__attribute__((target("avx2,fma"))) void RotateRunAvx2(double* cosine, double* sine, const double* stepCos,
+                                                       const double* stepSin, const double* weight,
+                                                       std::size_t count, double (*sinTile)[Lanes],
+                                                       double (*cosTile)[Lanes]) {
+    RotateRunBody<true>(cosine, sine, stepCos, stepSin, weight, count, sinTile, cosTile);
 }
 #endif
-
-using TRunKernel = decltype(&RotateRun);
 
 TRunKernel BestRunKernel() {
 #if defined(__x86_64__) && defined(__GNUC__)
