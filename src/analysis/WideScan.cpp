@@ -89,12 +89,13 @@ __attribute__((target("avx2,fma"))) void RotateRunAvx2(double* cosine, double* s
 }
 #endif
 
-TRunKernel BestRunKernel() {
+TRunKernel RunKernel(TWideKernel kernel) {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    if (kernel == TWideKernel::Avx2Fma) {
         return RotateRunAvx2;
     }
 #endif
+    (void)kernel;
     return RotateRun;
 }
 
@@ -289,6 +290,15 @@ std::vector<TPhaseSums> PhaseSums(const TWideSums& wide) {
 
 } // namespace
 
+TWideKernel BestWideKernel() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        return TWideKernel::Avx2Fma;
+    }
+#endif
+    return TWideKernel::Plain;
+}
+
 TWidePeriods EvenFrequencyPeriods(double from, double to, std::uint32_t count) {
     TWidePeriods periods;
     periods.EvenFrequencies = true;
@@ -313,7 +323,8 @@ TWidePeriods ListedPeriods(std::vector<double> periods) {
 }
 
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
-                                             const TWidePeriods& periods, unsigned threads) {
+                                             const TWidePeriods& periods, unsigned threads,
+                                             TWideKernel kernel) {
     TWideSums sums;
     const std::size_t count = periods.Periods.size();
     sums.Sin.assign(count, 0.0);
@@ -325,11 +336,10 @@ std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std:
     if (!PrepareIntervals(times, residuals, periods, threads, intervals)) {
         return std::nullopt;
     }
-    const TRunKernel kernel = BestRunKernel();
     const std::size_t unit = periods.EvenFrequencies ? UnitPeriods : 16;
     InParallel(count, unit, threads, [&](std::size_t first, std::size_t last) {
         if (periods.EvenFrequencies) {
-            RotatedUnit(intervals, periods, first, last, kernel, sums);
+            RotatedUnit(intervals, periods, first, last, RunKernel(kernel), sums);
         } else {
             ExactUnit(intervals, periods, first, last, sums);
         }
@@ -345,7 +355,7 @@ TOutcome WideSpectrum(TWorkData& data, const TWidePeriods& periods, unsigned thr
     }
     const auto times = data.Series5.XValues();
     const std::span<const double> residuals = data.State.Residuals;
-    std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, periods, threads);
+    std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, periods, threads, BestWideKernel());
     const std::vector<TPhaseSums> sums =
         wide ? PhaseSums(*wide) : LiteralPhaseSums(times, residuals, periods.Periods);
 

@@ -97,11 +97,30 @@ TEST(WideScan, EvenPeriodsRunFromFirstToLastAndThreadsDoNotChangeABit) {
     EXPECT_EQ(periods.Periods.back(), 50.0);
     EXPECT_TRUE(std::is_sorted(periods.Periods.begin(), periods.Periods.end()));
 
+    // Every kernel this processor runs, against the plain one's sums.
     const TWorkData data = RandomSeries(7, 5000, 0.0);
-    const auto one = WideCorrelationSums(data.Series5.XValues(), data.State.Residuals, periods, 1);
-    const auto many = WideCorrelationSums(data.Series5.XValues(), data.State.Residuals, periods, 7);
-    ASSERT_TRUE(one && many);
-    EXPECT_TRUE(one->Sin == many->Sin && one->Cos == many->Cos);
+    const auto x = data.Series5.XValues();
+    const auto& r = data.State.Residuals;
+    const auto plain = WideCorrelationSums(x, r, periods, 1, TWideKernel::Plain);
+    ASSERT_TRUE(plain);
+    std::vector<TWideKernel> kernels = {TWideKernel::Plain};
+    if (BestWideKernel() == TWideKernel::Avx2Fma) {
+        kernels.push_back(TWideKernel::Avx2Fma);
+    }
+    double largest = 0;
+    for (std::size_t k = 0; k < plain->Sin.size(); ++k) {
+        largest = std::max({largest, std::fabs(plain->Sin[k]), std::fabs(plain->Cos[k])});
+    }
+    for (const TWideKernel kernel : kernels) {
+        const auto one = WideCorrelationSums(x, r, periods, 1, kernel);
+        const auto many = WideCorrelationSums(x, r, periods, 7, kernel);
+        ASSERT_TRUE(one && many);
+        EXPECT_TRUE(one->Sin == many->Sin && one->Cos == many->Cos);
+        for (std::size_t k = 0; k < one->Sin.size(); ++k) {
+            ASSERT_NEAR(one->Sin[k], plain->Sin[k], 1e-12 * largest) << k;
+            ASSERT_NEAR(one->Cos[k], plain->Cos[k], 1e-12 * largest) << k;
+        }
+    }
 }
 
 TEST(WideScan, TheSpectrumStepsChecksAndFaults) {
@@ -125,7 +144,8 @@ TEST(WideScan, TheSpectrumStepsChecksAndFaults) {
     TWorkData huge = RandomSeries(10, 20, 0.0);
     huge.State.Residuals[5] = std::numeric_limits<double>::infinity();
     const TWidePeriods periods = EvenFrequencyPeriods(1, 2, 10);
-    EXPECT_FALSE(WideCorrelationSums(huge.Series5.XValues(), huge.State.Residuals, periods, 1));
+    EXPECT_FALSE(
+        WideCorrelationSums(huge.Series5.XValues(), huge.State.Residuals, periods, 1, BestWideKernel()));
     EXPECT_EQ(WideSpectrum(huge, periods, 1, messages), TOutcome::Completed);
     const std::vector<double> literal = LiteralAmplitudes(huge, periods.Periods);
     for (std::size_t k = 0; k < literal.size(); ++k) {
