@@ -34,9 +34,16 @@ void TTerminalProgress::Draw(std::uint64_t done, std::uint64_t total, bool files
     std::string line = "\r[";
     line.append(static_cast<std::size_t>(filled), '#');
     line.append(static_cast<std::size_t>(BarWidth - filled), ' ');
-    line += "] " + std::to_string(permille / 10) + "%";
+    // Appended piece by piece: GCC 12 misreads a chain of string + in release builds.
+    line += "] ";
+    line += std::to_string(permille / 10);
+    line += '%';
     if (files) {
-        line += " " + std::to_string(done) + "/" + std::to_string(total) + " files";
+        line += ' ';
+        line += std::to_string(done);
+        line += '/';
+        line += std::to_string(total);
+        line += " files";
     }
     FTerminal << line << std::flush;
     FShown = true;
