@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint64_t Pow10_8 = 100'000'000;
 constexpr std::uint64_t Pow10_16 = 10'000'000'000'000'000ULL;
-constexpr std::uint64_t Pow10_17 = 100'000'000'000'000'000ULL;
 // 5^27 is the largest power of five below 2^63, so m * 5^p stays below 2^116.
 constexpr int LargestScale = 27;
 
