@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
     xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
     qt6-translations-l10n
+    parallel
 )
 missing=()
 for p in "${packages[@]}"; do

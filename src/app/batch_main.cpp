@@ -3,6 +3,7 @@
 #include <clocale>
 #include <iostream>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -22,5 +23,6 @@ char LocaleDecimalSeparator() {
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return zeltrovan::batch::RunBatch(args, LocaleDecimalSeparator(), std::cout, std::cerr);
+    const zeltrovan::batch::TBatchConsole console{&std::cin, ::isatty(STDERR_FILENO) == 1};
+    return zeltrovan::batch::RunBatch(args, LocaleDecimalSeparator(), std::cout, std::cerr, console);
 }

@@ -1,17 +1,36 @@
 #pragma once
 
 #include "import/ImportBoxes.h"
+#include "import/ReadOptions.h"
+#include "output/TextFormat.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace zeltrovan::batch {
 
 // The chain's steps in the order of the window's buttons; a run stops after the named one.
 enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum };
+
+// COUNT trial periods from From to To, evenly spaced in frequency.
+struct TScanRange {
+    double From = 0;
+    double To = 0;
+    std::uint32_t Count = 0;
+};
+
+// Every Count-th file of the list, starting at index First (counted from 0).
+struct TSlice {
+    std::uint32_t First = 0;
+    std::uint32_t Count = 1;
+};
+
+inline constexpr std::uint32_t LargestScanCount = 10'000'000;
 
 // A command line that asks for a chain run. The box texts are kept exactly as typed: the
 // actions check them with the window's own messages.
@@ -20,17 +39,30 @@ struct TBatchOptions {
     std::string Edit1 = "1.00"; // central period
     char DecimalSeparator = '.';
     TBatchStage Stage = TBatchStage::Spectrum;
-    std::string FileName;
+    // The data files named on the command line, in their order.
+    std::vector<std::string> Files;
+    // A file holding more data file names, one a line; "-" is standard input.
+    std::optional<std::string> FilesFrom;
+    // One row a file instead of the points; also whenever more than one file is named.
+    bool Summary = false;
+    unsigned Jobs = 0; // 0: the CPUs the process may use
+    std::optional<TDelimitedFields> Fields;
+    TTextFormat Format = TTextFormat::Tsv;
+    std::optional<std::string> OutputFile;
+    std::optional<TSlice> Slice;
+    std::optional<TScanRange> Scan;
+    std::optional<std::string> ScanPeriodsFile;
 };
 
 struct THelpRequest {};
+struct TVersionRequest {};
 
 // What is wrong with the command line, without the usage text.
 struct TUsageError {
     std::string Problem;
 };
 
-using TParsedCommandLine = std::variant<TBatchOptions, THelpRequest, TUsageError>;
+using TParsedCommandLine = std::variant<TBatchOptions, THelpRequest, TVersionRequest, TUsageError>;
 
 // args are the arguments after the program's name. Options take their value as the next
 // argument or after '='; "--" ends the options. defaultSeparator is used unless

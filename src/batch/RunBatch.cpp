@@ -1,114 +1,153 @@
 #include "batch/RunBatch.h"
 
-#include "analysis/Actions.h"
+#include "batch/AtomicOutput.h"
+#include "batch/BatchInputs.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
-#include "import/ProcessFile.h"
-#include "model/ErrorReportText.h"
-#include "model/MessageSink.h"
-#include "model/WorkData.h"
+#include "batch/FileChain.h"
+#include "batch/SummaryRun.h"
+#include "batch/TerminalProgress.h"
+#include "model/ProgramVersion.h"
+#include "model/UsableCpus.h"
 #include "output/PointWriter.h"
+#include "output/RecordWriter.h"
 
-#include <exception>
-#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <vector>
 
 namespace zeltrovan::batch {
 
 namespace {
 
-constexpr int ExitCompleted = 0;
-constexpr int ExitStopped = 1;
-constexpr int ExitUsage = 2;
-constexpr int ExitFailure = 3;
-
 // Message boxes become lines of err: the box's line break "\n\r" is written as one newline.
+// Each text is also kept in written, as it was written, for the closing JSON object.
 class TStreamMessageSink : public TMessageSink {
   public:
-    explicit TStreamMessageSink(std::ostream& err) : FErr(err) {}
+    TStreamMessageSink(std::ostream& err, TTerminalProgress& progress, std::vector<std::string>& written,
+                       std::string_view prefix = {})
+        : FErr(err), FProgress(progress), FWritten(written), FPrefix(prefix) {}
 
     void ShowMessage(const std::string& text) override {
+        FProgress.Wipe();
+        std::string plain(FPrefix);
         std::string_view rest = text;
         for (std::size_t lineBreak; (lineBreak = rest.find("\n\r")) != std::string_view::npos;) {
-            FErr << rest.substr(0, lineBreak) << '\n';
+            plain += rest.substr(0, lineBreak);
+            plain += '\n';
             rest.remove_prefix(lineBreak + 2);
         }
-        FErr << rest << '\n' << std::flush;
+        plain += rest;
+        FErr << plain << '\n' << std::flush;
+        FWritten.push_back(std::move(plain));
     }
 
   private:
     std::ostream& FErr;
+    TTerminalProgress& FProgress;
+    std::vector<std::string>& FWritten;
+    std::string_view FPrefix;
 };
 
-// Runs the buttons' actions up to options.Stage; returns the series that stage produced, or
-// nullptr when a step stopped.
-const TSeries* RunChain(TWorkData& data, const TBatchOptions& options, TMessageSink& messages) {
-    // Absolute, because the reading makes the file's folder the current directory and opens
-    // the bare name: a relative path's folder may be empty.
-    const std::filesystem::path file = std::filesystem::absolute(options.FileName);
-    const char separator = options.DecimalSeparator;
-    if (Button1Click(data, options.Boxes, file, separator, messages) == TOutcome::Stopped) {
-        return nullptr;
+TPointNames PointNames(TBatchStage stage) {
+    switch (stage) {
+    case TBatchStage::Import:
+        return {"time", "value"};
+    case TBatchStage::Spectrum:
+        return {"period", "amplitude"};
+    case TBatchStage::Derivative:
+    case TBatchStage::Sigma:
+    case TBatchStage::Offset:
+        break;
     }
-    if (options.Stage == TBatchStage::Import) {
-        return &data.Series1;
+    return {"time", "derivative"};
+}
+
+int RunSingle(const TChainSettings& settings, const std::string& file, std::ostream& out, std::ostream& err,
+              TTerminalProgress& progress) {
+    const TBatchOptions& options = settings.Options;
+    std::vector<std::string> written;
+    TStreamMessageSink messages(err, progress, written);
+    TStreamMessageSink ownLines(err, progress, written, texts::LinePrefix);
+    TWorkData data;
+    const TFileResult result = RunFileChain(data, settings, file, messages, ownLines, &progress);
+    progress.Wipe();
+    const int status = result.Status;
+    if (status == ExitFailure) {
+        err << result.Note << '\n';
+        written.push_back(result.Note);
     }
-    if (Button5Click(data, separator, messages) == TOutcome::Stopped) {
-        return nullptr;
+    if (result.Produced != nullptr) {
+        WritePoints(*result.Produced, out, options.Format, PointNames(options.Stage), settings.ScanThreads);
+        out.flush();
+        if (!out) {
+            err << texts::LinePrefix << texts::PointsNotWritten << '\n';
+            return ExitFailure;
+        }
     }
-    if (options.Stage == TBatchStage::Derivative) {
-        return &data.Series4;
+    if (options.Format == TTextFormat::JsonLines) {
+        WriteJsonRunEnd(out, written, status);
     }
-    if (Button6Click(data, messages) == TOutcome::Stopped) {
-        return nullptr;
+    return status;
+}
+
+int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, const TBatchConsole& console) {
+    std::istringstream noInput;
+    const TDataFiles files = DataFiles(options, console.In != nullptr ? *console.In : noInput);
+    if (!files.Problem.empty()) {
+        err << texts::LinePrefix << files.Problem << '\n';
+        return ExitUsage;
     }
-    if (options.Stage == TBatchStage::Sigma) {
-        return &data.Series4;
+    const TScanPeriods periods = ScanPeriods(options);
+    if (!periods.Problem.empty()) {
+        err << texts::LinePrefix << periods.Problem << '\n';
+        return ExitUsage;
     }
-    if (Button7Click(data, messages) == TOutcome::Stopped) {
-        return nullptr;
+
+    std::optional<TAtomicOutput> outputFile;
+    if (options.OutputFile) {
+        outputFile.emplace(*options.OutputFile);
+        if (!outputFile->IsOpen()) {
+            err << texts::LinePrefix << outputFile->Problem() << '\n';
+            return ExitFailure;
+        }
     }
-    if (options.Stage == TBatchStage::Offset) {
-        return &data.Series5;
+    std::ostream& target = outputFile ? outputFile->Stream() : out;
+
+    const unsigned cpus = UsableCpuCount();
+    const unsigned jobs = options.Jobs != 0 ? options.Jobs : cpus;
+    const bool summary = options.Summary;
+    TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr,
+                            summary && jobs > 1 && files.Files.size() > 1 ? 1u : cpus};
+    TTerminalProgress progress(err, console.ErrIsTerminal);
+    const int status = summary ? RunSummary(settings, files.Files, jobs, target, progress)
+                               : RunSingle(settings, files.Files.front(), target, err, progress);
+    // A single file's failure leaves no result file; a summary's rows are its result.
+    if (outputFile && (summary || status != ExitFailure) && !outputFile->Commit()) {
+        err << texts::LinePrefix << outputFile->Problem() << '\n';
+        return ExitFailure;
     }
-    if (Button4Click(data, options.Edit1, separator, messages) == TOutcome::Stopped) {
-        return nullptr;
-    }
-    return &data.Series2;
+    return status;
 }
 
 } // namespace
 
 int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std::ostream& out,
-             std::ostream& err) {
+             std::ostream& err, const TBatchConsole& console) {
     const TParsedCommandLine parsed = ParseBatchArguments(args, defaultSeparator);
     if (std::holds_alternative<THelpRequest>(parsed)) {
         out << texts::Usage;
+        return ExitCompleted;
+    }
+    if (std::holds_alternative<TVersionRequest>(parsed)) {
+        out << "zeltrovan-batch (" << ProgramName << ") " << ProgramVersion << '\n';
         return ExitCompleted;
     }
     if (const auto* usageError = std::get_if<TUsageError>(&parsed)) {
         err << texts::LinePrefix << usageError->Problem << "\n\n" << texts::Usage;
         return ExitUsage;
     }
-    const auto& options = std::get<TBatchOptions>(parsed);
-
-    TStreamMessageSink messages(err);
-    TWorkData data;
-    try {
-        const TSeries* produced = RunChain(data, options, messages);
-        if (produced == nullptr) {
-            return ExitStopped;
-        }
-        WritePoints(*produced, out);
-        out.flush();
-        if (!out) {
-            err << texts::LinePrefix << texts::PointsNotWritten << '\n';
-            return ExitFailure;
-        }
-    } catch (const std::exception& failure) {
-        err << ErrorReportText(failure.what()) << '\n';
-        return ExitFailure;
-    }
-    return ExitCompleted;
+    return Run(std::get<TBatchOptions>(parsed), out, err, console);
 }
 
 } // namespace zeltrovan::batch

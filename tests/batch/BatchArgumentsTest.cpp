@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
 #include "batch/RunBatch.h"
+#include "model/ProgramVersion.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -30,7 +31,11 @@ TEST(BatchArguments, DefaultsAreTheWindowsBoxTexts) {
     EXPECT_EQ(options.Edit1, "1.00");
     EXPECT_EQ(options.DecimalSeparator, ',');
     EXPECT_EQ(options.Stage, TBatchStage::Spectrum);
-    EXPECT_EQ(options.FileName, "data.txt");
+    EXPECT_EQ(options.Files, std::vector<std::string>{"data.txt"});
+    EXPECT_FALSE(options.Summary);
+    EXPECT_EQ(options.Format, TTextFormat::Tsv);
+    EXPECT_FALSE(options.Fields || options.Scan || options.ScanPeriodsFile || options.Slice ||
+                 options.OutputFile);
 }
 
 TEST(BatchArguments, BothOptionFormsReachTheirBoxesUnchanged) {
@@ -50,7 +55,7 @@ TEST(BatchArguments, BothOptionFormsReachTheirBoxesUnchanged) {
         EXPECT_EQ(options.Edit1, "4,5");
         EXPECT_EQ(options.DecimalSeparator, ',');
         EXPECT_EQ(options.Stage, TBatchStage::Offset);
-        EXPECT_EQ(options.FileName, "f.txt");
+        EXPECT_EQ(options.Files, std::vector<std::string>{"f.txt"});
     }
 }
 
@@ -60,7 +65,7 @@ TEST(BatchArguments, EmptyValuesLaterRepeatsAndFileAfterDoubleDash) {
     EXPECT_EQ(options.Edit1, "");
     EXPECT_EQ(options.Boxes.Edit7, "");
     EXPECT_EQ(options.Stage, TBatchStage::Sigma);
-    EXPECT_EQ(options.FileName, "--time-from");
+    EXPECT_EQ(options.Files, std::vector<std::string>{"--time-from"});
 }
 
 TEST(BatchArguments, EveryStageName) {
@@ -74,6 +79,39 @@ TEST(BatchArguments, EveryStageName) {
     }
 }
 
+TEST(BatchArguments, ManyFilesAndTheRunOptions) {
+    const TBatchOptions options = ParseOptions({"a.txt", "--jobs", "3", "--fields=2,5", "--delimiter", ";",
+                                                "b.txt", "--format=json", "--output", "out.json", "--slice",
+                                                "1/4", "--files-from", "-", "--scan", "0.5:50:1000"});
+    EXPECT_EQ(options.Files, (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_TRUE(options.Summary);
+    EXPECT_EQ(options.Jobs, 3u);
+    ASSERT_TRUE(options.Fields);
+    EXPECT_EQ(options.Fields->TimeField, 2);
+    EXPECT_EQ(options.Fields->ValueField, 5);
+    EXPECT_EQ(options.Fields->Delimiter, ';');
+    EXPECT_EQ(options.Format, TTextFormat::JsonLines);
+    EXPECT_EQ(options.OutputFile, "out.json");
+    ASSERT_TRUE(options.Slice);
+    EXPECT_EQ(options.Slice->First, 1u);
+    EXPECT_EQ(options.Slice->Count, 4u);
+    EXPECT_EQ(options.FilesFrom, "-");
+    ASSERT_TRUE(options.Scan);
+    EXPECT_EQ(options.Scan->From, 0.5);
+    EXPECT_EQ(options.Scan->To, 50.0);
+    EXPECT_EQ(options.Scan->Count, 1000u);
+
+    // One file is a summary only when asked; a list always is one. Fields default to blanks.
+    EXPECT_TRUE(ParseOptions({"--summary", "a"}).Summary);
+    EXPECT_TRUE(ParseOptions({"--files-from", "list"}).Summary);
+    const TBatchOptions blanks = ParseOptions({"--fields", "1,2", "--format", "csv", "a"});
+    EXPECT_FALSE(blanks.Summary);
+    EXPECT_EQ(blanks.Fields->Delimiter, '\0');
+    EXPECT_EQ(blanks.Format, TTextFormat::Csv);
+    EXPECT_EQ(ParseOptions({"--scan-periods", "p.txt", "a"}).ScanPeriodsFile, "p.txt");
+    EXPECT_EQ(ParseOptions({"--scan", "1:2:10000000", "a"}).Scan->Count, 10000000u);
+}
+
 struct TUsageCase {
     std::vector<std::string_view> Args;
     std::string Problem;
@@ -84,7 +122,6 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
         {{}, "no data file named"},
         {{"--stage", "sigma"}, "no data file named"},
         {{""}, "the data file name is empty"},
-        {{"a.txt", "b.txt"}, "more than one data file: 'a.txt' and 'b.txt'"},
         {{"--bogus", "f"}, "unknown option '--bogus'"},
         {{"--bogus=1", "f"}, "unknown option '--bogus'"},
         {{"-p", "4", "f"}, "unknown option '-p'"},
@@ -96,6 +133,45 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
         {{"--decimal-separator=", "f"}, "the decimal separator must be one character, not ''"},
         {{"--decimal-separator", "\xD0\x96", "f"},
          "the decimal separator must be one character, not '\xD0\x96'"},
+        {{"--scan", "5:1:10", "f"}, "the first period of --scan must be smaller than the last: '5:1:10'"},
+        {{"--scan", "2:2:10", "f"}, "the first period of --scan must be smaller than the last: '2:2:10'"},
+        {{"--scan", "0:1:10", "f"},
+         "the periods of --scan must be positive numbers with '.' as decimal point: '0:1:10'"},
+        {{"--scan", "-1:1:10", "f"},
+         "the periods of --scan must be positive numbers with '.' as decimal point: '-1:1:10'"},
+        {{"--scan", "0,5:1:10", "f"},
+         "the periods of --scan must be positive numbers with '.' as decimal point: '0,5:1:10'"},
+        {{"--scan", "1:inf:10", "f"},
+         "the periods of --scan must be positive numbers with '.' as decimal point: '1:inf:10'"},
+        {{"--scan", "1:2:0", "f"},
+         "the number of periods of --scan must be a whole number from 1 to 10000000, not '0'"},
+        {{"--scan", "1:2:10000001", "f"},
+         "the number of periods of --scan must be a whole number from 1 to 10000000, not '10000001'"},
+        {{"--scan", "1:2:1.5", "f"},
+         "the number of periods of --scan must be a whole number from 1 to 10000000, not '1.5'"},
+        {{"--scan", "1:2", "f"}, "--scan needs FROM:TO:COUNT, three values separated by colons, not '1:2'"},
+        {{"--scan", "1:2:3:4", "f"},
+         "--scan needs FROM:TO:COUNT, three values separated by colons, not '1:2:3:4'"},
+        {{"--fields", "0,2", "f"}, "--fields needs two field numbers T,F counted from 1, not '0,2'"},
+        {{"--fields", "1", "f"}, "--fields needs two field numbers T,F counted from 1, not '1'"},
+        {{"--fields", "1,", "f"}, "--fields needs two field numbers T,F counted from 1, not '1,'"},
+        {{"--fields", ",2", "f"}, "--fields needs two field numbers T,F counted from 1, not ',2'"},
+        {{"--fields", "1,2,3", "f"}, "--fields needs two field numbers T,F counted from 1, not '1,2,3'"},
+        {{"--fields", "1,-2", "f"}, "--fields needs two field numbers T,F counted from 1, not '1,-2'"},
+        {{"--fields", "1,2", "--delimiter", ";;", "f"}, "the delimiter must be one byte, not ';;'"},
+        {{"--fields", "1,2", "--delimiter=", "f"}, "the delimiter must be one byte, not ''"},
+        {{"--delimiter", ",", "f"}, "--delimiter needs --fields: it separates fields"},
+        {{"--scan", "1:2:3", "--scan-periods", "p", "f"},
+         "--scan and --scan-periods cannot be given together"},
+        {{"--jobs", "0", "f"}, "--jobs needs a whole number from 1 to 4096, not '0'"},
+        {{"--jobs", "many", "f"}, "--jobs needs a whole number from 1 to 4096, not 'many'"},
+        {{"--slice", "4/4", "f"}, "--slice needs K/N with whole numbers 0 <= K < N, not '4/4'"},
+        {{"--slice", "0/0", "f"}, "--slice needs K/N with whole numbers 0 <= K < N, not '0/0'"},
+        {{"--slice", "1", "f"}, "--slice needs K/N with whole numbers 0 <= K < N, not '1'"},
+        {{"--format", "xml", "f"}, "the format must be tsv, csv or json, not 'xml'"},
+        {{"--summary=yes", "f"}, "option '--summary' takes no value"},
+        {{"--output=", "f"}, "the name of the output file is empty"},
+        {{"--files-from="}, "the name of the file list is empty"},
     };
     for (const TUsageCase& c : cases) {
         std::ostringstream out;
@@ -114,6 +190,20 @@ TEST(BatchUsageErrors, HelpInOptionPlacePrintsTheUsageOnStdout) {
         std::ostringstream err;
         EXPECT_EQ(RunBatch(args, '.', out, err), 0);
         EXPECT_EQ(out.str(), texts::Usage);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST(BatchUsageErrors, VersionPrintsTheNameAndVersionOnStdout) {
+    const std::vector<std::vector<std::string_view>> commandLines = {{"--version"},
+                                                                     {"f.txt", "--version", "--bogus"}};
+    for (const auto& args : commandLines) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunBatch(args, '.', out, err), 0);
+        EXPECT_EQ(out.str(),
+                  "zeltrovan-batch (" + std::string(ProgramName) + ") " + std::string(ProgramVersion) + "\n");
+        EXPECT_FALSE(ProgramVersion.empty());
         EXPECT_EQ(err.str(), "");
     }
 }

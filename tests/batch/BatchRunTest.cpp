@@ -1,6 +1,8 @@
 // Runs the built zeltrovan-batch on the fixture files and checks what a script sees: the exit
 // status, standard output and standard error.
 
+#include "BatchProcess.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,76 +20,7 @@
 
 namespace {
 
-const std::filesystem::path Fixtures = ZELTROVAN_BATCH_FIXTURES;
-
-struct TRunResult {
-    int ExitStatus = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class BatchRun : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        FScratch = std::filesystem::temp_directory_path() /
-                   ("zeltrovan_batch_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(FScratch);
-    }
-    void TearDown() override { std::filesystem::remove_all(FScratch); }
-
-    // Runs the executable in workingFolder under the C locale, so the default decimal
-    // separator is '.'.
-    TRunResult Run(const std::vector<std::string>& args,
-                   const std::filesystem::path& workingFolder = Fixtures) {
-        const std::string outPath = (FScratch / "stdout").string();
-        const std::string errPath = (FScratch / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-
-        std::vector<char*> argv;
-        std::string program = ZELTROVAN_BATCH_EXECUTABLE;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        std::string locale = "LC_ALL=C";
-        char* environment[] = {locale.data(), nullptr};
-
-        TRunResult result;
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environment);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << program;
-            return result;
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.Out = ReadFile(outPath);
-        result.Err = ReadFile(errPath);
-        return result;
-    }
-
-    std::filesystem::path FScratch;
-};
-
-std::string Fixture(const char* name) {
-    return (Fixtures / name).string();
-}
+using namespace zeltrovan::testing;
 
 const std::string RemovedNone = "Убрано точек: 0\n";
 
@@ -154,30 +87,63 @@ TEST_F(BatchRun, SigmaRemovesTheOutlierAndOffsetLowersByTheUnfilteredMean) {
     EXPECT_EQ(offset.Err, "Убрано точек: 1\n");
 }
 
-TEST_F(BatchRun, ReadingStoppedByABadLineKeepsThePointsAndTheChainGoesOn) {
-    const std::string readingProblem =
-        "Проблема при чтении данных.\nПроверьте правильность указания знакомест,\n"
-        "количества игнорируемых первых строк,\nи соответствие десятичного разделителя.\n";
+const std::string ReadingProblem =
+    "Проблема при чтении данных.\nПроверьте правильность указания знакомест,\n"
+    "количества игнорируемых первых строк,\nи соответствие десятичного разделителя.\n";
+
+TEST_F(BatchRun, ReadingStoppedEarlyKeepsThePointsTheChainGoesOnAndTheExitIsFour) {
     const TRunResult emptyLine = Run({"--stage", "import", Fixture("empty_line_before_end.txt")});
-    EXPECT_EQ(emptyLine.ExitStatus, 0);
+    EXPECT_EQ(emptyLine.ExitStatus, 4);
     EXPECT_EQ(emptyLine.Out, "0.10000000000000001\t2.5\n0.20000000000000001\t-0.001\n");
-    EXPECT_EQ(emptyLine.Err, readingProblem);
+    EXPECT_EQ(emptyLine.Err, ReadingProblem);
 
     const TRunResult decreasing = Run({"--stage", "derivative", Fixture("decreasing_time.txt")});
-    EXPECT_EQ(decreasing.ExitStatus, 0);
+    EXPECT_EQ(decreasing.ExitStatus, 4);
     EXPECT_EQ(decreasing.Out, "1\t10\n1.5\t10\n");
     EXPECT_EQ(decreasing.Err,
               "Значение времени       1.5 меньше предыдующего.\nИзвините, такое не обрабатываем.\n");
 
-    const TRunResult wrongSeparator = Run({"--stage", "import", Fixture("decimal_comma.txt")});
-    EXPECT_EQ(wrongSeparator.ExitStatus, 0);
-    EXPECT_EQ(wrongSeparator.Out, "");
-    EXPECT_EQ(wrongSeparator.Err, readingProblem);
+    // A step that stops after a partial reading is a stop: 1, not 4.
+    const TRunResult stopped = Run({"--stage", "sigma", Fixture("empty_line_before_end.txt")});
+    EXPECT_EQ(stopped.ExitStatus, 1);
+    EXPECT_EQ(stopped.Out, "");
+}
+
+TEST_F(BatchRun, NeedsCoreTheOtherSeparatorHintFollowsMFiveAtTheFirstLine) {
+    const std::string hint = "zeltrovan-batch: the first data line reads with ',' as decimal separator: "
+                             "try --decimal-separator ','\n";
+    const TRunResult import = Run({"--stage", "import", Fixture("decimal_comma.txt")});
+    EXPECT_EQ(import.ExitStatus, 4);
+    EXPECT_EQ(import.Out, "");
+    EXPECT_EQ(import.Err, ReadingProblem + hint);
 
     const TRunResult nothingRead = Run({"--stage", "derivative", Fixture("decimal_comma.txt")});
     EXPECT_EQ(nothingRead.ExitStatus, 1);
     EXPECT_EQ(nothingRead.Out, "");
-    EXPECT_EQ(nothingRead.Err, readingProblem + "Файл не обработан!\n");
+    EXPECT_EQ(nothingRead.Err, ReadingProblem + hint + "Файл не обработан!\n");
+
+    // M5 at a later line, or a first line that reads with neither separator: no hint.
+    EXPECT_EQ(Run({"--stage", "import", Fixture("empty_line_before_end.txt")}).Err, ReadingProblem);
+    EXPECT_EQ(Run({"--stage", "import", "--skip", "1", Fixture("empty_line_before_end.txt")}).Err,
+              ReadingProblem);
+}
+
+TEST_F(BatchRun, NeedsCoreDelimitedFieldsReadTheSameValuesAsFixedColumns) {
+    const std::string points = "0\t0\n1\t2\n3\t3\n";
+    const TRunResult blanks =
+        Run({"--stage", "import", "--fields", "1,2", "--skip", "1", Fixture("three_points_blanks.txt")});
+    EXPECT_EQ(blanks.ExitStatus, 0) << blanks.Err;
+    EXPECT_EQ(blanks.Out, points);
+    const TRunResult semicolons = Run({"--stage", "import", "--fields", "1,2", "--delimiter", ";", "--skip",
+                                       "1", Fixture("three_points_semicolons.txt")});
+    EXPECT_EQ(semicolons.ExitStatus, 0) << semicolons.Err;
+    EXPECT_EQ(semicolons.Out, points);
+    // Field 3 is not there: M5 at the first data line.
+    const TRunResult missingField =
+        Run({"--stage", "import", "--fields", "1,3", "--skip", "1", Fixture("three_points_blanks.txt")});
+    EXPECT_EQ(missingField.ExitStatus, 4);
+    EXPECT_EQ(missingField.Out, "");
+    EXPECT_EQ(missingField.Err, ReadingProblem);
 }
 
 TEST_F(BatchRun, DecimalSeparatorOptionReadsTheFileAndThePeriod) {
@@ -239,8 +205,8 @@ TEST_F(BatchRun, FailuresExitThreeWithTheReportText) {
     const TRunResult missingFile = Run({Fixture("no_such_file.txt")});
     EXPECT_EQ(missingFile.ExitStatus, 3);
     EXPECT_EQ(missingFile.Out, "");
-    EXPECT_FALSE(missingFile.Err.empty());
-    EXPECT_EQ(std::count(missingFile.Err.begin(), missingFile.Err.end(), '\n'), 1) << missingFile.Err;
+    EXPECT_EQ(missingFile.Err,
+              "Cannot open file \"" + Fixture("no_such_file.txt") + "\": No such file or directory.\n");
 }
 
 TEST_F(BatchRun, RelativeFileNamesAreOpenedFromTheWorkingFolder) {

@@ -15,8 +15,10 @@ namespace {
 void ExpectLikePrintf(double value) {
     char expected[40];
     std::snprintf(expected, sizeof expected, "%.17g", value);
-    char written[SeventeenDigitsMaxLength + 1];
-    *PutSeventeenDigits(written, value) = '\0';
+    char written[SeventeenDigitsRoom + 1];
+    char* const end = PutSeventeenDigits(written, value);
+    ASSERT_LE(end - written, SeventeenDigitsMaxLength);
+    *end = '\0';
     EXPECT_STREQ(written, expected) << std::hexfloat << value;
 }
 

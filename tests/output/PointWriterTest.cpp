@@ -32,19 +32,34 @@ TEST(PointWriter, OneLinePerPointTabSeparated) {
     EXPECT_EQ(out.str(), expected);
 }
 
-TEST(PointWriter, ManyPointsCrossTheBufferInOrder) {
+TEST(PointWriter, ManyPointsCrossBlocksAndWavesInOrderOnAnyThreadCount) {
     TSeries series(colours::Blue);
     std::string expected;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 230000; ++i) {
         const double x = i * 0.37;
         const double y = std::sin(i) * 1e3;
         series.Add(x, y, colours::Blue);
         expected += PrintfLine(x, y);
     }
-    std::ostringstream out;
-    WritePoints(series, out);
-    ASSERT_GT(expected.size(), std::size_t{1} << 21);
-    EXPECT_TRUE(out.str() == expected);
+    for (const unsigned threads : {1u, 2u, 3u, 16u}) {
+        std::ostringstream out;
+        WritePoints(series, out, TTextFormat::Tsv, {}, threads);
+        EXPECT_TRUE(out.str() == expected) << threads << " threads";
+    }
+}
+
+TEST(PointWriter, CsvAndJsonLinesNameTheColumns) {
+    TSeries series(colours::Red);
+    series.Add(0.1, -2, colours::Red);
+    series.Add(1e21, std::numeric_limits<double>::infinity(), colours::Red);
+    const TPointNames names{"period", "amplitude"};
+    std::ostringstream csv;
+    WritePoints(series, csv, TTextFormat::Csv, names);
+    EXPECT_EQ(csv.str(), "period,amplitude\n0.10000000000000001,-2\n1e+21,inf\n");
+    std::ostringstream json;
+    WritePoints(series, json, TTextFormat::JsonLines, names);
+    EXPECT_EQ(json.str(), "{\"period\":0.10000000000000001,\"amplitude\":-2}\n"
+                          "{\"period\":1e+21,\"amplitude\":null}\n");
 }
 
 TEST(PointWriter, EmptySeriesWritesNothing) {

@@ -1,0 +1,380 @@
+#include "analysis/WideScan.h"
+
+#include "analysis/Amplitude.h"
+#include "analysis/AnalysisMessages.h"
+#include "analysis/LiteralScan.h"
+#include "analysis/ScanTables.h"
+#include "model/FloatFaults.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+namespace zeltrovan {
+
+namespace {
+
+// Periods one rotation run covers between two anchors, and periods one work unit covers:
+// its first anchor is an exact sine, the later ones rotations by Run steps of the exact
+// angle, so no sine carries more than UnitPeriods / RunPeriods + RunPeriods roundings.
+constexpr std::size_t RunPeriods = 128;
+constexpr std::size_t UnitPeriods = 4096;
+// Intervals side by side in the vector loops, and intervals whose anchors are held at once.
+constexpr std::size_t Lanes = 16;
+constexpr std::size_t ChunkIntervals = 1024;
+
+constexpr long double LargestArgument = 0x1p50L;
+constexpr long double LargestMagnitude = 0x1p900L;
+
+// Per interval: its right end, its weight, and the rotations by one period step and by a
+// whole run, as cosine and sine.
+struct TIntervals {
+    std::vector<double> Time;
+    std::vector<double> Weight;
+    std::vector<double> StepCos, StepSin;
+    std::vector<double> RunCos, RunSin;
+};
+
+// A run of `count` <= RunPeriods rotations for Lanes intervals, from (cos, sin) on; the
+// terms w sin and w cos of period m land in tile[m][lane]. Written for the vectoriser:
+// every lane loop has a fixed length and no dependence between lanes. Fused: with fused
+// multiply-adds, which round once instead of twice; inlined into each kernel below, so it
+// takes the kernel's instruction set.
+template <bool Fused>
+[[gnu::always_inline]] inline void
+RotateRunBody(double* __restrict cosine, double* __restrict sine, const double* __restrict stepCos,
+              const double* __restrict stepSin, const double* __restrict weight, std::size_t count,
+              double (*__restrict sinTile)[Lanes], double (*__restrict cosTile)[Lanes]) {
+    const auto multiplyAdd = [](double a, double b, double c) {
+        if constexpr (Fused) {
+            return __builtin_fma(a, b, c);
+        } else {
+            return a * b + c;
+        }
+    };
+    // Local copies stay in registers across the periods.
+    double co[Lanes], si[Lanes], sc[Lanes], ss[Lanes], w[Lanes];
+    for (std::size_t l = 0; l < Lanes; ++l) {
+        co[l] = cosine[l], si[l] = sine[l], sc[l] = stepCos[l], ss[l] = stepSin[l], w[l] = weight[l];
+    }
+    for (std::size_t m = 0; m < count; ++m) {
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            sinTile[m][l] = multiplyAdd(w[l], si[l], sinTile[m][l]);
+            cosTile[m][l] = multiplyAdd(w[l], co[l], cosTile[m][l]);
+            const double c = multiplyAdd(co[l], sc[l], -si[l] * ss[l]);
+            const double s = multiplyAdd(si[l], sc[l], co[l] * ss[l]);
+            co[l] = c;
+            si[l] = s;
+        }
+    }
+}
+
+using TRunKernel = void (*)(double*, double*, const double*, const double*, const double*, std::size_t,
+                            double (*)[Lanes], double (*)[Lanes]);
+
+void RotateRun(double* cosine, double* sine, const double* stepCos, const double* stepSin,
+               const double* weight, std::size_t count, double (*sinTile)[Lanes], double (*cosTile)[Lanes]) {
+    RotateRunBody<false>(cosine, sine, stepCos, stepSin, weight, count, sinTile, cosTile);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// For processors with AVX2 and FMA, chosen at run time.
+__attribute__((target("avx2,fma"))) void RotateRunAvx2(double* cosine, double* sine, const double* stepCos,
+                                                       const double* stepSin, const double* weight,
+                                                       std::size_t count, double (*sinTile)[Lanes],
+                                                       double (*cosTile)[Lanes]) {
+    RotateRunBody<true>(cosine, sine, stepCos, stepSin, weight, count, sinTile, cosTile);
+}
+#endif
+
+TRunKernel RunKernel(TWideKernel kernel) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kernel == TWideKernel::Avx2Fma) {
+        return RotateRunAvx2;
+    }
+#endif
+    (void)kernel;
+    return RotateRun;
+}
+
+// 2 pi as a head of 32 significant bits, whose multiples by a whole number below 2^32 are
+// exact in extended precision, and the rest.
+constexpr long double TwoPiHead = 3373259426.0L / 0x1p29L;
+constexpr long double TwoPiTail = 2.4308402026024770405900576839433879875e-10L;
+constexpr long double ReducedTurnsBelow = 0x1p32L;
+
+// The sine and cosine of the angle 6.28318 t f, taken in extended precision like the literal
+// scan's and reduced by 2 pi there, then evaluated in double: far cheaper than the extended
+// functions, and off by no more than a few units of 1e-16.
+void ExactTurn(long double t, long double frequency, double& cosine, double& sine) {
+    const long double angle = ScanTwoPi * t * frequency;
+    const long double turns = std::nearbyint(angle / (TwoPiHead + TwoPiTail));
+    if (!(std::fabs(turns) < ReducedTurnsBelow)) {
+        cosine = static_cast<double>(std::cos(angle));
+        sine = static_cast<double>(std::sin(angle));
+        return;
+    }
+    const auto reduced = static_cast<double>((angle - turns * TwoPiHead) - turns * TwoPiTail);
+    cosine = std::cos(reduced);
+    sine = std::sin(reduced);
+}
+
+// Runs work(first, last) over [0, count) in `threads` parts of `unit` items, taken in turn.
+template <class TWork> void InParallel(std::size_t count, std::size_t unit, unsigned threads, TWork work) {
+    const std::size_t units = (count + unit - 1) / unit;
+    std::atomic<std::size_t> next{0};
+    const auto take = [&] {
+        for (std::size_t u; (u = next.fetch_add(1)) < units;) {
+            work(u * unit, std::min(count, (u + 1) * unit));
+        }
+    };
+    const std::size_t parts = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(units, 1));
+    // Joined when the block ends, also when starting one of them failed.
+    std::vector<std::jthread> workers;
+    for (std::size_t p = 1; p < parts; ++p) {
+        try {
+            workers.emplace_back(take);
+        } catch (const std::system_error&) {
+            break; // fewer threads: this one takes the rest
+        }
+    }
+    take();
+}
+
+// Fills the per-interval values; false when the series lies outside the range where the
+// rotation agrees with the literal evaluation.
+bool PrepareIntervals(std::span<const double> times, std::span<const double> residuals,
+                      const TWidePeriods& periods, unsigned threads, TIntervals& intervals) {
+    const std::size_t count = ScanIntervalCount(times.size(), residuals.size());
+    long double largestTime = 0;
+    long double weights = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        largestTime = std::max<long double>(largestTime, std::fabs(times[i + 1]));
+        weights += std::fabs(static_cast<long double>(residuals[i + 1]) * (times[i + 1] - times[i]));
+    }
+    const long double highestFrequency = 1.0L / periods.Periods.front();
+    if (!(largestTime < LargestMagnitude && weights < LargestMagnitude &&
+          ScanTwoPi * largestTime * highestFrequency < LargestArgument)) {
+        return false;
+    }
+    intervals.Time.resize(count);
+    intervals.Weight.resize(count);
+    const bool rotate = periods.EvenFrequencies;
+    if (rotate) {
+        for (auto* values : {&intervals.StepCos, &intervals.StepSin, &intervals.RunCos, &intervals.RunSin}) {
+            values->resize(count);
+        }
+    }
+    InParallel(count, ChunkIntervals, threads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            const double tn = times[i + 1];
+            intervals.Time[i] = tn;
+            intervals.Weight[i] = residuals[i + 1] * (tn - times[i]);
+            if (rotate) {
+                // Frequencies fall from one period to the next.
+                ExactTurn(tn, -periods.FrequencyStep, intervals.StepCos[i], intervals.StepSin[i]);
+                ExactTurn(tn, -periods.FrequencyStep * RunPeriods, intervals.RunCos[i], intervals.RunSin[i]);
+            }
+        }
+    });
+    return true;
+}
+
+// The periods [first, last) by rotation from an exact anchor at `first`.
+void RotatedUnit(const TIntervals& intervals, const TWidePeriods& periods, std::size_t first,
+                 std::size_t last, TRunKernel kernel, TWideSums& sums) {
+    const std::size_t count = intervals.Time.size();
+    alignas(64) double sinTile[RunPeriods][Lanes];
+    alignas(64) double cosTile[RunPeriods][Lanes];
+    std::vector<double> anchorCos(ChunkIntervals + Lanes);
+    std::vector<double> anchorSin(ChunkIntervals + Lanes);
+    const long double anchorFrequency = 1.0L / periods.Periods[first];
+    for (std::size_t chunk = 0; chunk < count; chunk += ChunkIntervals) {
+        const std::size_t chunkEnd = std::min(count, chunk + ChunkIntervals);
+        for (std::size_t i = chunk; i < chunkEnd; ++i) {
+            ExactTurn(intervals.Time[i], anchorFrequency, anchorCos[i - chunk], anchorSin[i - chunk]);
+        }
+        for (std::size_t run = first; run < last; run += RunPeriods) {
+            const std::size_t steps = std::min(RunPeriods, last - run);
+            for (std::size_t m = 0; m < steps; ++m) {
+                std::fill(std::begin(sinTile[m]), std::end(sinTile[m]), 0.0);
+                std::fill(std::begin(cosTile[m]), std::end(cosTile[m]), 0.0);
+            }
+            for (std::size_t group = chunk; group < chunkEnd; group += Lanes) {
+                // A short last group is padded with weightless lanes turning by nothing.
+                alignas(64) double cosine[Lanes], sine[Lanes], stepCos[Lanes], stepSin[Lanes], weight[Lanes];
+                for (std::size_t l = 0; l < Lanes; ++l) {
+                    const std::size_t i = group + l;
+                    const bool real = i < chunkEnd;
+                    cosine[l] = real ? anchorCos[i - chunk] : 1;
+                    sine[l] = real ? anchorSin[i - chunk] : 0;
+                    stepCos[l] = real ? intervals.StepCos[i] : 1;
+                    stepSin[l] = real ? intervals.StepSin[i] : 0;
+                    weight[l] = real ? intervals.Weight[i] : 0;
+                }
+                kernel(cosine, sine, stepCos, stepSin, weight, steps, sinTile, cosTile);
+                // The next run starts from the anchor turned by one exact run angle.
+                for (std::size_t l = 0; l < Lanes && group + l < chunkEnd; ++l) {
+                    const std::size_t a = group + l - chunk;
+                    const double c = anchorCos[a] * intervals.RunCos[group + l] -
+                                     anchorSin[a] * intervals.RunSin[group + l];
+                    const double s = anchorSin[a] * intervals.RunCos[group + l] +
+                                     anchorCos[a] * intervals.RunSin[group + l];
+                    anchorCos[a] = c;
+                    anchorSin[a] = s;
+                }
+            }
+            for (std::size_t m = 0; m < steps; ++m) {
+                double sinSum = 0;
+                double cosSum = 0;
+                for (std::size_t l = 0; l < Lanes; ++l) {
+                    sinSum += sinTile[m][l];
+                    cosSum += cosTile[m][l];
+                }
+                sums.Sin[run + m] += sinSum;
+                sums.Cos[run + m] += cosSum;
+            }
+        }
+    }
+}
+
+// The periods [first, last) each from exact sines: periods that are not evenly spaced.
+void ExactUnit(const TIntervals& intervals, const TWidePeriods& periods, std::size_t first, std::size_t last,
+               TWideSums& sums) {
+    for (std::size_t k = first; k < last; ++k) {
+        const long double frequency = 1.0L / periods.Periods[k];
+        double sinSum = 0;
+        double cosSum = 0;
+        for (std::size_t i = 0; i < intervals.Time.size(); ++i) {
+            double c = 0;
+            double s = 0;
+            ExactTurn(intervals.Time[i], frequency, c, s);
+            sinSum += intervals.Weight[i] * s;
+            cosSum += intervals.Weight[i] * c;
+        }
+        sums.Sin[k] = sinSum;
+        sums.Cos[k] = cosSum;
+    }
+}
+
+// The eight phases' sums of every period, term by term, 21 periods at a time.
+std::vector<TPhaseSums> LiteralPhaseSums(std::span<const double> times, std::span<const double> residuals,
+                                         const std::vector<double>& periods) {
+    std::vector<TPhaseSums> sums(periods.size());
+    for (std::size_t first = 0; first < periods.size(); first += TrialPeriodCount) {
+        TTrialPeriods group{};
+        for (std::size_t k = 0; k < TrialPeriodCount; ++k) {
+            group[k] = periods[std::min(first + k, periods.size() - 1)];
+        }
+        const TCorrelationSums groupSums = LiteralCorrelationSums(times, residuals, group);
+        for (std::size_t k = 0; k < TrialPeriodCount && first + k < periods.size(); ++k) {
+            sums[first + k] = groupSums[k];
+        }
+    }
+    return sums;
+}
+
+std::vector<TPhaseSums> PhaseSums(const TWideSums& wide) {
+    std::vector<TPhaseSums> sums(wide.Sin.size());
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+        for (std::size_t j = 0; j < PhaseCount; ++j) {
+            const long double phase = ScanPhases[j];
+            sums[k][j] = static_cast<double>(static_cast<long double>(wide.Sin[k]) * std::cos(phase) +
+                                             static_cast<long double>(wide.Cos[k]) * std::sin(phase));
+        }
+    }
+    return sums;
+}
+
+} // namespace
+
+TWideKernel BestWideKernel() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+        return TWideKernel::Avx2Fma;
+    }
+#endif
+    return TWideKernel::Plain;
+}
+
+TWidePeriods EvenFrequencyPeriods(double from, double to, std::uint32_t count) {
+    TWidePeriods periods;
+    periods.EvenFrequencies = true;
+    periods.FirstFrequency = 1.0L / from;
+    periods.FrequencyStep = count > 1 ? (1.0L / from - 1.0L / to) / (count - 1) : 0.0L;
+    periods.Periods.resize(count);
+    periods.Periods[0] = from;
+    for (std::uint32_t k = 1; k < count; ++k) {
+        periods.Periods[k] = static_cast<double>(1.0L / (periods.FirstFrequency - k * periods.FrequencyStep));
+    }
+    if (count > 1) {
+        periods.Periods[count - 1] = to;
+    }
+    return periods;
+}
+
+TWidePeriods ListedPeriods(std::vector<double> periods) {
+    std::sort(periods.begin(), periods.end());
+    TWidePeriods listed;
+    listed.Periods = std::move(periods);
+    return listed;
+}
+
+std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
+                                             const TWidePeriods& periods, unsigned threads,
+                                             TWideKernel kernel) {
+    TWideSums sums;
+    const std::size_t count = periods.Periods.size();
+    sums.Sin.assign(count, 0.0);
+    sums.Cos.assign(count, 0.0);
+    if (count == 0 || ScanIntervalCount(times.size(), residuals.size()) == 0) {
+        return sums;
+    }
+    TIntervals intervals;
+    if (!PrepareIntervals(times, residuals, periods, threads, intervals)) {
+        return std::nullopt;
+    }
+    const std::size_t unit = periods.EvenFrequencies ? UnitPeriods : 16;
+    InParallel(count, unit, threads, [&](std::size_t first, std::size_t last) {
+        if (periods.EvenFrequencies) {
+            RotatedUnit(intervals, periods, first, last, RunKernel(kernel), sums);
+        } else {
+            ExactUnit(intervals, periods, first, last, sums);
+        }
+    });
+    return sums;
+}
+
+TOutcome WideSpectrum(TWorkData& data, const TWidePeriods& periods, unsigned threads,
+                      TMessageSink& messages) {
+    if (!data.Series5.HoldsData()) {
+        messages.ShowMessage(std::string(OffsetNotRemoved));
+        return TOutcome::Stopped;
+    }
+    const auto times = data.Series5.XValues();
+    const std::span<const double> residuals = data.State.Residuals;
+    std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, periods, threads, BestWideKernel());
+    const std::vector<TPhaseSums> sums =
+        wide ? PhaseSums(*wide) : LiteralPhaseSums(times, residuals, periods.Periods);
+
+    TSeries& spectrum = data.Series2;
+    spectrum.Clear();
+    const TSeries& function = data.Series1;
+    // The first point is read first: on an empty Series1 that is the index failure.
+    const double firstTime = function.X(0);
+    const double lastTime = function.X(function.Count() - 1);
+    ClearFloatFaults();
+    const auto span = static_cast<double>(static_cast<long double>(lastTime) - firstTime);
+    ThrowOnFloatFault();
+    spectrum.Reserve(periods.Periods.size());
+    for (std::size_t k = 0; k < periods.Periods.size(); ++k) {
+        const double amplitude = BarAmplitude(BestSum(sums[k]), periods.Periods[k], span);
+        ThrowOnFloatFault();
+        spectrum.Add(periods.Periods[k], amplitude, colours::Red);
+    }
+    return TOutcome::Completed;
+}
+
+} // namespace zeltrovan

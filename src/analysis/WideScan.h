@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/MessageSink.h"
+#include "model/Outcome.h"
+#include "model/WorkData.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zeltrovan {
+
+// The trial periods of a wide scan, ascending. Where they come from evenly spaced
+// frequencies, the frequency of period k is FirstFrequency - k * FrequencyStep (extended
+// precision, before the period was rounded), which lets the scan carry each interval's sine
+// from one period to the next by a rotation.
+struct TWidePeriods {
+    std::vector<double> Periods;
+    bool EvenFrequencies = false;
+    long double FirstFrequency = 0;
+    long double FrequencyStep = 0;
+};
+
+// count periods from `from` to `to` (0 < from < to; count >= 1), evenly spaced in frequency;
+// a single one is `from`.
+TWidePeriods EvenFrequencyPeriods(double from, double to, std::uint32_t count);
+
+// Positive periods in any order, sorted.
+TWidePeriods ListedPeriods(std::vector<double> periods);
+
+// The rotation loops: plain (the vectoriser's baseline for the target) or with AVX2 and FMA,
+// which only an x86-64 processor reporting both runs.
+enum class TWideKernel { Plain, Avx2Fma };
+TWideKernel BestWideKernel() noexcept;
+
+// Per trial period the sums of w sin(6.28318 tn / T) and w cos(6.28318 tn / T) over the
+// intervals of the scan (w = residual times the interval's length), from which the eight
+// phases' correlation sums follow.
+struct TWideSums {
+    std::vector<double> Sin;
+    std::vector<double> Cos;
+};
+
+// The sums on `threads` threads; each period's sum runs over the intervals in one fixed order,
+// so the result does not depend on the number of threads. Evenly spaced frequencies go by
+// rotation, re-anchored at an exact sine every few hundred periods; the error stays within a
+// few hundred roundings of each term. Empty (no vectors) when the series lies outside the
+// range where this agrees with the literal evaluation: non-finite values, weights near
+// overflow, sine arguments of 2^50 or more.
+std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
+                                             const TWidePeriods& periods, unsigned threads,
+                                             TWideKernel kernel);
+
+// The spectrum action over the wide scan's periods instead of the 21 around a central
+// period: the same checks, phases, best sums and amplitudes, into Series2.
+TOutcome WideSpectrum(TWorkData& data, const TWidePeriods& periods, unsigned threads, TMessageSink& messages);
+
+} // namespace zeltrovan

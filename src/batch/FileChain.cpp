@@ -1,0 +1,141 @@
+#include "batch/FileChain.h"
+
+#include "analysis/Actions.h"
+#include "batch/BatchTexts.h"
+#include "import/ProcessFile.h"
+#include "import/SettingsCheck.h"
+#include "model/ErrorReportText.h"
+
+#include <exception>
+
+namespace zeltrovan::batch {
+
+namespace {
+
+// Keeps the last message shown, for the note of a stopped chain, and passes every one on.
+class TLastMessage : public TMessageSink {
+  public:
+    explicit TLastMessage(TMessageSink& next) : FNext(next) {}
+    void ShowMessage(const std::string& text) override {
+        Last = text;
+        FNext.ShowMessage(text);
+    }
+    std::string Last;
+
+  private:
+    TMessageSink& FNext;
+};
+
+// The box's line breaks "\n\r" as plain line feeds.
+std::string PlainLines(std::string_view text) {
+    std::string plain;
+    for (std::size_t lineBreak; (lineBreak = text.find("\n\r")) != std::string_view::npos;) {
+        plain += text.substr(0, lineBreak);
+        plain += '\n';
+        text.remove_prefix(lineBreak + 2);
+    }
+    plain += text;
+    return plain;
+}
+
+// The bar of the largest amplitude, the first of equals.
+std::optional<std::pair<double, double>> BestBar(const TSeries& spectrum) {
+    const auto periods = spectrum.XValues();
+    const auto amplitudes = spectrum.YValues();
+    if (amplitudes.empty()) {
+        return std::nullopt;
+    }
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < amplitudes.size(); ++k) {
+        if (amplitudes[k] > amplitudes[best]) {
+            best = k;
+        }
+    }
+    return std::pair{periods[best], amplitudes[best]};
+}
+
+// The steps after the reading; the series the last stage produced, or nullptr when a step
+// stopped.
+const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessageSink& messages,
+                        TFileResult& result) {
+    const TBatchOptions& options = settings.Options;
+    const char separator = options.DecimalSeparator;
+    if (options.Stage == TBatchStage::Import) {
+        return &data.Series1;
+    }
+    if (Button5Click(data, separator, messages) == TOutcome::Stopped) {
+        return nullptr;
+    }
+    if (options.Stage == TBatchStage::Derivative) {
+        return &data.Series4;
+    }
+    const std::size_t beforeFilter = data.Series4.Count();
+    if (Button6Click(data, messages) == TOutcome::Stopped) {
+        return nullptr;
+    }
+    result.Removed = beforeFilter - data.Series4.Count();
+    result.DerivMean = data.State.DerivMean;
+    if (options.Stage == TBatchStage::Sigma) {
+        return &data.Series4;
+    }
+    if (Button7Click(data, messages) == TOutcome::Stopped) {
+        return nullptr;
+    }
+    if (options.Stage == TBatchStage::Offset) {
+        return &data.Series5;
+    }
+    const TOutcome spectrum = settings.WidePeriods != nullptr
+                                  ? WideSpectrum(data, *settings.WidePeriods, settings.ScanThreads, messages)
+                                  : Button4Click(data, options.Edit1, separator, messages);
+    if (spectrum == TOutcome::Stopped) {
+        return nullptr;
+    }
+    result.Best = BestBar(data.Series2);
+    return &data.Series2;
+}
+
+} // namespace
+
+TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
+                         TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress) {
+    const TBatchOptions& options = settings.Options;
+    TFileResult result;
+    TLastMessage shown(messages);
+    try {
+        data.State.DataFileName = path;
+        if (!options.Fields && !CheckPositionSettings(data.State, options.Boxes, shown)) {
+            result.Status = ExitStopped;
+            result.Note = PlainLines(shown.Last);
+            return result;
+        }
+        TReadOptions readOptions;
+        readOptions.Fields = options.Fields;
+        readOptions.Progress = progress;
+        shown.Last.clear();
+        const TReadSummary reading =
+            ProcessDataFile(data, options.Boxes, options.DecimalSeparator, shown, readOptions);
+        result.ReadEnd = reading.End;
+        result.OtherSeparatorReads = reading.OtherSeparatorReads;
+        result.Points = data.Series1.Count();
+        if (reading.OtherSeparatorReads) {
+            ownLines.ShowMessage(texts::OtherSeparatorHint(options.DecimalSeparator == '.' ? ',' : '.'));
+        }
+        const std::string readingMessage = PlainLines(shown.Last);
+        result.Produced = RunSteps(data, settings, shown, result);
+        if (result.Produced == nullptr) {
+            result.Status = ExitStopped;
+            result.Note = PlainLines(shown.Last);
+        } else if (reading.End != TReadEnd::Whole) {
+            result.Status = ExitPartialReading;
+            result.Note = readingMessage;
+        }
+    } catch (const std::exception& failure) {
+        result.Status = ExitFailure;
+        result.Produced = nullptr;
+        result.Points = data.Series1.Count();
+        result.Note = ErrorReportText(failure.what());
+    }
+    return result;
+}
+
+} // namespace zeltrovan::batch

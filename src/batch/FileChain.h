@@ -1,0 +1,52 @@
+#pragma once
+
+#include "analysis/WideScan.h"
+#include "batch/BatchOptions.h"
+#include "import/ReadOptions.h"
+#include "model/MessageSink.h"
+#include "model/WorkData.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace zeltrovan::batch {
+
+inline constexpr int ExitCompleted = 0;
+inline constexpr int ExitStopped = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitFailure = 3;
+inline constexpr int ExitPartialReading = 4;
+
+// What the chain needs besides the file: the parsed options and the wide scan's periods.
+struct TChainSettings {
+    const TBatchOptions& Options;
+    const TWidePeriods* WidePeriods = nullptr; // the 21 around the central period when null
+    unsigned ScanThreads = 1;
+};
+
+// How one file's chain went: its exit status alone and what a summary row shows. Empty
+// optionals are steps not reached.
+struct TFileResult {
+    int Status = ExitCompleted;
+    std::optional<TReadEnd> ReadEnd;
+    bool OtherSeparatorReads = false;
+    std::size_t Points = 0;
+    std::optional<std::size_t> Removed;
+    std::optional<double> DerivMean;
+    std::optional<std::pair<double, double>> Best; // period and amplitude
+    // The message that stopped the chain (status 1) or the reading (status 4), or the
+    // failure's description (status 3).
+    std::string Note;
+    const TSeries* Produced = nullptr; // the last stage's series, when it completed
+};
+
+// Runs the window's actions on the data file at path (opened as given, relative to the
+// current directory, which is never changed) up to the stage asked for. Failures are caught
+// and become status 3 with their report text; messages go to messages as they are shown, and
+// the program's own lines about the file (the decimal separator hint) to ownLines.
+TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
+                         TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress);
+
+} // namespace zeltrovan::batch

@@ -1,0 +1,159 @@
+#include "analysis/WideScan.h"
+
+#include "analysis/Amplitude.h"
+#include "analysis/LiteralScan.h"
+#include "support/RecordingSink.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace zeltrovan {
+namespace {
+
+// A random irregular series in Series5 and Residuals, with a component of period 1.7 under the
+// noise, and Series1 spanning a little more.
+TWorkData RandomSeries(std::uint64_t seed, std::size_t points, double start) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> step(0.001, 0.05);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    TWorkData data;
+    double t = start;
+    for (std::size_t i = 0; i < points; ++i) {
+        const double r = 0.3 * std::sin(6.28318 * t / 1.7) + noise(random);
+        data.Series5.Add(t, r, colours::Lime);
+        data.State.Residuals.push_back(r);
+        t += step(random);
+    }
+    data.Series1.Add(start - 0.5, 0, colours::Red);
+    data.Series1.Add(t + 0.5, 0, colours::Red);
+    return data;
+}
+
+// The amplitudes from the literal sums, 21 periods at a time.
+std::vector<double> LiteralAmplitudes(const TWorkData& data, const std::vector<double>& periods) {
+    const double span = data.Series1.X(data.Series1.Count() - 1) - data.Series1.X(0);
+    std::vector<double> amplitudes;
+    for (std::size_t first = 0; first < periods.size(); first += TrialPeriodCount) {
+        TTrialPeriods group{};
+        for (std::size_t k = 0; k < TrialPeriodCount; ++k) {
+            group[k] = periods[std::min(first + k, periods.size() - 1)];
+        }
+        const TCorrelationSums sums =
+            LiteralCorrelationSums(data.Series5.XValues(), data.State.Residuals, group);
+        for (std::size_t k = 0; k < TrialPeriodCount && first + k < periods.size(); ++k) {
+            amplitudes.push_back(BarAmplitude(BestSum(sums[k]), group[k], span));
+        }
+    }
+    return amplitudes;
+}
+
+void ExpectLikeTheLiteralScan(TWorkData& data, const TWidePeriods& periods, const char* what) {
+    testing::TRecordingSink messages;
+    ASSERT_EQ(WideSpectrum(data, periods, 3, messages), TOutcome::Completed);
+    EXPECT_TRUE(messages.Texts.empty());
+    const std::vector<double> literal = LiteralAmplitudes(data, periods.Periods);
+    ASSERT_EQ(data.Series2.Count(), literal.size());
+    double largest = 0;
+    for (const double a : literal) {
+        largest = std::max(largest, std::fabs(a));
+    }
+    for (std::size_t k = 0; k < literal.size(); ++k) {
+        EXPECT_EQ(data.Series2.X(k), periods.Periods[k]) << what;
+        EXPECT_NEAR(data.Series2.Y(k), literal[k], 1e-9 * largest)
+            << what << " period " << periods.Periods[k];
+    }
+}
+
+TEST(WideScan, AgreesWithTheLiteralScanOnRandomSeries) {
+    struct TCase {
+        const char* What;
+        std::uint64_t Seed;
+        std::size_t Points;
+        double Start;
+        TWidePeriods Periods;
+    };
+    TCase cases[] = {
+        // Hundreds of periods: several rotation runs, and (late times) two work units.
+        {"even, from 0", 1, 3000, 0.0, EvenFrequencyPeriods(0.05, 20, 300)},
+        // Late times: large sine arguments, where the rotation must be anchored exactly.
+        {"even, late times", 2, 250, 5000.0, EvenFrequencyPeriods(0.3, 3, 4200)},
+        {"even, a short series", 3, 7, 1.0, EvenFrequencyPeriods(0.5, 4, 200)},
+        {"one period", 4, 500, 0.0, EvenFrequencyPeriods(1.7, 2, 1)},
+        {"listed", 5, 1500, 10.0, ListedPeriods({3.0, 0.2, 1.7, 1.71, 0.9, 40.0, 0.05})},
+    };
+    for (TCase& c : cases) {
+        TWorkData data = RandomSeries(c.Seed, c.Points, c.Start);
+        ExpectLikeTheLiteralScan(data, c.Periods, c.What);
+    }
+}
+
+TEST(WideScan, EvenPeriodsRunFromFirstToLastAndThreadsDoNotChangeABit) {
+    const TWidePeriods periods = EvenFrequencyPeriods(0.5, 50, 5000);
+    ASSERT_EQ(periods.Periods.size(), 5000u);
+    EXPECT_EQ(periods.Periods.front(), 0.5);
+    EXPECT_EQ(periods.Periods.back(), 50.0);
+    EXPECT_TRUE(std::is_sorted(periods.Periods.begin(), periods.Periods.end()));
+
+    // Every kernel this processor runs, against the plain one's sums.
+    const TWorkData data = RandomSeries(7, 5000, 0.0);
+    const auto x = data.Series5.XValues();
+    const auto& r = data.State.Residuals;
+    const auto plain = WideCorrelationSums(x, r, periods, 1, TWideKernel::Plain);
+    ASSERT_TRUE(plain);
+    std::vector<TWideKernel> kernels = {TWideKernel::Plain};
+    if (BestWideKernel() == TWideKernel::Avx2Fma) {
+        kernels.push_back(TWideKernel::Avx2Fma);
+    }
+    double largest = 0;
+    for (std::size_t k = 0; k < plain->Sin.size(); ++k) {
+        largest = std::max({largest, std::fabs(plain->Sin[k]), std::fabs(plain->Cos[k])});
+    }
+    for (const TWideKernel kernel : kernels) {
+        const auto one = WideCorrelationSums(x, r, periods, 1, kernel);
+        const auto many = WideCorrelationSums(x, r, periods, 7, kernel);
+        ASSERT_TRUE(one && many);
+        EXPECT_TRUE(one->Sin == many->Sin && one->Cos == many->Cos);
+        for (std::size_t k = 0; k < one->Sin.size(); ++k) {
+            ASSERT_NEAR(one->Sin[k], plain->Sin[k], 1e-12 * largest) << k;
+            ASSERT_NEAR(one->Cos[k], plain->Cos[k], 1e-12 * largest) << k;
+        }
+    }
+}
+
+TEST(WideScan, TheSpectrumStepsChecksAndFaults) {
+    testing::TRecordingSink messages;
+    TWorkData noOffset;
+    EXPECT_EQ(WideSpectrum(noOffset, EvenFrequencyPeriods(1, 2, 10), 1, messages), TOutcome::Stopped);
+    ASSERT_EQ(messages.Texts.size(), 1u);
+    EXPECT_EQ(messages.Texts[0], "Не убрано постоянное смещение (Кнопка \"УБРАТЬ СМЕЩЕНИЕ\")");
+
+    // A span of 0 is a fault at the first bar, after the old bars were cleared.
+    TWorkData flat = RandomSeries(9, 50, 0.0);
+    flat.Series2.Add(1, 1, colours::Red);
+    flat.Series2.Add(2, 1, colours::Red);
+    flat.Series1.Clear();
+    flat.Series1.Add(3, 0, colours::Red);
+    flat.Series1.Add(3, 1, colours::Red);
+    EXPECT_ANY_THROW(WideSpectrum(flat, EvenFrequencyPeriods(1, 2, 10), 1, messages));
+    EXPECT_EQ(flat.Series2.Count(), 0u);
+
+    // A series beyond the rotation's range goes the literal way and gives the literal bars.
+    TWorkData huge = RandomSeries(10, 20, 0.0);
+    huge.State.Residuals[5] = std::numeric_limits<double>::infinity();
+    const TWidePeriods periods = EvenFrequencyPeriods(1, 2, 10);
+    EXPECT_FALSE(
+        WideCorrelationSums(huge.Series5.XValues(), huge.State.Residuals, periods, 1, BestWideKernel()));
+    EXPECT_EQ(WideSpectrum(huge, periods, 1, messages), TOutcome::Completed);
+    const std::vector<double> literal = LiteralAmplitudes(huge, periods.Periods);
+    for (std::size_t k = 0; k < literal.size(); ++k) {
+        EXPECT_TRUE(std::bit_cast<std::uint64_t>(huge.Series2.Y(k)) ==
+                    std::bit_cast<std::uint64_t>(literal[k]))
+            << k << ": " << huge.Series2.Y(k) << " " << literal[k];
+    }
+}
+
+} // namespace
+} // namespace zeltrovan

@@ -1,0 +1,267 @@
+// Runs of many files: the rows against what single runs of the same files say, the output
+// formats read back, the file lists and slices, the result file, the wide scan.
+
+#include "BatchProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+using namespace zeltrovan::testing;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator)) {
+        fields.push_back(field);
+    }
+    if (!line.empty() && line.back() == separator) {
+        fields.emplace_back();
+    }
+    return fields;
+}
+
+// The summary's columns, by position.
+enum TColumn { File, Points, Reading, Removed, DerivMean, BestPeriod, BestAmplitude, Status, Note, Columns };
+
+const char* const SummaryFixtures[] = {"three_points.txt",
+                                       "decreasing_time.txt",
+                                       "empty_line_before_end.txt",
+                                       "no_such_file.txt",
+                                       "empty.txt",
+                                       "nine_intervals_square_wave.txt",
+                                       "one_jump_among_twenty_flat_steps.txt"};
+
+class BatchSummary : public BatchRun {
+  protected:
+    std::vector<std::string> SummaryFiles() const {
+        std::vector<std::string> files;
+        for (const char* name : SummaryFixtures) {
+            files.push_back(Fixture(name));
+        }
+        return files;
+    }
+};
+
+TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
+    std::vector<std::string> args = {"--period", "4", "--jobs", "3"};
+    const std::vector<std::string> files = SummaryFiles();
+    args.insert(args.end(), files.begin(), files.end());
+    const TRunResult summary = Run(args);
+    EXPECT_EQ(summary.Err, "");
+    const std::vector<std::string> rows = Lines(summary.Out);
+    ASSERT_EQ(rows.size(), files.size()) << summary.Out;
+
+    int largest = 0;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::vector<std::string> row = Fields(rows[f], '\t');
+        ASSERT_EQ(row.size(), std::size_t{Columns}) << rows[f];
+        EXPECT_EQ(row[File], files[f]);
+        const TRunResult spectrum = Run({"--period", "4", files[f]});
+        const TRunResult import = Run({"--stage", "import", files[f]});
+        EXPECT_EQ(row[Status], std::to_string(spectrum.ExitStatus)) << files[f];
+        largest = std::max(largest, spectrum.ExitStatus);
+        if (import.ExitStatus != 3) {
+            EXPECT_EQ(row[Points], std::to_string(Lines(import.Out).size())) << files[f];
+            EXPECT_EQ(row[Reading], import.ExitStatus == 4
+                                        ? (import.Err.find("времени") != std::string::npos ? "M4" : "M5")
+                                        : "none")
+                << files[f];
+        } else {
+            EXPECT_EQ(row[Reading], "") << files[f];
+            EXPECT_EQ(row[Note], spectrum.Err.substr(0, spectrum.Err.size() - 1)) << files[f];
+        }
+        if (spectrum.ExitStatus == 0 || spectrum.ExitStatus == 4) {
+            // The best bar is the single run's bar of the largest amplitude, digit for digit.
+            std::string bestPeriod;
+            std::string bestAmplitude;
+            double best = -INFINITY;
+            for (const std::string& line : Lines(spectrum.Out)) {
+                const std::vector<std::string> bar = Fields(line, '\t');
+                if (std::stod(bar[1]) > best) {
+                    best = std::stod(bar[1]);
+                    bestPeriod = bar[0];
+                    bestAmplitude = bar[1];
+                }
+            }
+            EXPECT_EQ(row[BestPeriod], bestPeriod) << files[f];
+            EXPECT_EQ(row[BestAmplitude], bestAmplitude) << files[f];
+            const std::string removed = spectrum.Err.substr(spectrum.Err.rfind("Убрано точек: "));
+            EXPECT_EQ("Убрано точек: " + row[Removed] + "\n", removed) << files[f];
+            EXPECT_FALSE(row[DerivMean].empty());
+        } else {
+            EXPECT_EQ(row[BestPeriod], "") << files[f];
+            EXPECT_FALSE(row[Note].empty()) << files[f];
+        }
+    }
+    EXPECT_EQ(largest, 4); // M4 and M5 rows above the missing file's 3
+    EXPECT_EQ(summary.ExitStatus, largest);
+
+    // The ordering and the results do not depend on how many files run at once.
+    std::vector<std::string> oneJob = {"--period", "4", "--jobs", "1"};
+    oneJob.insert(oneJob.end(), files.begin(), files.end());
+    EXPECT_EQ(Run(oneJob).Out, summary.Out);
+}
+
+TEST_F(BatchSummary, ExitStatusIsTheLargestAndZeroOnlyWhenEveryFileIsWhole) {
+    struct TCase {
+        std::vector<std::string> Files;
+        int Status;
+    };
+    const TCase cases[] = {
+        {{"three_points.txt", "nine_intervals_square_wave.txt"}, 0},
+        {{"three_points.txt", "decreasing_time.txt"}, 4},
+        {{"empty.txt", "three_points.txt"}, 1},
+        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 4},
+        {{"three_points.txt", "no_such_file.txt"}, 3},
+    };
+    for (const TCase& c : cases) {
+        const TRunResult result = Run(c.Files);
+        EXPECT_EQ(result.ExitStatus, c.Status) << c.Files.front() << " " << c.Files.back();
+        EXPECT_EQ(Lines(result.Out).size(), c.Files.size());
+    }
+    // A single file is a summary when asked.
+    const TRunResult one = Run({"--summary", "three_points.txt"});
+    EXPECT_EQ(one.ExitStatus, 0);
+    EXPECT_EQ(Fields(Lines(one.Out).at(0), '\t').at(File), "three_points.txt");
+}
+
+TEST_F(BatchSummary, CsvHasAHeaderAndQuotesTextsThatNeedIt) {
+    const TRunResult csv = Run({"--format", "csv", "three_points.txt", "decreasing_time.txt"});
+    const std::string header =
+        "file,points,reading,removed,deriv_mean,best_period,best_amplitude,status,note";
+    ASSERT_EQ(csv.Out.substr(0, header.size() + 1), header + "\n");
+    const TRunResult tsv = Run({"three_points.txt", "decreasing_time.txt"});
+    // The good row is the TSV row with commas; the M4 row's two-line note is quoted whole.
+    const std::vector<std::string> tsvRows = Lines(tsv.Out);
+    std::string firstRow = tsvRows.at(0);
+    std::replace(firstRow.begin(), firstRow.end(), '\t', ',');
+    EXPECT_EQ(Lines(csv.Out).at(1), firstRow);
+    EXPECT_NE(
+        csv.Out.find(
+            ",4,\"Значение времени       1.5 меньше предыдующего.\nИзвините, такое не обрабатываем.\"\n"),
+        std::string::npos)
+        << csv.Out;
+
+    const TRunResult points = Run({"--format=csv", "--stage", "import", "three_points.txt"});
+    EXPECT_EQ(points.Out, "time,value\n0,0\n1,2\n3,3\n");
+    EXPECT_EQ(Run({"--format=csv", "--period=4", "nine_intervals_square_wave.txt"}).Out.substr(0, 17),
+              "period,amplitude\n");
+}
+
+TEST_F(BatchSummary, FileListsFromAFileAndFromStandardInputAndTheirSlices) {
+    const std::string list = "three_points.txt\r\n\ndecreasing_time.txt\nno_such_file.txt\nempty.txt\n";
+    std::ofstream(FScratch / "list.txt", std::ios::binary) << list;
+    const std::string listPath = (FScratch / "list.txt").string();
+    const TRunResult named =
+        Run({"three_points.txt", "decreasing_time.txt", "no_such_file.txt", "empty.txt"});
+    const TRunResult fromFile = Run({"--files-from", listPath});
+    const TRunResult fromInput = Run({"--files-from", "-"}, Fixtures, list);
+    EXPECT_EQ(fromFile.Out, named.Out);
+    EXPECT_EQ(fromInput.Out, named.Out);
+    EXPECT_EQ(fromFile.ExitStatus, named.ExitStatus);
+
+    // Every third file from the K-th: the slices together are the whole list, each row once.
+    const std::vector<std::string> all = Lines(named.Out);
+    std::vector<std::string> joined;
+    for (int k = 0; k < 3; ++k) {
+        const TRunResult slice = Run({"--files-from", listPath, "--slice", std::to_string(k) + "/3"});
+        const std::vector<std::string> rows = Lines(slice.Out);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r], all.at(k + 3 * r));
+        }
+        joined.insert(joined.end(), rows.begin(), rows.end());
+    }
+    std::vector<std::string> sortedAll = all;
+    std::sort(sortedAll.begin(), sortedAll.end());
+    std::sort(joined.begin(), joined.end());
+    EXPECT_EQ(joined, sortedAll);
+
+    const TRunResult missingList = Run({"--files-from", "no_such_list.txt"});
+    EXPECT_EQ(missingList.ExitStatus, 2);
+    EXPECT_EQ(missingList.Err,
+              "zeltrovan-batch: cannot read the file list 'no_such_list.txt': No such file or directory\n");
+    const TRunResult emptyList = Run({"--files-from", "-"}, Fixtures, "\n\n");
+    EXPECT_EQ(emptyList.ExitStatus, 2);
+    EXPECT_EQ(emptyList.Err, "zeltrovan-batch: the file list names no data file\n");
+}
+
+TEST_F(BatchSummary, OutputFileAppearsWholeOrNotAtAll) {
+    const std::filesystem::path target = FScratch / "result.tsv";
+    const TRunResult written = Run({"--stage", "import", "--output", target.string(), "three_points.txt"});
+    EXPECT_EQ(written.ExitStatus, 0);
+    EXPECT_EQ(written.Out, "");
+    EXPECT_EQ(ReadFile(target), "0\t0\n1\t2\n3\t3\n");
+
+    // A failed run keeps the earlier result and leaves no temporary file behind.
+    const TRunResult failed = Run({"--output", target.string(), "no_such_file.txt"});
+    EXPECT_EQ(failed.ExitStatus, 3);
+    EXPECT_EQ(ReadFile(target), "0\t0\n1\t2\n3\t3\n");
+    const TRunResult rows = Run({"--output", target.string(), "three_points.txt", "no_such_file.txt"});
+    EXPECT_EQ(rows.ExitStatus, 3);
+    EXPECT_EQ(Lines(ReadFile(target)).size(), 2u);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(FScratch)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 4u) << "stdin, stdout, stderr and the result only";
+
+    const TRunResult noFolder = Run({"--output", (FScratch / "no" / "r.tsv").string(), "three_points.txt"});
+    EXPECT_EQ(noFolder.ExitStatus, 3);
+    EXPECT_NE(noFolder.Err.find("cannot write the output file"), std::string::npos);
+}
+
+TEST_F(BatchSummary, WideScanWritesItsPeriodsInOrderFromFirstToLast) {
+    const TRunResult scan = Run({"--scan", "2:8:25", "nine_intervals_square_wave.txt"});
+    EXPECT_EQ(scan.ExitStatus, 0) << scan.Err;
+    const std::vector<std::string> bars = Lines(scan.Out);
+    ASSERT_EQ(bars.size(), 25u);
+    EXPECT_EQ(Fields(bars.front(), '\t').at(0), "2");
+    EXPECT_EQ(Fields(bars.back(), '\t').at(0), "8");
+    double previousFrequency = INFINITY;
+    for (const std::string& bar : bars) {
+        const double frequency = 1 / std::stod(Fields(bar, '\t').at(0));
+        EXPECT_LT(frequency, previousFrequency);
+        // Evenly spaced in frequency: (1/2 - 1/8) / 24 apart.
+        if (std::isfinite(previousFrequency)) {
+            EXPECT_NEAR(previousFrequency - frequency, (0.5 - 0.125) / 24, 1e-12);
+        }
+        previousFrequency = frequency;
+    }
+
+    // The same periods from a file give the same bars; the central period's bars stay as they are.
+    std::ostringstream periods;
+    for (const std::string& bar : bars) {
+        periods << Fields(bar, '\t').at(0) << "\n";
+    }
+    std::ofstream(FScratch / "periods.txt") << periods.str();
+    const TRunResult listed =
+        Run({"--scan-periods", (FScratch / "periods.txt").string(), "nine_intervals_square_wave.txt"});
+    EXPECT_EQ(listed.ExitStatus, 0) << listed.Err;
+    const std::vector<std::string> listedBars = Lines(listed.Out);
+    ASSERT_EQ(listedBars.size(), bars.size());
+    for (std::size_t k = 0; k < bars.size(); ++k) {
+        EXPECT_NEAR(std::stod(Fields(listedBars[k], '\t').at(1)), std::stod(Fields(bars[k], '\t').at(1)),
+                    1e-12);
+    }
+
+    std::ofstream(FScratch / "bad.txt") << "1\n\n0\n";
+    const TRunResult bad = Run({"--scan-periods", (FScratch / "bad.txt").string(), "three_points.txt"});
+    EXPECT_EQ(bad.ExitStatus, 2);
+    EXPECT_EQ(bad.Err, "zeltrovan-batch: line 3 of the periods file '" + (FScratch / "bad.txt").string() +
+                           "' is not a positive period with '.' as decimal point\n");
+}
+
+} // namespace

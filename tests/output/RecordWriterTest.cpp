@@ -1,0 +1,41 @@
+#include "output/RecordWriter.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+
+namespace zeltrovan {
+namespace {
+
+TEST(RecordWriter, EachFormatWritesTheSameRecords) {
+    const std::vector<TRecordField> fields = {std::string("a,b \"c\"\tend\nnext"), std::int64_t{-3}, 0.1,
+                                              TRecordField{}, std::numeric_limits<double>::quiet_NaN()};
+    struct TCase {
+        TTextFormat Format;
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {TTextFormat::Tsv, "a,b \"c\" end next\t-3\t0.10000000000000001\t\tnan\n"},
+        {TTextFormat::Csv, "name,n,x,none,bad\n\"a,b \"\"c\"\"\tend\nnext\",-3,0.10000000000000001,,nan\n"},
+        {TTextFormat::JsonLines,
+         "{\"name\":\"a,b \\\"c\\\"\\tend\\nnext\",\"n\":-3,\"x\":0.10000000000000001,"
+         "\"none\":null,\"bad\":null}\n"},
+    };
+    for (const TCase& c : cases) {
+        std::ostringstream out;
+        TRecordWriter writer(out, c.Format, {"name", "n", "x", "none", "bad"});
+        writer.Write(fields);
+        EXPECT_EQ(out.str(), c.Expected);
+    }
+}
+
+TEST(RecordWriter, JsonStringsEscapeControlBytesAndTheRunEndCarriesMessages) {
+    EXPECT_EQ(JsonString(std::string("\x01\\\r\x1f\xD0\x96", 6)), "\"\\u0001\\\\\\r\\u001f\xD0\x96\"");
+    std::ostringstream out;
+    const std::vector<std::string> messages = {"Убрано точек: 0", "two\nlines"};
+    WriteJsonRunEnd(out, messages, 4);
+    EXPECT_EQ(out.str(), "{\"messages\":[\"Убрано точек: 0\",\"two\\nlines\"],\"status\":4}\n");
+}
+
+} // namespace
+} // namespace zeltrovan
