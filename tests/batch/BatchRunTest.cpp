@@ -109,7 +109,7 @@ TEST_F(BatchRun, ReadingStoppedEarlyKeepsThePointsTheChainGoesOnAndTheExitIsFour
     EXPECT_EQ(stopped.Out, "");
 }
 
-TEST_F(BatchRun, NeedsCoreTheOtherSeparatorHintFollowsMFiveAtTheFirstLine) {
+TEST_F(BatchRun, TheOtherSeparatorHintFollowsMFiveAtTheFirstLine) {
     const std::string hint = "zeltrovan-batch: the first data line reads with ',' as decimal separator: "
                              "try --decimal-separator ','\n";
     const TRunResult import = Run({"--stage", "import", Fixture("decimal_comma.txt")});
@@ -128,7 +128,7 @@ TEST_F(BatchRun, NeedsCoreTheOtherSeparatorHintFollowsMFiveAtTheFirstLine) {
               ReadingProblem);
 }
 
-TEST_F(BatchRun, NeedsCoreDelimitedFieldsReadTheSameValuesAsFixedColumns) {
+TEST_F(BatchRun, DelimitedFieldsReadTheSameValuesAsFixedColumns) {
     const std::string points = "0\t0\n1\t2\n3\t3\n";
     const TRunResult blanks =
         Run({"--stage", "import", "--fields", "1,2", "--skip", "1", Fixture("three_points_blanks.txt")});

@@ -68,7 +68,7 @@ TEST(TerminalProgress, ASummaryOnATerminalShowsFilesAndLeavesTheRowsAlone) {
     }
 }
 
-TEST(TerminalProgress, NeedsCoreASingleReadingOnATerminalDrawsItsShare) {
+TEST(TerminalProgress, ASingleReadingOnATerminalDrawsItsShare) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("zeltrovan_progress_" + std::to_string(::getpid()) + ".txt");
     {
