@@ -4,12 +4,21 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <utility>
 
 namespace zeltrovan::ui {
 
 QString DialogStartDirectory(const QString& argv0) {
     const QFileInfo start(argv0.isEmpty() ? QStringLiteral(".") : argv0);
     return start.isDir() ? start.absoluteFilePath() : start.absolutePath();
+}
+
+void OfferInOpenDialog(QWidget& owner, const QString& path) {
+    auto* dialog = owner.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"), Qt::FindDirectChildrenOnly);
+    if (dialog != nullptr && !path.isEmpty()) {
+        dialog->selectFile(QFileInfo(path).absoluteFilePath());
+    }
 }
 
 TWidgetDialogs::TWidgetDialogs(QWidget* owner, const QString& title, const QString& argv0)
@@ -31,10 +40,18 @@ TWidgetDialogs::TFileDialog TWidgetDialogs::MakeFileDialog(const char* name, boo
 }
 
 std::optional<std::filesystem::path> TWidgetDialogs::Execute(TFileDialog& file) const {
-    if (file.LastConfirmed.isEmpty()) {
-        file.Dialog->setDirectory(FStartDirectory);
-    } else {
+    // The first showing finds the dialog as it was set up, with any offered file; later ones
+    // forget where a cancelled showing went and what its file-name box held.
+    const bool first = !std::exchange(file.Shown, true);
+    if (!file.LastConfirmed.isEmpty()) {
         file.Dialog->selectFile(file.LastConfirmed);
+    } else if (!first) {
+        file.Dialog->setDirectory(FStartDirectory);
+        // selectFile ignores an empty name; left in the box, an offered file's name would
+        // stand for a file of that name in the start folder.
+        if (auto* name = file.Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->clear();
+        }
     }
     if (file.Dialog->exec() != QDialog::Accepted) {
         return std::nullopt;
