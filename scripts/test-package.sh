@@ -88,6 +88,16 @@ for offered in "$example" "$work/no/such/file.txt"; do
 done
 cd "$repo"
 
+# cmake --install honours another prefix and DESTDIR, from the tree the package came from.
+if [[ -f "$(dirname "$deb")/CMakeCache.txt" ]]; then
+    DESTDIR="$work/stage" cmake --install "$(dirname "$deb")" --prefix /opt/zeltrovan >/dev/null
+    "$work/stage/opt/zeltrovan/bin/zeltrovan-batch" --stage import \
+        "$work/stage/opt/zeltrovan/share/doc/zeltrovan/examples/sine-period-1.txt" >/dev/null ||
+        fail "zeltrovan-batch installed under DESTDIR with prefix /opt/zeltrovan did not run the example"
+    [[ -z "$(find "$work/stage" -mindepth 1 -maxdepth 1 ! -name opt)" ]] ||
+        fail "cmake --install wrote outside DESTDIR/opt/zeltrovan"
+fi
+
 # The desktop entry starts an installed program and names an installed icon.
 exec_program="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
 [[ -x "$root/usr/bin/$exec_program" ]] || fail "the desktop entry starts '$exec_program', which is not installed"
