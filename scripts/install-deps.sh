@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
     xvfb xauth fonts-dejavu-core
-    help2man dpkg-dev file fakeroot librsvg2-bin desktop-file-utils appstream lintian
+    help2man man-db dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do
