@@ -225,7 +225,16 @@ TEST_F(WidgetDialogs, OfferedFileIsInTheOpenDialogTheFirstTimeOnly) {
 TEST_F(WidgetDialogs, OneEnterConfirmsTheOfferedFile) {
     const QString offered = QFileInfo(Folder.path()).absoluteFilePath() + QStringLiteral("/series.txt");
     OfferInOpenDialog(Owner, offered);
-    WhenModalOpens([](QWidget* window) { PressKey(window, Qt::Key_Return); });
+    WhenModalOpens([](QWidget* window) {
+        PressKey(window, Qt::Key_Return);
+        // An Enter the dialog did not take leaves it open: close it, so the test fails instead
+        // of waiting.
+        QTimer::singleShot(500, window, [window] {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
+    });
     const auto chosen = Dialogs.ExecuteOpenDialog();
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, QFileInfo(offered).filesystemAbsoluteFilePath());
