@@ -8,6 +8,7 @@ packages=(
     xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
     qt6-translations-l10n
     parallel
+    help2man man-db dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,11 @@
+#include "ui/ApplicationIdentity.h"
 #include "ui/QtTranslation.h"
 #include "ui/Unit1.h"
+#include "ui/WidgetDialogs.h"
 
 #include <QApplication>
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -53,8 +56,16 @@ int main(int argc, char* argv[]) {
         previous(message.Type, QMessageLogContext(), message.Text);
     }
 
+    QGuiApplication::setDesktopFileName(zeltrovan::ui::DesktopFileName());
+    QApplication::setWindowIcon(zeltrovan::ui::ApplicationIcon());
+
     zeltrovan::ui::InstallQtRussian(application);
     zeltrovan::ui::TForm1 form(argv0);
+    // "Open with" names the file after Qt's own options, which Qt has taken out by now; it
+    // waits in the open dialog, nothing is read at start.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() > 1) {
+        zeltrovan::ui::OfferInOpenDialog(form, arguments.at(1));
+    }
     form.show();
     return QApplication::exec();
 }

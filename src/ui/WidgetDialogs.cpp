@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <utility>
 
 namespace zeltrovan::ui {
 
@@ -32,6 +33,13 @@ QString DialogStartDirectory(const QString& argv0) {
     return start.isDir() ? start.absoluteFilePath() : start.absolutePath();
 }
 
+void OfferInOpenDialog(QWidget& owner, const QString& path) {
+    auto* dialog = owner.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"), Qt::FindDirectChildrenOnly);
+    if (dialog != nullptr && !path.isEmpty()) {
+        dialog->selectFile(QFileInfo(path).absoluteFilePath());
+    }
+}
+
 TWidgetDialogs::TWidgetDialogs(QWidget* owner, const QString& title, const QString& argv0)
     : FOwner(owner), FTitle(title), FStartDirectory(DialogStartDirectory(argv0)),
       FOpenDialog1(MakeFileDialog("OpenDialog1", false)), FSaveDialog1(MakeFileDialog("SaveDialog1", true)) {}
@@ -51,10 +59,18 @@ TWidgetDialogs::TFileDialog TWidgetDialogs::MakeFileDialog(const char* name, boo
 }
 
 std::optional<std::filesystem::path> TWidgetDialogs::Execute(TFileDialog& file) const {
-    if (file.LastConfirmed.isEmpty()) {
-        file.Dialog->setDirectory(FStartDirectory);
-    } else {
+    // The first showing finds the dialog as it was set up, with any offered file; later ones
+    // forget where a cancelled showing went and what its file-name box held.
+    const bool first = !std::exchange(file.Shown, true);
+    if (!file.LastConfirmed.isEmpty()) {
         file.Dialog->selectFile(file.LastConfirmed);
+    } else if (!first) {
+        file.Dialog->setDirectory(FStartDirectory);
+        // selectFile ignores an empty name; left in the box, an offered file's name would
+        // stand for a file of that name in the start folder.
+        if (auto* name = file.Dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->clear();
+        }
     }
     const int result = file.Dialog->exec();
     CloseCompletionLists(*file.Dialog);

@@ -11,6 +11,12 @@ namespace zeltrovan::ui {
 // executable's path) its folder; relative paths are taken from the current directory now.
 QString DialogStartDirectory(const QString& argv0);
 
+// Offers path in OpenDialog1's file-name box the first time that dialog opens; owner is the
+// owner given to TWidgetDialogs. A file named on the window's command line arrives this way:
+// nothing is read at start, and one confirmation of the dialog reads it. An empty path offers
+// nothing; a missing or odd one is offered as it stands and the reading reports on it later.
+void OfferInOpenDialog(QWidget& owner, const QString& path);
+
 // The production dialogs: ShowMessageBox / ShowErrorBox captioned with the application's
 // title, and the two file dialogs OpenDialog1 and SaveDialog1, children of owner kept for the
 // program's lifetime so that each offers the full path last confirmed in it.
@@ -27,6 +33,7 @@ class TWidgetDialogs : public TUserDialogs {
     struct TFileDialog {
         QFileDialog* Dialog = nullptr; // owned by FOwner
         QString LastConfirmed;
+        bool Shown = false;
     };
     TFileDialog MakeFileDialog(const char* name, bool save) const;
     std::optional<std::filesystem::path> Execute(TFileDialog& file) const;
