@@ -232,87 +232,88 @@ TEST(QtTranslation, QtsOwnTextsAreRussianOnceInstalledAndEnglishWhenTheTranslati
     }
     QCoreApplication::removeTranslator(russian);
     delete russian;
+}
 
-    // What the open dialog shows when it opens: its folder and the path in its file-name box.
-    struct TShown {
-        QString Folder;
-        QString Selected;
+// What the open dialog shows when it opens: its folder and the path in its file-name box.
+struct TShown {
+    QString Folder;
+    QString Selected;
+};
+
+TShown ShowOpenDialogAndCancel(TWidgetDialogs& dialogs) {
+    TShown shown;
+    WhenModalOpens([&](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(dialog, nullptr);
+        shown = {dialog->directory().absolutePath(), dialog->selectedFiles().value(0)};
+        PressKey(window, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialogs.ExecuteOpenDialog().has_value());
+    return shown;
+}
+
+TEST_F(WidgetDialogs, OfferedFileIsInTheOpenDialogTheFirstTimeOnly) {
+    // The offers lie outside the start folder, so that a second showing could not find them
+    // there by chance.
+    const QString folder = QFileInfo(Folder.path()).absoluteFilePath();
+    const QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString elsewhere = QFileInfo(other.path()).absoluteFilePath();
+    QFile existing(elsewhere + QStringLiteral("/data.txt"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    struct TCase {
+        const char* Name;
+        QString Offered;
+        QString Expected; // in the file-name box the first time
     };
+    const TCase cases[] = {
+        {"existing file", existing.fileName(), existing.fileName()},
+        {"missing file", elsewhere + QStringLiteral("/missing.txt"),
+         elsewhere + QStringLiteral("/missing.txt")},
+        {"missing folder", folder + QStringLiteral("/no/such/x.txt"),
+         folder + QStringLiteral("/no/such/x.txt")},
+        {"relative name", QStringLiteral("relative.txt"),
+         QDir::current().absoluteFilePath(QStringLiteral("relative.txt"))},
+        {"a folder", elsewhere, elsewhere},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget owner;
+        TWidgetDialogs dialogs{&owner, QStringLiteral("Zeltrovan"),
+                               Folder.filePath(QStringLiteral("zeltrovan"))};
+        OfferInOpenDialog(owner, c.Offered);
+        EXPECT_EQ(ShowOpenDialogAndCancel(dialogs).Selected, c.Expected);
+        const TShown second = ShowOpenDialogAndCancel(dialogs);
+        EXPECT_EQ(second.Folder, folder);
+        EXPECT_EQ(second.Selected, folder); // an empty file-name box
+    }
+}
 
-    TShown ShowOpenDialogAndCancel(TWidgetDialogs & dialogs) {
-        TShown shown;
-        WhenModalOpens([&](QWidget* window) {
-            auto* dialog = qobject_cast<QFileDialog*>(window);
-            ASSERT_NE(dialog, nullptr);
-            shown = {dialog->directory().absolutePath(), dialog->selectedFiles().value(0)};
-            PressKey(window, Qt::Key_Escape);
+TEST_F(WidgetDialogs, OneEnterConfirmsTheOfferedFile) {
+    const QString offered = QFileInfo(Folder.path()).absoluteFilePath() + QStringLiteral("/series.txt");
+    OfferInOpenDialog(Owner, offered);
+    WhenModalOpens([](QWidget* window) {
+        PressKey(window, Qt::Key_Return);
+        // An Enter the dialog did not take leaves it open: close it, so the test fails instead
+        // of waiting.
+        QTimer::singleShot(500, window, [window] {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) {
+                dialog->reject();
+            }
         });
-        EXPECT_FALSE(dialogs.ExecuteOpenDialog().has_value());
-        return shown;
-    }
+    });
+    const auto chosen = Dialogs.ExecuteOpenDialog();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, QFileInfo(offered).filesystemAbsoluteFilePath());
+}
 
-    TEST_F(WidgetDialogs, OfferedFileIsInTheOpenDialogTheFirstTimeOnly) {
-        // The offers lie outside the start folder, so that a second showing could not find them
-        // there by chance.
-        const QString folder = QFileInfo(Folder.path()).absoluteFilePath();
-        const QTemporaryDir other;
-        ASSERT_TRUE(other.isValid());
-        const QString elsewhere = QFileInfo(other.path()).absoluteFilePath();
-        QFile existing(elsewhere + QStringLiteral("/data.txt"));
-        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-        existing.close();
-        struct TCase {
-            const char* Name;
-            QString Offered;
-            QString Expected; // in the file-name box the first time
-        };
-        const TCase cases[] = {
-            {"existing file", existing.fileName(), existing.fileName()},
-            {"missing file", elsewhere + QStringLiteral("/missing.txt"),
-             elsewhere + QStringLiteral("/missing.txt")},
-            {"missing folder", folder + QStringLiteral("/no/such/x.txt"),
-             folder + QStringLiteral("/no/such/x.txt")},
-            {"relative name", QStringLiteral("relative.txt"),
-             QDir::current().absoluteFilePath(QStringLiteral("relative.txt"))},
-            {"a folder", elsewhere, elsewhere},
-        };
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(c.Name);
-            QWidget owner;
-            TWidgetDialogs dialogs{&owner, QStringLiteral("Zeltrovan"),
-                                   Folder.filePath(QStringLiteral("zeltrovan"))};
-            OfferInOpenDialog(owner, c.Offered);
-            EXPECT_EQ(ShowOpenDialogAndCancel(dialogs).Selected, c.Expected);
-            const TShown second = ShowOpenDialogAndCancel(dialogs);
-            EXPECT_EQ(second.Folder, folder);
-            EXPECT_EQ(second.Selected, folder); // an empty file-name box
-        }
-    }
-
-    TEST_F(WidgetDialogs, OneEnterConfirmsTheOfferedFile) {
-        const QString offered = QFileInfo(Folder.path()).absoluteFilePath() + QStringLiteral("/series.txt");
-        OfferInOpenDialog(Owner, offered);
-        WhenModalOpens([](QWidget* window) {
-            PressKey(window, Qt::Key_Return);
-            // An Enter the dialog did not take leaves it open: close it, so the test fails instead
-            // of waiting.
-            QTimer::singleShot(500, window, [window] {
-                if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) {
-                    dialog->reject();
-                }
-            });
-        });
-        const auto chosen = Dialogs.ExecuteOpenDialog();
-        ASSERT_TRUE(chosen.has_value());
-        EXPECT_EQ(*chosen, QFileInfo(offered).filesystemAbsoluteFilePath());
-    }
-
-    TEST_F(WidgetDialogs, AnEmptyOfferLeavesTheDialogAtItsStartFolder) {
-        OfferInOpenDialog(Owner, QString());
-        const TShown shown = ShowOpenDialogAndCancel(Dialogs);
-        EXPECT_EQ(shown.Folder, QFileInfo(Folder.path()).absoluteFilePath());
-        EXPECT_EQ(shown.Selected, shown.Folder);
-    }
+TEST_F(WidgetDialogs, AnEmptyOfferLeavesTheDialogAtItsStartFolder) {
+    OfferInOpenDialog(Owner, QString());
+    const TShown shown = ShowOpenDialogAndCancel(Dialogs);
+    EXPECT_EQ(shown.Folder, QFileInfo(Folder.path()).absoluteFilePath());
+    EXPECT_EQ(shown.Selected, shown.Folder);
+}
 
 } // namespace
 } // namespace zeltrovan::ui
