@@ -19,6 +19,9 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 [[ "${1:-}" == "--quick" ]] && exit 0
 
+echo "== the Debian package, installed into a scratch root"
+JOBS="$jobs" bash scripts/test-package.sh
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
