@@ -59,6 +59,14 @@ TEST_F(DerivativeTest, IsExactForASquareOnUnequalSpacing) {
     EXPECT_EQ(Points(Data.Series4), (std::vector<TPoint>{{0, 0.5}, {0.5, 2.5}, {2, 5.25}}));
 }
 
+TEST_F(DerivativeTest, TakesTheRiseInExtendedPrecision) {
+    // 1e16 - 1 has no double; rounded to 1e16 before the division by 3 it would give
+    // 3333333333333333.5 instead of the exact quotient.
+    Fill(Data.Series1, {{0, 1}, {3, 1e16}, {6, 1}});
+    Button5Click(Data, '.', Messages);
+    EXPECT_EQ(Points(Data.Series4), (std::vector<TPoint>{{0, 3333333333333333}, {3, -3333333333333333}}));
+}
+
 TEST_F(DerivativeTest, StopsAtEqualTimesKeepingThePointsBefore) {
     Fill(Data.Series1, {{0, 0}, {1, 1}, {1, 5}, {2, 6}});
     EXPECT_EQ(Button5Click(Data, '.', Messages), TOutcome::Stopped);
