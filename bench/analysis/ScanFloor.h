@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+
+// The floor of the scan's cost: 21 vectorised sine-cosine pairs per interval and nothing
+// else, packed across intervals so that no lane is idle. Arguments lie within a few radians,
+// where the scan's reduced arguments lie too. Returns a sum, so that nothing is left out.
+namespace zeltrovan::scanfloor {
+
+double SineCosinePairsAvx2(const double* values, std::size_t intervals);
+double SineCosinePairsAvx512(const double* values, std::size_t intervals);
+
+} // namespace zeltrovan::scanfloor
