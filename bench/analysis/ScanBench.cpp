@@ -114,7 +114,7 @@ const bool Registered = [] {
 
 BENCHMARK(BM_LiteralScan)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastScanThreads)
-    ->ArgsProduct({{25'000, 50'000, 100'000, 200'000, 400'000}, {1, 2, 4}})
+    ->ArgsProduct({{8'192, 16'384, 25'000, 100'000, 400'000}, {1, 2, 4}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_FastScanThreaded)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();

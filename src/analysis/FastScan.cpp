@@ -22,9 +22,12 @@ using scankernel::TKernelPeriods;
 static_assert(scankernel::Lanes >= TrialPeriodCount, "a lane for every trial period");
 static_assert(scankernel::Lanes % 8 == 0, "whole vectors of the widest kernel");
 
-constexpr std::size_t ThreadedFrom = 200'000;
-constexpr unsigned MostThreads = 64;
 constexpr std::size_t ChunkIntervals = ScanChunkIntervals;
+// A chunk takes about 0.8 ms with the AVX2 kernel, starting a thread some tens of
+// microseconds: measured (BM_FastScanThreads), two chunks on two threads already take 0.7 of
+// the time of one thread.
+constexpr std::size_t ThreadedFrom = 2 * ChunkIntervals;
+constexpr unsigned MostThreads = 64;
 
 // The kernels' argument reduction holds for |u| < 2^51 half turns; the margin keeps the
 // literal sine arguments (which add a phase) far below 2^63 as well.

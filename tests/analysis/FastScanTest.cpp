@@ -150,6 +150,8 @@ TEST(FastScanTest, TheDispatchTakesTheWidestKernelThatRuns) {
 TEST(FastScanTest, ThreadsFitTheWorkAndTheCpus) {
     EXPECT_EQ(ScanThreadCount(100), 1u);
     EXPECT_EQ(ScanThreadCount(100, 16), 1u);
+    EXPECT_EQ(ScanThreadCount(ScanChunkIntervals, 16), 1u);
+    EXPECT_EQ(ScanThreadCount(2 * ScanChunkIntervals, 16), 2u);
     const std::size_t large = 100'000'000;
     EXPECT_EQ(ScanThreadCount(large), std::min(UsableCpuCount(), 64u));
     EXPECT_EQ(ScanThreadCount(large, 7), 7u);
