@@ -1,5 +1,6 @@
 #include "analysis/Actions.h"
 #include "analysis/FastScan.h"
+#include "analysis/ProcessorSine.h"
 #include "analysis/ScanTables.h"
 #include "model/Failure.h"
 #include "support/RecordingSink.h"
@@ -182,6 +183,10 @@ TEST_F(PeriodScanTest, SineArgumentsOf2To63OrMoreContributeNothing) {
     SetResiduals(Data, {0, 0x1p62, 0x1p63}, {0, 1, 1});
     ASSERT_EQ(Scan("1"), TOutcome::Completed);
     EXPECT_EQ(BarY(Data.Series2), std::vector<double>(TrialPeriodCount, 0.0));
+    // The boundary itself is unreduced too.
+    EXPECT_EQ(ProcessorSine(0x1p63L), 0.0L);
+    EXPECT_EQ(ProcessorSine(-0x1p63L), 0.0L);
+    EXPECT_NE(ProcessorSine(0x1p62L), 0.0L);
 }
 
 } // namespace

@@ -47,6 +47,9 @@ TEST_F(SigmaFilterTest, RemovesOnlyPointsBeyondThreeDeviations) {
         {"twenty zeros and a ten", Repeated(20, 0, {10}), 10.0 / 21, std::sqrt(100.0 / 21), 1},
         // Limit about 9.49, the ten lies 9 away and stays.
         {"nine zeros and a ten", Repeated(9, 0, {10}), 1, std::sqrt(10.0), 0},
+        // Close to the limit on either side: 2.95 deviations stay, 3.02 go.
+        {"nine zeros, a two and a ten", Repeated(9, 0, {2, 10}), 12.0 / 11, std::sqrt(100.0 / 11), 0},
+        {"ten zeros and a ten", Repeated(10, 0, {10}), 10.0 / 11, std::sqrt(100.0 / 11), 1},
         // Equal values whose sums are exact: mean that value, deviation exactly 0.
         {"equal halves", Repeated(7, 0.5), 0.5, 0, 0},
         {"equal twos", Repeated(1000, 2), 2, 0, 0},
