@@ -35,5 +35,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/$build/toolchain.cmake" \
     -DZELTROVAN_BUILD_UI=OFF -DZELTROVAN_BUILD_BENCHMARKS=OFF -DZELTROVAN_WERROR=ON
 cmake --build "$build" -j "$jobs"
-# The emulated programs start the emulated zeltrovan-batch through the same emulator.
-QEMU_LD_PREFIX=/usr/aarch64-linux-gnu ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+# The emulator of Debian 12 (qemu-user 7.2) hangs in a child process that the emulated program
+# forks (it spins right after the fork), and it cannot start another emulated program
+# without a binfmt handler: the tests that start processes (the lock holders of the reading,
+# the runs of zeltrovan-batch) run on the native build only. A hang elsewhere fails on the
+# time limit instead of holding the run.
+processes='^BatchRun\.|^ProcessDataFileTest\.(AFileLockedForWritingCannotBeOpened|TheFileIsReleasedOnEveryPath)$'
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 120 -E "$processes"
