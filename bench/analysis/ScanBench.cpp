@@ -98,15 +98,13 @@ const bool Registered = [] {
         }
     }
 #ifdef ZELTROVAN_SCAN_FLOOR
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-        benchmark::RegisterBenchmark("BM_ScanFloor/avx2", BM_ScanFloor, scanfloor::SineCosinePairsAvx2)
-            ->Arg(10'000'000)
-            ->Unit(benchmark::kMillisecond);
-    }
-    if (__builtin_cpu_supports("avx512f")) {
-        benchmark::RegisterBenchmark("BM_ScanFloor/avx512f", BM_ScanFloor, scanfloor::SineCosinePairsAvx512)
-            ->Arg(10'000'000)
-            ->Unit(benchmark::kMillisecond);
+    for (const scanfloor::TScanFloor& floor : scanfloor::ScanFloors()) {
+        if (floor.Runs()) {
+            benchmark::RegisterBenchmark(("BM_ScanFloor/" + std::string(floor.Name)).c_str(), BM_ScanFloor,
+                                         floor.Pairs)
+                ->Arg(10'000'000)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 #endif
     return true;
