@@ -2,6 +2,7 @@
 #include "analysis/AnalysisMessages.h"
 #include "analysis/IndexParts.h"
 #include "model/FloatFaults.h"
+#include "model/HugePages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,14 @@ TOutcome Button7Click(TWorkData& data, TMessageSink& messages) {
     offsetFree.Truncate(end);
     const auto written = offsetFree.YValues();
     if (end == count) {
-        // Copied into place without first filling the array with zeros.
+        // Copied into place without first filling the array with zeros; a new array gets
+        // huge pages, as the series did.
+        if (residuals.capacity() < count) {
+            std::vector<double> fresh;
+            fresh.reserve(count);
+            AdviseHugePages(fresh.data(), count * sizeof(double));
+            residuals = std::move(fresh);
+        }
         residuals.assign(written.begin(), written.end());
         return TOutcome::Completed;
     }

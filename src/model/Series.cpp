@@ -1,34 +1,13 @@
 #include "model/Series.h"
 
 #include "model/Failure.h"
+#include "model/HugePages.h"
 
-#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <string>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace zeltrovan {
-
-namespace {
-
-// Asks for transparent huge pages on the whole 2 MB pages inside an array not yet touched:
-// far fewer page faults when it is filled. Only advice; nothing depends on it.
-void AdviseHugePages([[maybe_unused]] double* data, [[maybe_unused]] std::size_t count) noexcept {
-#ifdef __linux__
-    constexpr std::uintptr_t HugePage = std::uintptr_t{1} << 21;
-    const auto first = (reinterpret_cast<std::uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
-    const auto last = (reinterpret_cast<std::uintptr_t>(data + count)) & ~(HugePage - 1);
-    if (first < last) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
-#endif
-}
-
-} // namespace
 
 void TSeries::CheckIndex(std::size_t i) const {
     if (i >= FX.size()) {
@@ -139,8 +118,8 @@ TSeries::TInOrderArrays TSeries::StartInOrder(std::size_t count, TColour colour)
     FUniformColour = colour;
     FX.reserve(count);
     FY.reserve(count);
-    AdviseHugePages(FX.data(), count);
-    AdviseHugePages(FY.data(), count);
+    AdviseHugePages(FX.data(), count * sizeof(double));
+    AdviseHugePages(FY.data(), count * sizeof(double));
     FX.resize(count);
     FY.resize(count);
     ++FRevision;
