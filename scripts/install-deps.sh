@@ -6,6 +6,7 @@ packages=(
     qt6-base-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev
     xvfb xauth fonts-dejavu-core
+    python3-numpy
 )
 missing=()
 for p in "${packages[@]}"; do
