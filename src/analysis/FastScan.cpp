@@ -22,11 +22,10 @@ using scankernel::TKernelPeriods;
 static_assert(scankernel::Lanes >= TrialPeriodCount, "a lane for every trial period");
 static_assert(scankernel::Lanes % 8 == 0, "whole vectors of the widest kernel");
 
-constexpr std::size_t ChunkIntervals = ScanChunkIntervals;
 // A chunk takes about 0.8 ms with the AVX2 kernel, starting a thread some tens of
 // microseconds: measured (BM_FastScanThreads), two chunks on two threads already take 0.7 of
-// the time of one thread.
-constexpr std::size_t ThreadedFrom = 2 * ChunkIntervals;
+// the time of one thread, so a thread a chunk pays from the second chunk on.
+constexpr std::size_t ChunkIntervals = ScanChunkIntervals;
 constexpr unsigned MostThreads = 64;
 
 // The kernels' argument reduction holds for |u| < 2^51 half turns; the margin keeps the
@@ -92,16 +91,14 @@ const TScanKernel& BestScanKernel() noexcept {
 }
 
 unsigned ScanThreadCount(std::size_t intervals, unsigned cpus) noexcept {
-    if (intervals < ThreadedFrom) {
-        return 1;
-    }
     const std::size_t chunks = (intervals + ChunkIntervals - 1) / ChunkIntervals;
     return static_cast<unsigned>(
         std::clamp<std::size_t>(std::min<std::size_t>({cpus, MostThreads, chunks}), 1, MostThreads));
 }
 
 unsigned ScanThreadCount(std::size_t intervals) noexcept {
-    return intervals < ThreadedFrom ? 1 : ScanThreadCount(intervals, UsableCpuCount());
+    // The CPUs are looked up only where more than one chunk could use them.
+    return intervals <= ChunkIntervals ? 1 : ScanThreadCount(intervals, UsableCpuCount());
 }
 
 std::optional<TCorrelationSums> FastCorrelationSums(std::span<const double> times,

@@ -14,8 +14,8 @@ inline constexpr std::size_t ScanChunkIntervals = 8192;
 // The widest kernel this processor runs: the last of ScanKernels() that runs.
 const TScanKernel& BestScanKernel() noexcept;
 
-// One thread below the size where starting threads costs more than it saves; above it the
-// CPUs this process may use, but never more threads than chunks of intervals.
+// The CPUs this process may use, but never more threads than chunks of intervals: a single
+// chunk runs on this thread, and from two chunks on threads were measured to pay.
 unsigned ScanThreadCount(std::size_t intervals) noexcept;
 // The same for a given number of usable CPUs, for tests.
 unsigned ScanThreadCount(std::size_t intervals, unsigned cpus) noexcept;
