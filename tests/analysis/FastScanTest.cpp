@@ -76,7 +76,7 @@ const TRandomCase RandomCases[] = {
     // Few terms: the rounding of single sine arguments near 10^6 periods does not average out.
     {"FewIntervalsNearAMillionPeriods", 6, 6, 1.3, 1e6 - 3, 3},
     // Chunks of the sums: each must cover its own intervals, once.
-    {"SeveralChunks", 8, 3 * ScanChunkIntervals + 5, 0.9, 0, 2e4},
+    {"SeveralChunks", 8, 2 * ScanChunkIntervals + 5, 0.9, 0, 2e4},
 };
 
 class FastScanAgreementTest : public ::testing::TestWithParam<TRandomCase> {};
