@@ -21,19 +21,7 @@ if [[ ! -x $batch ]]; then
     echo "no executable $batch" >&2
     exit 2
 fi
-if [[ ! -s $data ]]; then
-    echo "generating $lines lines into $data" >&2
-    # The default layout: time in positions 1-9, value in 11-18, CR LF line ends. Times step
-    # by 0.001 from 1; the value is a sine of period 1 and amplitude 10 with uniform noise.
-    awk -v n="$lines" 'BEGIN {
-        srand(1)
-        for (i = 0; i < n; ++i) {
-            t = 1 + i * 0.001
-            printf "%9.3f %8.4f\r\n", t, 10 * sin(6.283185307179586 * t) + (rand() - 0.5)
-        }
-    }' > "$data.part"
-    mv "$data.part" "$data"
-fi
+"$(dirname "$0")/make-chain-data.sh" "$data" "$lines"
 
 echo "zeltrovan-batch: $batch"
 echo "data file: $data ($(wc -l < "$data") lines, $(du -h "$data" | cut -f1))"

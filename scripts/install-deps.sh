@@ -9,6 +9,7 @@ packages=(
     qt6-translations-l10n
     parallel
     help2man man-db dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
+    python3-numpy
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,18 @@
 // The period scan's correlation sums: the literal 168 extended-precision sines an interval
-// against the fast evaluation, side by side on the same series.
+// against the fast evaluation with each kernel, and against the floor of 21 vectorised
+// sine-cosine pairs an interval, side by side on the same series.
 #include "analysis/FastScan.h"
 #include "analysis/LiteralScan.h"
+
+#ifdef ZELTROVAN_SCAN_FLOOR
+#include "ScanFloor.h"
+#endif
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace zeltrovan {
@@ -47,7 +53,7 @@ void BM_LiteralScan(benchmark::State& state) {
     SetIntervals(state);
 }
 
-void FastScan(benchmark::State& state, TScanKernel kernel, unsigned threads) {
+void FastScan(benchmark::State& state, const TScanKernel& kernel, unsigned threads) {
     const TScanSeries series = MakeSeries(static_cast<std::size_t>(state.range(0)));
     const TTrialPeriods periods = MakeTrialPeriods(CentralPeriod);
     for (auto _ : state) {
@@ -58,19 +64,57 @@ void FastScan(benchmark::State& state, TScanKernel kernel, unsigned threads) {
     state.counters["threads"] = threads;
 }
 
-void BM_FastScanBaselineKernel(benchmark::State& state) {
-    FastScan(state, TScanKernel::Baseline, 1);
+// One thread, each kernel of the table that this processor runs.
+void BM_FastScanKernel(benchmark::State& state, const TScanKernel* kernel) {
+    FastScan(state, *kernel, 1);
 }
-void BM_FastScanBestKernel(benchmark::State& state) {
-    FastScan(state, BestScanKernel(), 1);
+// The widest kernel on a given number of threads, for the crossover where threads pay.
+void BM_FastScanThreads(benchmark::State& state) {
+    FastScan(state, BestScanKernel(), static_cast<unsigned>(state.range(1)));
 }
 void BM_FastScanThreaded(benchmark::State& state) {
     FastScan(state, BestScanKernel(), ScanThreadCount(static_cast<std::size_t>(state.range(0))));
 }
 
+#ifdef ZELTROVAN_SCAN_FLOOR
+// 21 vectorised sine-cosine pairs per interval with the given vector width, same series.
+void BM_ScanFloor(benchmark::State& state, double (*pairs)(const double*, std::size_t)) {
+    const TScanSeries series = MakeSeries(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(pairs(series.Residuals.data(), series.Residuals.size() - 1));
+    }
+    SetIntervals(state);
+}
+#endif
+
+const bool Registered = [] {
+    for (const TScanKernel& kernel : ScanKernels()) {
+        if (kernel.Runs()) {
+            benchmark::RegisterBenchmark(("BM_FastScanKernel/" + std::string(kernel.Name)).c_str(),
+                                         BM_FastScanKernel, &kernel)
+                ->Arg(100'000)
+                ->Arg(10'000'000)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+#ifdef ZELTROVAN_SCAN_FLOOR
+    for (const scanfloor::TScanFloor& floor : scanfloor::ScanFloors()) {
+        if (floor.Runs()) {
+            benchmark::RegisterBenchmark(("BM_ScanFloor/" + std::string(floor.Name)).c_str(), BM_ScanFloor,
+                                         floor.Pairs)
+                ->Arg(10'000'000)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+#endif
+    return true;
+}();
+
 BENCHMARK(BM_LiteralScan)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastScanBaselineKernel)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastScanBestKernel)->Arg(100'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastScanThreads)
+    ->ArgsProduct({{8'192, 16'384, 25'000, 100'000, 400'000}, {1, 2, 4}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_FastScanThreaded)->Arg(10'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "analysis/LiteralScan.h"
 #include "analysis/ScanKernel.h"
+#include "model/UsableCpus.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,14 @@ using scankernel::TChunkKernel;
 using scankernel::TChunkSums;
 using scankernel::TKernelPeriods;
 
-constexpr std::size_t ThreadedFrom = 200'000;
-constexpr unsigned MostThreads = 32;
-// Intervals summed into one partial result; fixed, so the order of additions is too.
-constexpr std::size_t ChunkIntervals = 8192;
+static_assert(scankernel::Lanes >= TrialPeriodCount, "a lane for every trial period");
+static_assert(scankernel::Lanes % 8 == 0, "whole vectors of the widest kernel");
+
+// A chunk takes about 0.8 ms with the AVX2 kernel, starting a thread some tens of
+// microseconds: measured (BM_FastScanThreads), two chunks on two threads already take 0.7 of
+// the time of one thread, so a thread a chunk pays from the second chunk on.
+constexpr std::size_t ChunkIntervals = ScanChunkIntervals;
+constexpr unsigned MostThreads = 64;
 
 // The kernels' argument reduction holds for |u| < 2^51 half turns; the margin keeps the
 // literal sine arguments (which add a phase) far below 2^63 as well.
@@ -51,10 +56,6 @@ std::optional<TKernelPeriods> KernelPeriods(const TTrialPeriods& periods, long d
     return kernelPeriods;
 }
 
-TChunkKernel Kernel(TScanKernel kernel) {
-    return kernel == TScanKernel::Avx512 ? scankernel::ScanChunkAvx512 : scankernel::ScanChunkBaseline;
-}
-
 void ScanChunks(TChunkKernel kernel, std::span<const double> times, std::span<const double> residuals,
                 std::size_t intervals, const TKernelPeriods& periods, std::size_t firstChunk,
                 std::size_t lastChunk, std::vector<TChunkSums>& partial) {
@@ -79,22 +80,31 @@ bool InRange(const std::vector<TChunkSums>& partial, long double largestRate) {
 
 } // namespace
 
-TScanKernel BestScanKernel() noexcept {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma") ? TScanKernel::Avx512
-                                                                              : TScanKernel::Baseline;
+const TScanKernel& BestScanKernel() noexcept {
+    static const TScanKernel& best = []() -> const TScanKernel& {
+        const std::span<const TScanKernel> kernels = ScanKernels();
+        const auto runs = std::find_if(kernels.rbegin(), kernels.rend(),
+                                       [](const TScanKernel& kernel) { return kernel.Runs(); });
+        return runs == kernels.rend() ? kernels.front() : *runs;
+    }();
+    return best;
+}
+
+unsigned ScanThreadCount(std::size_t intervals, unsigned cpus) noexcept {
+    const std::size_t chunks = (intervals + ChunkIntervals - 1) / ChunkIntervals;
+    return static_cast<unsigned>(
+        std::clamp<std::size_t>(std::min<std::size_t>({cpus, MostThreads, chunks}), 1, MostThreads));
 }
 
 unsigned ScanThreadCount(std::size_t intervals) noexcept {
-    if (intervals < ThreadedFrom) {
-        return 1;
-    }
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MostThreads);
+    // The CPUs are looked up only where more than one chunk could use them.
+    return intervals <= ChunkIntervals ? 1 : ScanThreadCount(intervals, UsableCpuCount());
 }
 
 std::optional<TCorrelationSums> FastCorrelationSums(std::span<const double> times,
                                                     std::span<const double> residuals,
                                                     const TTrialPeriods& periods, unsigned threads,
-                                                    TScanKernel kernel) {
+                                                    const TScanKernel& kernel) {
     TCorrelationSums sums{};
     const std::size_t intervals = ScanIntervalCount(times.size(), residuals.size());
     if (intervals == 0) {
@@ -111,7 +121,7 @@ std::optional<TCorrelationSums> FastCorrelationSums(std::span<const double> time
     const std::size_t chunks = (intervals + ChunkIntervals - 1) / ChunkIntervals;
     std::vector<TChunkSums> partial(chunks);
     const std::size_t parts = std::clamp<std::size_t>(threads, 1, chunks);
-    const TChunkKernel chunkKernel = Kernel(kernel);
+    const TChunkKernel chunkKernel = kernel.Scan;
     {
         // Joined when the block ends, also when starting one of them failed.
         std::vector<std::jthread> workers;

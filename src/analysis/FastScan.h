@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/ScanKernelTable.h"
 #include "analysis/ScanTables.h"
 
 #include <optional>
@@ -7,14 +8,17 @@
 
 namespace zeltrovan {
 
-enum class TScanKernel { Baseline, Avx512 };
+// Intervals summed into one partial result; fixed, so the order of additions is too.
+inline constexpr std::size_t ScanChunkIntervals = 8192;
 
-// The fastest kernel this processor runs.
-TScanKernel BestScanKernel() noexcept;
+// The widest kernel this processor runs: the last of ScanKernels() that runs.
+const TScanKernel& BestScanKernel() noexcept;
 
-// One thread below 200,000 intervals, where starting threads costs more than it saves;
-// the processor's hardware threads above.
+// The CPUs this process may use, but never more threads than chunks of intervals: a single
+// chunk runs on this thread, and from two chunks on threads were measured to pay.
 unsigned ScanThreadCount(std::size_t intervals) noexcept;
+// The same for a given number of usable CPUs, for tests.
+unsigned ScanThreadCount(std::size_t intervals, unsigned cpus) noexcept;
 
 // The correlation sums through sin(a + phase) = sin a cos phase + cos a sin phase: per
 // interval and trial period one vectorised sine-cosine pair in double precision carries all
@@ -28,7 +32,7 @@ unsigned ScanThreadCount(std::size_t intervals) noexcept;
 std::optional<TCorrelationSums> FastCorrelationSums(std::span<const double> times,
                                                     std::span<const double> residuals,
                                                     const TTrialPeriods& periods, unsigned threads,
-                                                    TScanKernel kernel);
+                                                    const TScanKernel& kernel);
 
 // The fast evaluation where it applies, the literal one (with its fault points) elsewhere.
 TCorrelationSums CorrelationSums(std::span<const double> times, std::span<const double> residuals,

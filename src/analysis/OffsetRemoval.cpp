@@ -1,7 +1,10 @@
 #include "analysis/Actions.h"
 #include "analysis/AnalysisMessages.h"
+#include "analysis/IndexParts.h"
 #include "model/FloatFaults.h"
+#include "model/HugePages.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zeltrovan {
@@ -17,14 +20,38 @@ TOutcome Button7Click(TWorkData& data, TMessageSink& messages) {
     offsetFree.Clear();
     const auto x = derivative.XValues();
     const auto y = derivative.YValues();
-    residuals.resize(x.size());
-    offsetFree.Reserve(x.size());
+    const std::size_t count = x.size();
 
+    // Every residual depends on its own point alone, so the parts may run on threads; the
+    // first residual that overflows ends the series where the serial walk would have stopped.
     const long double mean = data.State.DerivMean;
-    ClearFloatFaults();
-    for (std::size_t i = 0; i < x.size(); ++i) {
+    const TSeries::TInOrderArrays shifted = offsetFree.StartInOrder(count, colours::Green);
+    const std::size_t end = FirstStopOfParts(count, [&](std::size_t i) {
         const auto residual = static_cast<double>(y[i] - mean);
-        // Only the rounding to a double can fault, and it leaves an infinity behind.
+        shifted.X[i] = x[i];
+        shifted.Y[i] = residual;
+        return static_cast<bool>(std::isfinite(residual));
+    });
+    offsetFree.Truncate(end);
+    const auto written = offsetFree.YValues();
+    if (end == count) {
+        // Copied into place without first filling the array with zeros; a new array gets
+        // huge pages, as the series did.
+        if (residuals.capacity() < count) {
+            std::vector<double> fresh;
+            fresh.reserve(count);
+            AdviseHugePages(fresh.data(), count * sizeof(double));
+            residuals = std::move(fresh);
+        }
+        residuals.assign(written.begin(), written.end());
+        return TOutcome::Completed;
+    }
+    residuals.resize(count);
+    std::copy(written.begin(), written.end(), residuals.begin());
+    // The fault flags of the threads are their own: the serial walk meets the overflow again.
+    ClearFloatFaults();
+    for (std::size_t i = end; i < count; ++i) {
+        const auto residual = static_cast<double>(y[i] - mean);
         if (!std::isfinite(residual)) {
             ThrowOnFloatFault();
         }

@@ -6,7 +6,7 @@
 // header and the kernel sources use no inline library code that could be merged across them.
 namespace zeltrovan::scankernel {
 
-// The 21 trial periods padded to a multiple of every vector width.
+// The 21 trial periods padded to a multiple of every vector width; FastScan.cpp ties the two.
 inline constexpr std::size_t Lanes = 24;
 
 inline constexpr double Pi = 3.141592653589793;
@@ -33,11 +33,8 @@ struct TChunkSums {
 using TChunkKernel = void (*)(const double* times, const double* residuals, std::size_t first,
                               std::size_t last, const TKernelPeriods& periods, TChunkSums& sums);
 
-// SSE2, which every x86-64 processor has (SLEEF picks its best 2-lane variant at run time).
-void ScanChunkBaseline(const double* times, const double* residuals, std::size_t first, std::size_t last,
+// Plain double arithmetic, for every processor; the platform's tables list it first.
+void ScanChunkPortable(const double* times, const double* residuals, std::size_t first, std::size_t last,
                        const TKernelPeriods& periods, TChunkSums& sums);
-// AVX-512F with FMA; only for processors that report both.
-void ScanChunkAvx512(const double* times, const double* residuals, std::size_t first, std::size_t last,
-                     const TKernelPeriods& periods, TChunkSums& sums);
 
 } // namespace zeltrovan::scankernel

@@ -10,11 +10,14 @@ namespace zeltrovan::scankernel {
 // Library functions are avoided (builtins instead): an inline one instantiated here could be
 // merged with a copy built for another instruction set.
 // TOps supplies: TVector, Width, Load, Store, Broadcast, Add, Sub, Mul, ProductError(a, b, p)
-// (the rounding error of p = a * b, exactly) and SinCosPi(f, sin, cos).
+// (the rounding error of p = a * b, exactly) and SinCosPi(f, sin, cos) for |f| <= 1. SLEEF's
+// radian pair serves the last: it is cheaper than its half-turn pair, and the one rounding
+// of pi f costs under 1e-15 of a radian here.
 template <class TOps>
 inline void ScanChunkBody(const double* times, const double* residuals, std::size_t first, std::size_t last,
                           const TKernelPeriods& periods, TChunkSums& sums) {
     using V = typename TOps::TVector;
+    static_assert(Lanes % TOps::Width == 0, "every lane belongs to one vector");
     constexpr std::size_t Groups = Lanes / TOps::Width;
     // Adding and subtracting 1.5 * 2^52 rounds to the nearest integer for |h| < 2^51.
     const V rounder = TOps::Broadcast(0x1.8p52);

@@ -14,9 +14,10 @@ inline constexpr long double ScanTwoPi = 6.28318L;
 inline constexpr long double ScanFourPi = 12.56636L;
 
 // The trial phases (j - 1) * 3.14159 / 4, j = 1..8, as written decimals.
-inline constexpr std::array<double, PhaseCount> ScanPhases = {
-    0, 0.7853975, 1.570795, 2.3561925, 3.14159, 3.9269875, 4.712385, 5.4977825,
+inline constexpr std::array ScanPhases = {
+    0.0, 0.7853975, 1.570795, 2.3561925, 3.14159, 3.9269875, 4.712385, 5.4977825,
 };
+static_assert(ScanPhases.size() == PhaseCount, "one phase for every column of sums");
 
 // Trial periods T[1..21] held at indices 0..20.
 using TTrialPeriods = std::array<double, TrialPeriodCount>;

@@ -9,19 +9,19 @@ namespace zeltrovan {
 
 namespace {
 
-// Mean in extended precision, shifted by the first value so that equal values give that
-// value exactly and a large common offset does not swamp the spread.
+// (sum of v) / n with the sum taken in index order in extended precision.
 long double Mean(std::span<const double> values) {
-    const long double origin = values.front();
     long double sum = 0;
     for (const double v : values) {
-        sum += v - origin;
+        sum += v;
     }
-    return origin + sum / static_cast<long double>(values.size());
+    return sum / static_cast<long double>(values.size());
 }
 
 // Sample standard deviation (divisor n - 1, n >= 2) in a second pass over the deviations
-// from the mean: never negative under the square root, exactly 0 for equal values.
+// from the extended mean: never negative under the square root. For equal values v the
+// stored mean m' (the double nearest the extended mean m) lies within 2 |v - m| of v, while
+// the deviation is at least |v - m|: three deviations always cover it, so none is removed.
 long double SampleStdDev(std::span<const double> values, long double mean) {
     long double squares = 0;
     for (const double v : values) {

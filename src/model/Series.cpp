@@ -1,8 +1,10 @@
 #include "model/Series.h"
 
 #include "model/Failure.h"
+#include "model/HugePages.h"
 
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace zeltrovan {
@@ -106,6 +108,32 @@ void TSeries::TrimCapacity() noexcept {
         }
     } catch (const std::bad_alloc&) {
         // The series stays as it is, only larger than it needs to be.
+    }
+}
+
+TSeries::TInOrderArrays TSeries::StartInOrder(std::size_t count, TColour colour) {
+    if (!FX.empty()) {
+        throw std::logic_error("StartInOrder on a series that holds points");
+    }
+    FUniformColour = colour;
+    FX.reserve(count);
+    FY.reserve(count);
+    AdviseHugePages(FX.data(), count * sizeof(double));
+    AdviseHugePages(FY.data(), count * sizeof(double));
+    FX.resize(count);
+    FY.resize(count);
+    ++FRevision;
+    return {FX, FY};
+}
+
+void TSeries::Truncate(std::size_t count) noexcept {
+    if (count < FX.size()) {
+        FX.resize(count);
+        FY.resize(count);
+        if (!FColours.empty()) {
+            FColours.resize(count);
+        }
+        ++FRevision;
     }
 }
 

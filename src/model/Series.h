@@ -54,6 +54,18 @@ class TSeries {
     // many went. Leaves the same series as deleting those points one at a time.
     template <class TPredicate> std::size_t DeleteWhereY(TPredicate remove);
 
+    // For a filling pass over an empty series whose abscissae come in ascending order, written
+    // by the caller (from several threads if it likes): sizes the series once to count points
+    // of one colour and gives the two arrays to fill. Truncate then keeps the points written.
+    // Throws std::logic_error unless the series is empty.
+    struct TInOrderArrays {
+        std::span<double> X;
+        std::span<double> Y;
+    };
+    TInOrderArrays StartInOrder(std::size_t count, TColour colour);
+    // Keeps the first count points (no change when count >= Count()).
+    void Truncate(std::size_t count) noexcept;
+
     // Pre-sizes for a known or estimated number of points, so a filling pass allocates once.
     void Reserve(std::size_t count);
     // Gives back spare capacity beyond half the size, as left by an estimate that was too

@@ -59,6 +59,20 @@ TEST_F(DerivativeTest, IsExactForASquareOnUnequalSpacing) {
     EXPECT_EQ(Points(Data.Series4), (std::vector<TPoint>{{0, 0.5}, {0.5, 2.5}, {2, 5.25}}));
 }
 
+TEST_F(DerivativeTest, TakesBothDifferencesInExtendedPrecision) {
+    // 1e16 - 1 has no double; rounded to 1e16 before the division by 3 the rise would give
+    // 3333333333333333.5 instead of the exact quotient. Likewise the run 2^53 + 1, rounded to
+    // 2^53, would make the quotient 1 + 2^-52 instead of 1.
+    Fill(Data.Series1, {{0, 1}, {3, 1e16}, {6, 1}});
+    Button5Click(Data, '.', Messages);
+    EXPECT_EQ(Points(Data.Series4), (std::vector<TPoint>{{0, 3333333333333333}, {3, -3333333333333333}}));
+
+    Data.Series1.Clear();
+    Fill(Data.Series1, {{1, 0}, {0x1p53 + 2, 0x1p53 + 2}});
+    Button5Click(Data, '.', Messages);
+    EXPECT_EQ(Points(Data.Series4), (std::vector<TPoint>{{1, 1}}));
+}
+
 TEST_F(DerivativeTest, StopsAtEqualTimesKeepingThePointsBefore) {
     Fill(Data.Series1, {{0, 0}, {1, 1}, {1, 5}, {2, 6}});
     EXPECT_EQ(Button5Click(Data, '.', Messages), TOutcome::Stopped);

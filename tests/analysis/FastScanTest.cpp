@@ -3,13 +3,19 @@
 #include "analysis/Amplitude.h"
 #include "analysis/LiteralScan.h"
 #include "model/Failure.h"
+#include "model/UsableCpus.h"
 
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
+#include <span>
 #include <vector>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace zeltrovan {
 namespace {
@@ -37,10 +43,13 @@ TScanInput RandomInput(unsigned seed, std::size_t points, double period, double 
     return input;
 }
 
-std::vector<TScanKernel> AvailableKernels() {
-    std::vector<TScanKernel> kernels{TScanKernel::Baseline};
-    if (BestScanKernel() != TScanKernel::Baseline) {
-        kernels.push_back(BestScanKernel());
+// Every kernel of the platform's table that this processor runs.
+std::vector<const TScanKernel*> RunnableKernels() {
+    std::vector<const TScanKernel*> kernels;
+    for (const TScanKernel& kernel : ScanKernels()) {
+        if (kernel.Runs()) {
+            kernels.push_back(&kernel);
+        }
     }
     return kernels;
 }
@@ -66,6 +75,8 @@ const TRandomCase RandomCases[] = {
     {"ShortPeriodLongSpan", 5, 2000, 1e-3, 0, 1e6},
     // Few terms: the rounding of single sine arguments near 10^6 periods does not average out.
     {"FewIntervalsNearAMillionPeriods", 6, 6, 1.3, 1e6 - 3, 3},
+    // Chunks of the sums: each must cover its own intervals, once.
+    {"SeveralChunks", 8, 2 * ScanChunkIntervals + 5, 0.9, 0, 2e4},
 };
 
 class FastScanAgreementTest : public ::testing::TestWithParam<TRandomCase> {};
@@ -93,9 +104,9 @@ TEST_P(FastScanAgreementTest, AgreesWithTheLiteralEvaluation) {
     const double tolerance = 1e-9 * largest;
     const double precision = 1e-11 * largest;
 
-    for (const TScanKernel kernel : AvailableKernels()) {
-        SCOPED_TRACE(kernel == TScanKernel::Baseline ? "baseline kernel" : "vector kernel");
-        const auto fast = FastCorrelationSums(input.Times, input.Residuals, input.Periods, 1, kernel);
+    for (const TScanKernel* kernel : RunnableKernels()) {
+        SCOPED_TRACE(kernel->Name);
+        const auto fast = FastCorrelationSums(input.Times, input.Residuals, input.Periods, 1, *kernel);
         ASSERT_TRUE(fast.has_value());
         std::size_t decidedPhases = 0;
         for (std::size_t k = 0; k < TrialPeriodCount; ++k) {
@@ -123,6 +134,52 @@ INSTANTIATE_TEST_SUITE_P(RandomSeries, FastScanAgreementTest, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<TRandomCase>& param) {
                              return std::string(param.param.Name);
                          });
+
+TEST(FastScanTest, TheDispatchTakesTheWidestKernelThatRuns) {
+    const std::span<const TScanKernel> kernels = ScanKernels();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_TRUE(kernels.front().Runs());
+    const std::vector<const TScanKernel*> runnable = RunnableKernels();
+    EXPECT_EQ(&BestScanKernel(), runnable.back());
+    for (std::size_t a = 0; a < kernels.size(); ++a) {
+        for (std::size_t b = a + 1; b < kernels.size(); ++b) {
+            EXPECT_NE(kernels[a].Name, kernels[b].Name);
+            EXPECT_NE(kernels[a].Scan, kernels[b].Scan) << kernels[a].Name;
+        }
+    }
+}
+
+TEST(FastScanTest, ThreadsFitTheWorkAndTheCpus) {
+    EXPECT_EQ(ScanThreadCount(100), 1u);
+    EXPECT_EQ(ScanThreadCount(100, 16), 1u);
+    EXPECT_EQ(ScanThreadCount(ScanChunkIntervals, 16), 1u);
+    EXPECT_EQ(ScanThreadCount(2 * ScanChunkIntervals, 16), 2u);
+    const std::size_t large = 100'000'000;
+    EXPECT_EQ(ScanThreadCount(large), std::min(UsableCpuCount(), 64u));
+    EXPECT_EQ(ScanThreadCount(large, 7), 7u);
+    EXPECT_EQ(ScanThreadCount(large, 0), 1u);
+    // Never more threads than chunks, however many CPUs there are.
+    const std::size_t chunks = 40;
+    EXPECT_EQ(ScanThreadCount(chunks * ScanChunkIntervals, 1000), chunks);
+    EXPECT_EQ(ScanThreadCount(chunks * ScanChunkIntervals - 1, 1000), chunks);
+#ifdef __linux__
+    // Narrowed to one CPU, as by taskset: one thread, whatever the size.
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &original)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned narrowed = ScanThreadCount(large);
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    EXPECT_EQ(narrowed, 1u);
+#endif
+}
 
 TEST(FastScanTest, ResultDoesNotDependOnTheNumberOfThreads) {
     const TScanInput input = RandomInput(7, 300'001, 1.7, 0, 2e5);

@@ -47,6 +47,18 @@ TEST_F(OffsetRemovalTest, SubtractsTheMeanOfTheUnfilteredDerivative) {
     EXPECT_EQ(Data.Series5.Y(19), -mean);
 }
 
+#if defined(__x86_64__)
+// Pins the bits of the 80-bit extended type; a wider long double rounds once and differs.
+TEST_F(OffsetRemovalTest, SubtractsInExtendedPrecision) {
+    // 1 - m is 1 + 2^-53 + 2^-80: rounded to 64 bits it is the halfway point 1 + 2^-53, which
+    // goes to the even 1; a subtraction in double would round straight up to 1 + 2^-52.
+    Fill(Data.Series4, {{0, 1}, {1, 1}});
+    Data.State.DerivMean = -(0x1p-53 + 0x1p-80);
+    Button7Click(Data, Messages);
+    EXPECT_EQ(Data.State.Residuals, (std::vector<double>{1, 1}));
+}
+#endif
+
 TEST_F(OffsetRemovalTest, ReplacesEarlierResultsEvenOfASinglePoint) {
     Fill(Data.Series4, {{0, 4}, {1, 6}});
     Fill(Data.Series5, {{0.5, 100}});

@@ -1,5 +1,8 @@
 #include "analysis/Actions.h"
+#include "analysis/Amplitude.h"
 #include "analysis/FastScan.h"
+#include "analysis/LiteralScan.h"
+#include "analysis/ProcessorSine.h"
 #include "analysis/ScanTables.h"
 #include "model/Failure.h"
 #include "support/RecordingSink.h"
@@ -177,11 +180,35 @@ TEST_F(PeriodScanTest, StopsTheSumsWhereTheResidualsEnd) {
     EXPECT_EQ(shortened, BarY(Data.Series2));
 }
 
+TEST(PeriodScanConstantsTest, TheShortDecimalsOfPiAndThePhases) {
+    // Reference values to 40 digits with 3.14159, 6.28318, 12.56636 and the written phases;
+    // the full-precision constants move them by about 1e-6.
+    const TCorrelationSums sums = LiteralCorrelationSums(std::vector<double>{0, 1, 2},
+                                                         std::vector<double>{0, 1, -1}, MakeTrialPeriods(4));
+    struct TSumCase {
+        std::size_t Period;
+        std::size_t Phase;
+        double Expected;
+    };
+    const TSumCase cases[] = {
+        {0, 1, 1.382685577503772},       {0, 7, 0.9238691599470401}, {10, 1, 1.414212624182136},
+        {10, 7, -9.381850462460962e-06}, {20, 1, 1.124842556645976}, {20, 7, -0.46593257967191526},
+    };
+    for (const TSumCase& c : cases) {
+        EXPECT_NEAR(sums[c.Period][c.Phase], c.Expected, 1e-14) << c.Period << " " << c.Phase;
+    }
+    EXPECT_NEAR(BarAmplitude(1, 1, 2.25), 0.14147129951751847, 1e-15);
+}
+
 TEST_F(PeriodScanTest, SineArgumentsOf2To63OrMoreContributeNothing) {
     Data.Series5.Clear();
     SetResiduals(Data, {0, 0x1p62, 0x1p63}, {0, 1, 1});
     ASSERT_EQ(Scan("1"), TOutcome::Completed);
     EXPECT_EQ(BarY(Data.Series2), std::vector<double>(TrialPeriodCount, 0.0));
+    // The boundary itself is unreduced too.
+    EXPECT_EQ(ProcessorSine(0x1p63L), 0.0L);
+    EXPECT_EQ(ProcessorSine(-0x1p63L), 0.0L);
+    EXPECT_NE(ProcessorSine(0x1p62L), 0.0L);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace zeltrovan {
@@ -46,11 +47,12 @@ TEST_F(SigmaFilterTest, RemovesOnlyPointsBeyondThreeDeviations) {
         {"twenty zeros and a ten", Repeated(20, 0, {10}), 10.0 / 21, std::sqrt(100.0 / 21), 1},
         // Limit about 9.49, the ten lies 9 away and stays.
         {"nine zeros and a ten", Repeated(9, 0, {10}), 1, std::sqrt(10.0), 0},
-        // Equal values: deviation exactly 0, every point 0 away, nothing goes and nothing fails;
-        // enough of them that even an extended-precision sum of the values is inexact.
-        {"equal tenths", Repeated(100000, 0.1), 0.1, 0, 0},
-        {"equal thirds", Repeated(99999, 0.3), 0.3, 0, 0},
+        // Close to the limit on either side: 2.95 deviations stay, 3.02 go.
+        {"nine zeros, a two and a ten", Repeated(9, 0, {2, 10}), 12.0 / 11, std::sqrt(100.0 / 11), 0},
+        {"ten zeros and a ten", Repeated(10, 0, {10}), 10.0 / 11, std::sqrt(100.0 / 11), 1},
+        // Equal values whose sums are exact: mean that value, deviation exactly 0.
         {"equal halves", Repeated(7, 0.5), 0.5, 0, 0},
+        {"equal twos", Repeated(1000, 2), 2, 0, 0},
     };
     for (const TSigmaCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -63,6 +65,46 @@ TEST_F(SigmaFilterTest, RemovesOnlyPointsBeyondThreeDeviations) {
         EXPECT_EQ(Data.Series4.Count(), c.Values.size() - c.Removed);
         EXPECT_EQ(Messages.Texts, (std::vector<std::string>{"Убрано точек: " + std::to_string(c.Removed)}));
     }
+}
+
+TEST_F(SigmaFilterTest, EqualValuesNeverFailAndLoseNoPoint) {
+    // The extended sum of many equal values is inexact, so the mean may be a bit off the
+    // value and the deviation a hair above 0; either way every point stays. The second case
+    // has a stored mean one bit off the value.
+    struct TEqualCase {
+        double Value;
+        std::size_t Count;
+    };
+    const TEqualCase cases[] = {
+        {0.1, 100'000},      {0.3, 99'999},     {0x1.1d698706107f5p+3, 153'428},
+        {-7.3e-301, 50'001}, {1.7e308, 20'000}, {0x1.fffffffffffffp-1022, 30'000},
+        {-2.2e-5, 2},
+    };
+    for (const TEqualCase& c : cases) {
+        SCOPED_TRACE(c.Value);
+        Data.Series4.Clear();
+        Messages.Texts.clear();
+        FillDerivative(Data.Series4, Repeated(c.Count, c.Value));
+        EXPECT_EQ(Button6Click(Data, Messages), TOutcome::Completed);
+        EXPECT_EQ(Data.Series4.Count(), c.Count);
+        EXPECT_EQ(Messages.Texts, (std::vector<std::string>{"Убрано точек: 0"}));
+        EXPECT_NEAR(Data.State.DerivMean, c.Value, 1e-14 * std::fabs(c.Value));
+        EXPECT_LT(Data.State.DerivStdDev, 1e-14 * std::fabs(c.Value));
+    }
+}
+
+TEST_F(SigmaFilterTest, TheMeanIsTheSumOverTheCount) {
+    // An irregular series whose mean, taken as the plain extended sum over n, rounds to the
+    // correctly rounded mean; shifting the values by the first one before summing gives the
+    // double one bit below.
+    std::mt19937_64 random(21);
+    std::vector<double> values(5000);
+    for (double& v : values) {
+        v = std::ldexp(static_cast<double>(random() >> 11), -53) * 3 - 1;
+    }
+    FillDerivative(Data.Series4, values);
+    Button6Click(Data, Messages);
+    EXPECT_EQ(Data.State.DerivMean, 0x1.f3821b02ec807p-2);
 }
 
 TEST_F(SigmaFilterTest, ALargeCommonOffsetKeepsTheSpread) {

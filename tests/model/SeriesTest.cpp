@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace zeltrovan {
@@ -161,6 +162,29 @@ TEST(Series, EveryChangeAndOnlyAChangeMovesTheRevision) {
 
 // The one-pass removal must leave exactly what deleting the same points one at a time leaves,
 // colours included.
+TEST(Series, AFillingPassInOrderKeepsWhatItWrote) {
+    TSeries series(colours::Blue);
+    const TSeries::TInOrderArrays arrays = series.StartInOrder(4, colours::Green);
+    ASSERT_EQ(arrays.X.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        arrays.X[i] = static_cast<double>(i);
+        arrays.Y[i] = 10.0 * static_cast<double>(i);
+    }
+    const std::uint64_t filled = series.Revision();
+    series.Truncate(7); // more than it holds: no change
+    EXPECT_EQ(series.Revision(), filled);
+    series.Truncate(3);
+    EXPECT_NE(series.Revision(), filled);
+    ASSERT_EQ(series.Count(), 3u);
+    EXPECT_EQ(series.Y(2), 20.0);
+    EXPECT_EQ(series.Colour(1), colours::Green);
+    // Later points go by the order rule as usual.
+    EXPECT_EQ(series.Add(1.5, 0, colours::Green), 2u);
+    EXPECT_EQ(series.Count(), 4u);
+    // Only an empty series can be filled so: its points would be overwritten.
+    EXPECT_THROW(series.StartInOrder(2, colours::Green), std::logic_error);
+}
+
 TEST(Series, DeleteWhereYEqualsDeletingOneByOne) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> value(0, 9);

@@ -57,6 +57,8 @@ const TFormatCase FormatCases[] = {
     // 1.2345678901230749957..., taken to 1.23456789012307500 first and then rounded up.
     {1.234567890123075, '.', "1.23456789012308"},
     {1.000000000000005, '.', "1.00000000000001"},
+    // Digits 16 to 19 are 4987: 18 digits keep the 16th a 4, 17 would make it a 5.
+    {3.494644894969285, '.', "3.49464489496928"},
     // Not reached from the series, whose values are finite, but defined all the same.
     {std::numeric_limits<double>::infinity(), '.', "INF"},
     {-std::numeric_limits<double>::infinity(), '.', "-INF"},

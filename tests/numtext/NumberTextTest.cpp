@@ -58,6 +58,8 @@ TEST(ParseWholeNumber, AcceptsDecimalAndHexadecimalForms) {
         {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"$FF", 255},
         {"$ff", 255},
+        // The first letters of both cases are digits too.
+        {"$aA", 170},
         {"xff", 255},
         {"XfF", 255},
         {"0x10", 16},

@@ -20,10 +20,8 @@ struct TAvx512Ops {
     static TVector Mul(TVector a, TVector b) { return _mm512_mul_pd(a, b); }
     static TVector ProductError(TVector a, TVector b, TVector p) { return _mm512_fmsub_pd(a, b, p); }
 
-    // sin and cos of pi f for |f| <= 1: the radian pair of SLEEF is cheaper than its
-    // half-turn pair, and the one rounding of pi f costs under 1e-15 of a radian here.
     static void SinCosPi(TVector f, TVector& sine, TVector& cosine) {
-        const Sleef___m512d_2 result = Sleef_sincosd8_u35(Mul(f, Broadcast(Pi)));
+        const Sleef___m512d_2 result = Sleef_sincosd8_u35avx512f(Mul(f, Broadcast(Pi)));
         sine = result.x;
         cosine = result.y;
     }

@@ -1,3 +1,4 @@
+// SSE2, which every x86-64 processor has; SLEEF picks its best 2-lane variant at run time.
 #include "analysis/ScanKernelBody.h"
 
 #include <emmintrin.h>
@@ -31,8 +32,6 @@ struct TSse2Ops {
         return Add(error, Mul(aLow, bLow));
     }
 
-    // sin and cos of pi f for |f| <= 1: the radian pair of SLEEF is cheaper than its
-    // half-turn pair, and the one rounding of pi f costs under 1e-15 of a radian here.
     static void SinCosPi(TVector f, TVector& sine, TVector& cosine) {
         const Sleef___m128d_2 result = Sleef_sincosd2_u35(Mul(f, Broadcast(Pi)));
         sine = result.x;
@@ -42,8 +41,8 @@ struct TSse2Ops {
 
 } // namespace
 
-void ScanChunkBaseline(const double* times, const double* residuals, std::size_t first, std::size_t last,
-                       const TKernelPeriods& periods, TChunkSums& sums) {
+void ScanChunkSse2(const double* times, const double* residuals, std::size_t first, std::size_t last,
+                   const TKernelPeriods& periods, TChunkSums& sums) {
     ScanChunkBody<TSse2Ops>(times, residuals, first, last, periods, sums);
 }
 

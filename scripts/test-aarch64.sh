@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the core libraries and zeltrovan-batch for aarch64 with Debian's cross compiler and
+# runs their tests under user-mode emulation (the window is not cross-built).
+# Usage: scripts/test-aarch64.sh [JOBS]   (default: the number of CPUs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${1:-$(nproc)}
+
+# The cross compiler, the emulator and the arm64 builds of the libraries the core links. The
+# emulated programs load Debian's arm64 libraries (libstdc++6:arm64 among them) from their
+# multiarch folders: loading the cross compiler's own copies instead (qemu -L) hangs every
+# thread and child process they start.
+packages=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+    libsleef-dev:arm64)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    dpkg --add-architecture arm64
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+build=build-aarch64
+mkdir -p "$build"
+cat >"$build/toolchain.cmake" <<'TOOLCHAIN'
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
+# Debian's multiarch folders hold the arm64 libraries beside the native ones.
+set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+TOOLCHAIN
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/$build/toolchain.cmake" \
+    -DZELTROVAN_BUILD_UI=OFF -DZELTROVAN_BUILD_BENCHMARKS=OFF -DZELTROVAN_WERROR=ON
+cmake --build "$build" -j "$jobs"
+# An emulated program cannot start another emulated one without a binfmt handler, which a
+# container seldom has: the runs of zeltrovan-batch as a child process are left to the native
+# build. A hang fails on the time limit instead of holding the run.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 -E '^BatchRun\.'

@@ -1,0 +1,37 @@
+// Compiled with -mavx2 -mfma; called only after the processor has reported both.
+#include "analysis/ScanKernelBody.h"
+
+#include <immintrin.h>
+#include <sleef.h>
+
+namespace zeltrovan::scankernel {
+
+namespace {
+
+struct TAvx2Ops {
+    using TVector = __m256d;
+    static constexpr std::size_t Width = 4;
+
+    static TVector Load(const double* p) { return _mm256_load_pd(p); }
+    static void Store(double* p, TVector v) { _mm256_storeu_pd(p, v); }
+    static TVector Broadcast(double v) { return _mm256_set1_pd(v); }
+    static TVector Add(TVector a, TVector b) { return _mm256_add_pd(a, b); }
+    static TVector Sub(TVector a, TVector b) { return _mm256_sub_pd(a, b); }
+    static TVector Mul(TVector a, TVector b) { return _mm256_mul_pd(a, b); }
+    static TVector ProductError(TVector a, TVector b, TVector p) { return _mm256_fmsub_pd(a, b, p); }
+
+    static void SinCosPi(TVector f, TVector& sine, TVector& cosine) {
+        const Sleef___m256d_2 result = Sleef_sincosd4_u35avx2(Mul(f, Broadcast(Pi)));
+        sine = result.x;
+        cosine = result.y;
+    }
+};
+
+} // namespace
+
+void ScanChunkAvx2(const double* times, const double* residuals, std::size_t first, std::size_t last,
+                   const TKernelPeriods& periods, TChunkSums& sums) {
+    ScanChunkBody<TAvx2Ops>(times, residuals, first, last, periods, sums);
+}
+
+} // namespace zeltrovan::scankernel
