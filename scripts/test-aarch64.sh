@@ -39,7 +39,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/$build/toolchain.cmake" \
     -DZELTROVAN_BUILD_UI=OFF -DZELTROVAN_BUILD_BENCHMARKS=OFF -DZELTROVAN_WERROR=ON
 cmake --build "$build" -j "$jobs"
-# An emulated program cannot start another emulated one without a binfmt handler, which a
-# container seldom has: the runs of zeltrovan-batch as a child process are left to the native
-# build. A hang fails on the time limit instead of holding the run.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 -E '^BatchRun\.'
+# A hang fails on the time limit instead of holding the run.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

@@ -22,6 +22,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 echo "== the Debian package, installed into a scratch root"
 JOBS="$jobs" bash scripts/test-package.sh
 
+echo "== the core and zeltrovan-batch for aarch64, under emulation"
+bash scripts/test-aarch64.sh "$jobs"
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"

@@ -4,6 +4,7 @@
 #include "analysis/AnalysisMessages.h"
 #include "analysis/LiteralScan.h"
 #include "analysis/ScanTables.h"
+#include "analysis/WideRotation.h"
 #include "model/FloatFaults.h"
 
 #include <algorithm>
@@ -21,8 +22,7 @@ namespace {
 // angle, so no sine carries more than UnitPeriods / RunPeriods + RunPeriods roundings.
 constexpr std::size_t RunPeriods = 128;
 constexpr std::size_t UnitPeriods = 4096;
-// Intervals side by side in the vector loops, and intervals whose anchors are held at once.
-constexpr std::size_t Lanes = 16;
+// Intervals whose anchors are held at once.
 constexpr std::size_t ChunkIntervals = 1024;
 
 constexpr long double LargestArgument = 0x1p50L;
@@ -36,68 +36,6 @@ struct TIntervals {
     std::vector<double> StepCos, StepSin;
     std::vector<double> RunCos, RunSin;
 };
-
-// A run of `count` <= RunPeriods rotations for Lanes intervals, from (cos, sin) on; the
-// terms w sin and w cos of period m land in tile[m][lane]. Written for the vectoriser:
-// every lane loop has a fixed length and no dependence between lanes. Fused: with fused
-// multiply-adds, which round once instead of twice; inlined into each kernel below, so it
-// takes the kernel's instruction set.
-template <bool Fused>
-[[gnu::always_inline]] inline void
-RotateRunBody(double* __restrict cosine, double* __restrict sine, const double* __restrict stepCos,
-              const double* __restrict stepSin, const double* __restrict weight, std::size_t count,
-              double (*__restrict sinTile)[Lanes], double (*__restrict cosTile)[Lanes]) {
-    const auto multiplyAdd = [](double a, double b, double c) {
-        if constexpr (Fused) {
-            return __builtin_fma(a, b, c);
-        } else {
-            return a * b + c;
-        }
-    };
-    // Local copies stay in registers across the periods.
-    double co[Lanes], si[Lanes], sc[Lanes], ss[Lanes], w[Lanes];
-    for (std::size_t l = 0; l < Lanes; ++l) {
-        co[l] = cosine[l], si[l] = sine[l], sc[l] = stepCos[l], ss[l] = stepSin[l], w[l] = weight[l];
-    }
-    for (std::size_t m = 0; m < count; ++m) {
-        for (std::size_t l = 0; l < Lanes; ++l) {
-            sinTile[m][l] = multiplyAdd(w[l], si[l], sinTile[m][l]);
-            cosTile[m][l] = multiplyAdd(w[l], co[l], cosTile[m][l]);
-            const double c = multiplyAdd(co[l], sc[l], -si[l] * ss[l]);
-            const double s = multiplyAdd(si[l], sc[l], co[l] * ss[l]);
-            co[l] = c;
-            si[l] = s;
-        }
-    }
-}
-
-using TRunKernel = void (*)(double*, double*, const double*, const double*, const double*, std::size_t,
-                            double (*)[Lanes], double (*)[Lanes]);
-
-void RotateRun(double* cosine, double* sine, const double* stepCos, const double* stepSin,
-               const double* weight, std::size_t count, double (*sinTile)[Lanes], double (*cosTile)[Lanes]) {
-    RotateRunBody<false>(cosine, sine, stepCos, stepSin, weight, count, sinTile, cosTile);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// For processors with AVX2 and FMA, chosen at run time.
-__attribute__((target("avx2,fma"))) void RotateRunAvx2(double* cosine, double* sine, const double* stepCos,
-                                                       const double* stepSin, const double* weight,
-                                                       std::size_t count, double (*sinTile)[Lanes],
-                                                       double (*cosTile)[Lanes]) {
-    RotateRunBody<true>(cosine, sine, stepCos, stepSin, weight, count, sinTile, cosTile);
-}
-#endif
-
-TRunKernel RunKernel(TWideKernel kernel) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (kernel == TWideKernel::Avx2Fma) {
-        return RotateRunAvx2;
-    }
-#endif
-    (void)kernel;
-    return RotateRun;
-}
 
 // 2 pi as a head of 32 significant bits, whose multiples by a whole number below 2^32 are
 // exact in extended precision, and the rest.
@@ -184,12 +122,12 @@ bool PrepareIntervals(std::span<const double> times, std::span<const double> res
 
 // The periods [first, last) by rotation from an exact anchor at `first`.
 void RotatedUnit(const TIntervals& intervals, const TWidePeriods& periods, std::size_t first,
-                 std::size_t last, TRunKernel kernel, TWideSums& sums) {
+                 std::size_t last, TWideRunKernel kernel, TWideSums& sums) {
     const std::size_t count = intervals.Time.size();
-    alignas(64) double sinTile[RunPeriods][Lanes];
-    alignas(64) double cosTile[RunPeriods][Lanes];
-    std::vector<double> anchorCos(ChunkIntervals + Lanes);
-    std::vector<double> anchorSin(ChunkIntervals + Lanes);
+    alignas(64) double sinTile[RunPeriods][WideLanes];
+    alignas(64) double cosTile[RunPeriods][WideLanes];
+    std::vector<double> anchorCos(ChunkIntervals + WideLanes);
+    std::vector<double> anchorSin(ChunkIntervals + WideLanes);
     const long double anchorFrequency = 1.0L / periods.Periods[first];
     for (std::size_t chunk = 0; chunk < count; chunk += ChunkIntervals) {
         const std::size_t chunkEnd = std::min(count, chunk + ChunkIntervals);
@@ -202,10 +140,11 @@ void RotatedUnit(const TIntervals& intervals, const TWidePeriods& periods, std::
                 std::fill(std::begin(sinTile[m]), std::end(sinTile[m]), 0.0);
                 std::fill(std::begin(cosTile[m]), std::end(cosTile[m]), 0.0);
             }
-            for (std::size_t group = chunk; group < chunkEnd; group += Lanes) {
+            for (std::size_t group = chunk; group < chunkEnd; group += WideLanes) {
                 // A short last group is padded with weightless lanes turning by nothing.
-                alignas(64) double cosine[Lanes], sine[Lanes], stepCos[Lanes], stepSin[Lanes], weight[Lanes];
-                for (std::size_t l = 0; l < Lanes; ++l) {
+                alignas(64) double cosine[WideLanes], sine[WideLanes], stepCos[WideLanes], stepSin[WideLanes],
+                    weight[WideLanes];
+                for (std::size_t l = 0; l < WideLanes; ++l) {
                     const std::size_t i = group + l;
                     const bool real = i < chunkEnd;
                     cosine[l] = real ? anchorCos[i - chunk] : 1;
@@ -216,7 +155,7 @@ void RotatedUnit(const TIntervals& intervals, const TWidePeriods& periods, std::
                 }
                 kernel(cosine, sine, stepCos, stepSin, weight, steps, sinTile, cosTile);
                 // The next run starts from the anchor turned by one exact run angle.
-                for (std::size_t l = 0; l < Lanes && group + l < chunkEnd; ++l) {
+                for (std::size_t l = 0; l < WideLanes && group + l < chunkEnd; ++l) {
                     const std::size_t a = group + l - chunk;
                     const double c = anchorCos[a] * intervals.RunCos[group + l] -
                                      anchorSin[a] * intervals.RunSin[group + l];
@@ -229,7 +168,7 @@ void RotatedUnit(const TIntervals& intervals, const TWidePeriods& periods, std::
             for (std::size_t m = 0; m < steps; ++m) {
                 double sinSum = 0;
                 double cosSum = 0;
-                for (std::size_t l = 0; l < Lanes; ++l) {
+                for (std::size_t l = 0; l < WideLanes; ++l) {
                     sinSum += sinTile[m][l];
                     cosSum += cosTile[m][l];
                 }
@@ -290,15 +229,6 @@ std::vector<TPhaseSums> PhaseSums(const TWideSums& wide) {
 
 } // namespace
 
-TWideKernel BestWideKernel() noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
-        return TWideKernel::Avx2Fma;
-    }
-#endif
-    return TWideKernel::Plain;
-}
-
 TWidePeriods EvenFrequencyPeriods(double from, double to, std::uint32_t count) {
     TWidePeriods periods;
     periods.EvenFrequencies = true;
@@ -339,7 +269,7 @@ std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std:
     const std::size_t unit = periods.EvenFrequencies ? UnitPeriods : 16;
     InParallel(count, unit, threads, [&](std::size_t first, std::size_t last) {
         if (periods.EvenFrequencies) {
-            RotatedUnit(intervals, periods, first, last, RunKernel(kernel), sums);
+            RotatedUnit(intervals, periods, first, last, WideRunKernel(kernel), sums);
         } else {
             ExactUnit(intervals, periods, first, last, sums);
         }

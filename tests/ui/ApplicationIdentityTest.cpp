@@ -45,8 +45,8 @@ QImage Drawn(const QIcon& icon) {
 }
 
 TEST_F(ScratchIconTheme, ThemeIconWhenReadableOwnCopyOtherwise) {
-    const QImage own =
-        QImage(QStringLiteral(":/zeltrovan/zeltrovan-48.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage own = QImage(QStringLiteral(":/zeltrovan/zeltrovan-48.png"))
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     ASSERT_FALSE(own.isNull());
     QImage themed(48, 48, QImage::Format_ARGB32_Premultiplied);
     themed.fill(Qt::darkMagenta);
