@@ -38,7 +38,7 @@ class TFolder {
 
 int OpenByParts(const char* name, int flags) noexcept {
     TFolder folder(*name == '/' ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC) : AT_FDCWD);
-    if (folder.Get() < 0) {
+    if (folder.Get() == -1) {
         return -1;
     }
     const char* part = name;
