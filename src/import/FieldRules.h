@@ -7,6 +7,7 @@
 #include "numtext/NumberText.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -103,6 +104,30 @@ class TDelimitedColumns {
   private:
     static bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
 
+    // The end of the field that starts at p: the first separator outside quotes, or end.
+    const char* FieldEnd(const char* p, const char* end) const noexcept {
+        for (;;) {
+            if (FFields.Delimiter == 0) {
+                while (p != end && !IsBlank(*p) && *p != '"') {
+                    ++p;
+                }
+            } else {
+                while (p != end && *p != FFields.Delimiter && *p != '"') {
+                    ++p;
+                }
+            }
+            if (p == end || *p != '"') {
+                return p;
+            }
+            // A quoted part runs to the next quote, or to the end of the line.
+            const void* const closing = std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1));
+            if (closing == nullptr) {
+                return end;
+            }
+            p = static_cast<const char*>(closing) + 1;
+        }
+    }
+
     // The two fields as they stand; false when the line has fewer fields than asked.
     bool Cut(std::string_view line, std::string_view& timeText, std::string_view& valueText) const noexcept {
         const std::int32_t last =
@@ -122,14 +147,7 @@ class TDelimitedColumns {
                 }
             }
             const char* const start = p;
-            bool quoted = false;
-            for (; p != end; ++p) {
-                if (*p == '"') {
-                    quoted = !quoted;
-                } else if (!quoted && (FFields.Delimiter == 0 ? IsBlank(*p) : *p == FFields.Delimiter)) {
-                    break;
-                }
-            }
+            p = FieldEnd(p, end);
             const std::string_view text(start, static_cast<std::size_t>(p - start));
             if (field == FFields.TimeField) {
                 timeText = text;
