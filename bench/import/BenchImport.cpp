@@ -37,23 +37,23 @@ class TCollectingSink : public TMessageSink {
     std::vector<std::string> Texts;
 };
 
-// Row i of the generated file: times rise by a thousandth; the function takes any value of its
-// eight positions.
-std::string Row(long i) {
+// Row i of the generated file in the given layout: times rise by a thousandth; the function
+// takes any value of its eight positions.
+std::string FormattedRow(const char* layout, long i) {
     const long function = (i * 7919) % 2'000'000 - 999'999;
     char line[32];
-    std::snprintf(line, sizeof line, "%9.3f %8.3f\r\n", static_cast<double>(i) / 1000,
+    std::snprintf(line, sizeof line, layout, static_cast<double>(i) / 1000,
                   static_cast<double>(function) / 10000);
     return line;
 }
 
-// The same values as Row(i), separated by a comma, with LF line ends and no padding.
+std::string Row(long i) {
+    return FormattedRow("%9.3f %8.3f\r\n", i);
+}
+
+// The same values separated by a comma, with LF line ends and no padding.
 std::string CsvRow(long i) {
-    const long function = (i * 7919) % 2'000'000 - 999'999;
-    char line[32];
-    std::snprintf(line, sizeof line, "%.3f,%.3f\n", static_cast<double>(i) / 1000,
-                  static_cast<double>(function) / 10000);
-    return line;
+    return FormattedRow("%.3f,%.3f\n", i);
 }
 
 // Written once and kept for later runs; a file of the wrong size is written again.
