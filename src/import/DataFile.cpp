@@ -90,7 +90,7 @@ TDataFile::~TDataFile() {
     ::close(FDescriptor);
 }
 
-void TDataFile::ThrowChanged() const {
+void TDataFile::FailChanged() const {
     throw TFileChangedError("File \"" + FName + "\" changed while it was read: it ended before its " +
                             std::to_string(FSize) + " bytes");
 }
@@ -112,7 +112,7 @@ std::size_t TDataFile::Read(char* buffer, std::size_t size) {
             return static_cast<std::size_t>(got);
         }
         if (got == 0) {
-            ThrowChanged();
+            FailChanged();
         }
         if (errno != EINTR) {
             ThrowReadFailure(errno);
@@ -120,19 +120,20 @@ std::size_t TDataFile::Read(char* buffer, std::size_t size) {
     }
 }
 
-void TDataFile::ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const {
-    while (size != 0) {
-        const ssize_t got = ::pread(FDescriptor, buffer, size, static_cast<off_t>(offset));
+std::size_t TDataFile::ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const {
+    std::size_t done = 0;
+    while (done != size) {
+        const ssize_t got =
+            ::pread(FDescriptor, buffer + done, size - done, static_cast<off_t>(offset + done));
         if (got > 0) {
-            buffer += got;
-            size -= static_cast<std::size_t>(got);
-            offset += static_cast<std::uint64_t>(got);
+            done += static_cast<std::size_t>(got);
         } else if (got == 0) {
-            ThrowChanged();
+            break;
         } else if (errno != EINTR) {
             ThrowReadFailure(errno);
         }
     }
+    return done;
 }
 
 } // namespace zeltrovan

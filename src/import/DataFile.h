@@ -34,9 +34,11 @@ class TDataFile {
     // TFileChangedError when the file ends before that.
     std::size_t Read(char* buffer, std::size_t size);
     // Reads size bytes at offset, all of them below Size(), without moving the sequential
-    // position; safe from several threads at once. Throws TFileChangedError when the file
-    // ends before.
-    void ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const;
+    // position; safe from several threads at once. Fewer only where the file ends before
+    // Size(), which the caller reports by FailChanged once it has used the bytes before.
+    std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const;
+    // Throws TFileChangedError.
+    [[noreturn]] void FailChanged() const;
 
     const std::string& Name() const noexcept { return FName; }
     // Bytes in the file when it was opened: the part of it that a reading takes.
@@ -45,7 +47,6 @@ class TDataFile {
     std::uint64_t Position() const noexcept { return FPosition; }
 
   private:
-    [[noreturn]] void ThrowChanged() const;
     [[noreturn]] void ThrowReadFailure(int error) const;
 
     std::string FName;

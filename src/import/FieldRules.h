@@ -22,6 +22,11 @@ struct TLineValues {
     std::string_view TimeText;
 };
 
+// The separator that a file written in the other common convention uses, or 0.
+constexpr char OtherSeparator(char decimalSeparator) noexcept {
+    return decimalSeparator == '.' ? ',' : decimalSeparator == ',' ? '.' : '\0';
+}
+
 inline std::int32_t LineLength(std::size_t length) noexcept {
     constexpr auto longest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
     return static_cast<std::int32_t>(length < longest ? length : longest);

@@ -5,6 +5,7 @@
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
 #include "import/LongPath.h"
+#include "import/ParallelRead.h"
 #include "import/SeriesFill.h"
 #include "import/SettingsCheck.h"
 #include "model/ChosenFile.h"
@@ -63,11 +64,6 @@ std::int32_t SkipCount(const std::string& box) {
     return parsed.Value;
 }
 
-// The separator that a file written in the other common convention uses, or 0.
-char OtherSeparator(char decimalSeparator) noexcept {
-    return decimalSeparator == '.' ? ',' : decimalSeparator == ',' ? '.' : '\0';
-}
-
 template <class TRule>
 TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t fileSize, const TRule& rule,
                         char decimalSeparator, TMessageSink& messages) {
@@ -118,6 +114,10 @@ TReadSummary ReadFile(TWorkData& data, std::int32_t skip, const TRule& rule, cha
         // Lines skipped past the end of the file are empty; there is no need to count them out.
         for (std::int32_t skipped = 0; skipped < skip && !reader.AtEnd(); ++skipped) {
             (void)reader.NextLine();
+        }
+        const std::uint64_t start = reader.NextLineOffset();
+        if (const unsigned threads = ReadingThreads(file.Size() - start, options); threads > 1) {
+            return ReadParallel(data, file, start, threads, rule, decimalSeparator, messages, options);
         }
         return ReadSerial(data, reader, file.Size(), rule, decimalSeparator, messages);
     } catch (const TReadCancelled&) {

@@ -95,27 +95,36 @@ TEST_F(FileChange, AReadingIsASnapshotOfTheFileAsItWasOpened) {
         {"truncated between CR and LF", truncateTo(lateRow * rowSize - 1), lateRow * rowSize - 1, true},
         {"emptied", truncateTo(0), TLineReader::BlockSize, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Data = {};
-        Messages.Texts.clear();
-        TChangeAfterFirstBlock hook(c.Change);
-        TReadOptions options;
-        options.Progress = &hook;
-        try {
-            const TReadSummary summary = ReadWith(rows, options);
-            EXPECT_FALSE(c.Fails) << "no failure";
-            EXPECT_EQ(summary.End, TReadEnd::Whole);
-        } catch (const TFileChangedError& failure) {
-            EXPECT_TRUE(c.Fails) << failure.what();
-            EXPECT_NE(std::string(failure.what()).find("\"data.txt\" changed while it was read"),
-                      std::string::npos)
-                << failure.what();
+    // Serial, and in parallel with windows as large as the serial reading's blocks.
+    const struct {
+        unsigned Threads;
+        std::size_t BlockBytes;
+    } readings[] = {{1, 0}, {2, TLineReader::BlockSize / 8}, {4, TLineReader::BlockSize / 16}};
+    for (const auto& reading : readings)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Name);
+            SCOPED_TRACE(reading.Threads);
+            Data = {};
+            Messages.Texts.clear();
+            TChangeAfterFirstBlock hook(c.Change);
+            TReadOptions options;
+            options.Progress = &hook;
+            options.Threads = reading.Threads;
+            options.BlockBytes = reading.BlockBytes;
+            try {
+                const TReadSummary summary = ReadWith(rows, options);
+                EXPECT_FALSE(c.Fails) << "no failure";
+                EXPECT_EQ(summary.End, TReadEnd::Whole);
+            } catch (const TFileChangedError& failure) {
+                EXPECT_TRUE(c.Fails) << failure.what();
+                EXPECT_NE(std::string(failure.what()).find("\"data.txt\" changed while it was read"),
+                          std::string::npos)
+                    << failure.what();
+            }
+            // What was read before the failure stays; the torn line is not added.
+            EXPECT_EQ(Points(), PointsOfRowsWithin(rows, c.Usable));
+            EXPECT_TRUE(Messages.Texts.empty());
         }
-        // What was read before the failure stays; the torn line is not added.
-        EXPECT_EQ(Points(), PointsOfRowsWithin(rows, c.Usable));
-        EXPECT_TRUE(Messages.Texts.empty());
-    }
 }
 
 TEST_F(FileChange, ATrailingSlashNamesTheFolder) {
