@@ -140,6 +140,21 @@ void BM_ImportIntoSeries1(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportIntoSeries1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The reading on a given number of threads; 1 is the serial reading.
+void BM_ImportThreads(benchmark::State& state) {
+    TReadOptions options;
+    options.Threads = static_cast<unsigned>(state.range(0));
+    Import(state, FilePath, options);
+}
+BENCHMARK(BM_ImportThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(15);
+
 void BM_ImportWithProgress(benchmark::State& state) {
     TCountingProgress progress;
     TReadOptions options;

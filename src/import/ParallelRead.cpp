@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zeltrovan {
@@ -35,7 +38,8 @@ enum class TBlockStop : std::uint8_t {
     Open,      // the last line runs on past the window's end
 };
 
-struct TBlock {
+// Aligned so that threads filling neighbouring blocks do not share a cache line.
+struct alignas(64) TBlock {
     const char* First = nullptr;
     const char* Last = nullptr;
     bool StartsTheData = false;
@@ -246,6 +250,198 @@ template <class TRule> class TOrderedPass {
     bool FFirstLine = true;
 };
 
+// One window's bytes and the outcome of its blocks; two of them take turns, so that the
+// ordered pass over one runs while the other is read and converted.
+struct TWindowSlot {
+    std::unique_ptr<char[]> Buffer;
+    std::vector<TBlock> Blocks;
+    std::vector<std::size_t> Got;
+    TWindow Window;
+    std::uint64_t Offset = 0;
+    std::size_t Wanted = 0;
+    std::size_t Used = 0;
+    // The file ended before its snapshot size inside this window.
+    bool Changed = false;
+    std::atomic<std::size_t> NextRead{0};
+    std::atomic<std::size_t> NextBlock{0};
+    std::mutex FailureMutex;
+    std::exception_ptr ReadFailure;
+
+    char* Bytes() const noexcept { return Buffer.get() + LookBehind; }
+};
+
+template <class TRule> class TParallelReading {
+  public:
+    TParallelReading(TWorkData& data, const TDataFile& file, std::uint64_t start, unsigned threads,
+                     const TRule& rule, char separator, TMessageSink& messages, const TReadOptions& options)
+        : FFile(file), FStart(start), FRule(rule), FSeparator(separator), FMessages(messages),
+          FOptions(options),
+          FBlockBytes(std::max(options.BlockBytes != 0 ? options.BlockBytes : DefaultBlockBytes, LookBehind)),
+          FBlockCount(std::size_t{threads} * BlocksPerThread), FWindowBytes(FBlockBytes * FBlockCount),
+          FTeam(threads), FWorkers(threads - 1), FPass(data, rule, separator, file.Size()) {
+        for (TWindowSlot& slot : FSlots) {
+            slot.Buffer.reset(new char[LookBehind + FWindowBytes]);
+            slot.Blocks.resize(FBlockCount);
+            slot.Got.resize(FBlockCount);
+        }
+    }
+
+    TReadSummary Run() {
+        TWindowSlot* pending = nullptr;
+        std::uint64_t offset = FStart;
+        for (std::size_t turn = 0;; ++turn) {
+            TWindowSlot* const next = offset < FFile.Size() ? &FSlots[turn % 2] : nullptr;
+            if (next == nullptr && pending == nullptr) {
+                return {};
+            }
+            if (next != nullptr) {
+                Prepare(*next, offset, pending);
+            }
+            bool goOn = true;
+            if (next == nullptr) {
+                goOn = Pass(*pending);
+            } else {
+                // The calling thread takes the ordered pass, so that messages are shown where
+                // the reading was started; the others read and convert the next window.
+                std::barrier readDone(static_cast<std::ptrdiff_t>(FWorkers),
+                                      [next, this]() noexcept { Measure(*next); });
+                FTeam.Run([&](unsigned member) {
+                    if (member == 0) {
+                        goOn = pending == nullptr || Pass(*pending);
+                    } else {
+                        ReadAndConvert(*next, readDone);
+                    }
+                });
+                if (next->ReadFailure) {
+                    std::rethrow_exception(next->ReadFailure);
+                }
+            }
+            if (!goOn) {
+                return FSummary;
+            }
+            if (next != nullptr && FOptions.Progress != nullptr &&
+                !FOptions.Progress->Advance(
+                    next->Offset + static_cast<std::uint64_t>(next->Window.End - next->Window.Begin),
+                    FFile.Size())) {
+                throw TReadCancelled{};
+            }
+            pending = next;
+            offset += FWindowBytes;
+        }
+    }
+
+  private:
+    void Prepare(TWindowSlot& slot, std::uint64_t offset, const TWindowSlot* before) {
+        slot.Offset = offset;
+        slot.Wanted = static_cast<std::size_t>(std::min<std::uint64_t>(FWindowBytes, FFile.Size() - offset));
+        slot.NextRead = 0;
+        slot.NextBlock = 0;
+        slot.ReadFailure = nullptr;
+        if (before != nullptr) {
+            std::copy(before->Window.End - LookBehind, before->Window.End, slot.Buffer.get());
+        }
+    }
+
+    template <class TBarrier> void ReadAndConvert(TWindowSlot& slot, TBarrier& readDone) {
+        const std::size_t reads = (slot.Wanted + FBlockBytes - 1) / FBlockBytes;
+        for (std::size_t i; (i = slot.NextRead++) < reads;) {
+            const std::size_t from = i * FBlockBytes;
+            try {
+                slot.Got[i] = FFile.ReadAt(slot.Bytes() + from, std::min(FBlockBytes, slot.Wanted - from),
+                                           slot.Offset + from);
+            } catch (...) {
+                slot.Got[i] = 0;
+                const std::lock_guard lock(slot.FailureMutex);
+                if (!slot.ReadFailure) {
+                    slot.ReadFailure = std::current_exception();
+                }
+            }
+        }
+        readDone.arrive_and_wait();
+        for (std::size_t i; (i = slot.NextBlock++) < slot.Used;) {
+            ConvertBlock(slot.Blocks[i], slot.Window, FRule, FSeparator);
+        }
+    }
+
+    // Once every block is read: how much of the window the file gave, and its blocks.
+    void Measure(TWindowSlot& slot) noexcept {
+        const std::size_t reads = (slot.Wanted + FBlockBytes - 1) / FBlockBytes;
+        // Up to the first short read, where the file ended before its snapshot size.
+        std::size_t available = 0;
+        for (std::size_t i = 0; i < reads; ++i) {
+            available += slot.Got[i];
+            if (slot.Got[i] != std::min(FBlockBytes, slot.Wanted - i * FBlockBytes)) {
+                break;
+            }
+        }
+        slot.Changed = available != slot.Wanted;
+        char* const bytes = slot.Bytes();
+        slot.Window = {bytes, bytes + available, !slot.Changed && slot.Offset + available == FFile.Size()};
+        // A failed read converts nothing: the failure ends the reading.
+        slot.Used = slot.ReadFailure ? 0 : (available + FBlockBytes - 1) / FBlockBytes;
+        for (std::size_t i = 0; i < slot.Used; ++i) {
+            slot.Blocks[i].Reset(bytes + i * FBlockBytes, bytes + std::min(available, (i + 1) * FBlockBytes),
+                                 slot.Offset == FStart && i == 0);
+        }
+    }
+
+    // The ordered pass over one window; false when the reading ended in it.
+    bool Pass(TWindowSlot& slot) {
+        const TWindow& window = slot.Window;
+        bool blocksLeft = true;
+        if (FCarrying) {
+            // The line that ran on past the last window ends at the first line end here.
+            const char* const stop = TLineRules<TRule::Ends>(window).FindStop(window.Begin, window.End);
+            FCarry.Append(window.Begin, stop);
+            if (stop != window.End || window.EndsTheData) {
+                FCarrying = false;
+                if (!FPass.Line(FCarry.View(), FMessages, FSummary)) {
+                    return false;
+                }
+                if (stop != window.End && *stop == EndOfFileMark) {
+                    FSummary = {};
+                    return false;
+                }
+            } else {
+                blocksLeft = false;
+            }
+        }
+        for (std::size_t i = 0; blocksLeft && i < slot.Used; ++i) {
+            const TBlock& block = slot.Blocks[i];
+            if (!FPass.Block(block, FMessages, FSummary)) {
+                return false;
+            }
+            if (block.Stop == TBlockStop::Open) {
+                FCarry.Clear();
+                FCarry.Append(block.OpenStart, window.End);
+                FCarrying = true;
+                blocksLeft = false;
+            }
+        }
+        if (slot.Changed) {
+            FFile.FailChanged();
+        }
+        return true;
+    }
+
+    const TDataFile& FFile;
+    std::uint64_t FStart;
+    const TRule& FRule;
+    char FSeparator;
+    TMessageSink& FMessages;
+    const TReadOptions& FOptions;
+    std::size_t FBlockBytes;
+    std::size_t FBlockCount;
+    std::size_t FWindowBytes;
+    TWindowSlot FSlots[2];
+    TWorkerTeam FTeam;
+    std::size_t FWorkers;
+    TOrderedPass<TRule> FPass;
+    TLineBuffer FCarry;
+    bool FCarrying = false;
+    TReadSummary FSummary;
+};
+
 } // namespace
 
 unsigned ReadingThreads(std::uint64_t bytesLeft, const TReadOptions& options) noexcept {
@@ -260,95 +456,8 @@ template <class TRule>
 TReadSummary ReadParallel(TWorkData& data, const TDataFile& file, std::uint64_t start, unsigned threads,
                           const TRule& rule, char decimalSeparator, TMessageSink& messages,
                           const TReadOptions& options) {
-    const std::size_t blockBytes =
-        std::max(options.BlockBytes != 0 ? options.BlockBytes : DefaultBlockBytes, LookBehind);
-    const std::size_t blockCount = std::size_t{threads} * BlocksPerThread;
-    const std::size_t windowBytes = blockBytes * blockCount;
-    const std::uint64_t dataEnd = file.Size();
-    const std::unique_ptr<char[]> buffer(new char[LookBehind + windowBytes]);
-    char* const bytes = buffer.get() + LookBehind;
-    std::vector<TBlock> blocks(blockCount);
-    std::vector<std::size_t> got(blockCount);
-    TWorkerTeam team(threads);
-    TOrderedPass<TRule> pass(data, rule, decimalSeparator, dataEnd);
-    TWindow window;
-    const TLineRules<TRule::Ends> lines(window);
-    TLineBuffer carry;
-    bool carrying = false;
-    TReadSummary summary;
-
-    for (std::uint64_t offset = start; offset < dataEnd; offset += windowBytes) {
-        // The window's bytes, a block a task.
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(windowBytes, dataEnd - offset));
-        const std::size_t reads = (wanted + blockBytes - 1) / blockBytes;
-        std::atomic<std::size_t> nextRead{0};
-        team.Run([&](unsigned) {
-            for (std::size_t i; (i = nextRead++) < reads;) {
-                const std::size_t from = i * blockBytes;
-                got[i] = file.ReadAt(bytes + from, std::min(blockBytes, wanted - from), offset + from);
-            }
-        });
-        // Up to the first short read, where the file ended before its snapshot size.
-        std::size_t available = 0;
-        for (std::size_t i = 0; i < reads; ++i) {
-            available += got[i];
-            if (got[i] != std::min(blockBytes, wanted - i * blockBytes)) {
-                break;
-            }
-        }
-        const bool changed = available != wanted;
-        const std::size_t windowData = available;
-        window = {bytes, bytes + windowData, !changed && offset + windowData == dataEnd};
-        if (options.Progress != nullptr && !options.Progress->Advance(offset + windowData, dataEnd)) {
-            throw TReadCancelled{};
-        }
-
-        const std::size_t used = (windowData + blockBytes - 1) / blockBytes;
-        for (std::size_t i = 0; i < used; ++i) {
-            blocks[i].Reset(bytes + i * blockBytes, bytes + std::min(windowData, (i + 1) * blockBytes),
-                            offset == start && i == 0);
-        }
-        std::atomic<std::size_t> nextBlock{0};
-        team.Run([&](unsigned) {
-            for (std::size_t i; (i = nextBlock++) < used;) {
-                ConvertBlock(blocks[i], window, rule, decimalSeparator);
-            }
-        });
-
-        bool blocksLeft = true;
-        if (carrying) {
-            // The line that ran on past the last window ends at the first line end here.
-            const char* const stop = lines.FindStop(window.Begin, window.End);
-            carry.Append(window.Begin, stop);
-            if (stop != window.End || window.EndsTheData) {
-                carrying = false;
-                if (!pass.Line(carry.View(), messages, summary)) {
-                    return summary;
-                }
-                if (stop != window.End && *stop == EndOfFileMark) {
-                    return {};
-                }
-            } else {
-                blocksLeft = false;
-            }
-        }
-        for (std::size_t i = 0; blocksLeft && i < used; ++i) {
-            if (!pass.Block(blocks[i], messages, summary)) {
-                return summary;
-            }
-            if (blocks[i].Stop == TBlockStop::Open) {
-                carry.Clear();
-                carry.Append(blocks[i].OpenStart, window.End);
-                carrying = true;
-                blocksLeft = false;
-            }
-        }
-        if (changed) {
-            file.FailChanged();
-        }
-        std::copy(window.End - LookBehind, window.End, buffer.get());
-    }
-    return summary;
+    return TParallelReading<TRule>(data, file, start, threads, rule, decimalSeparator, messages, options)
+        .Run();
 }
 
 template TReadSummary ReadParallel(TWorkData&, const TDataFile&, std::uint64_t, unsigned,

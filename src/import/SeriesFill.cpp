@@ -25,10 +25,7 @@ void TSeriesFill::PreSize(std::uint64_t fileSize, std::size_t lineLength) noexce
 }
 
 void TSeriesFill::AcceptInOrder(const double* times, const double* values, std::size_t count) {
-    TSeries& series = FData.Series1;
-    for (std::size_t i = 0; i < count; ++i) {
-        series.Add(times[i], values[i], colours::Red);
-    }
+    FData.Series1.AppendInOrder({times, count}, {values, count}, colours::Red);
     if (count != 0) {
         FData.State.PrevTime = times[count - 1];
     }

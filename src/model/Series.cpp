@@ -2,8 +2,11 @@
 
 #include "model/Failure.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace zeltrovan {
 
@@ -109,12 +112,54 @@ void TSeries::TrimCapacity() noexcept {
     }
 }
 
+namespace {
+
+// Only advice: where the system has no huge pages the memory stays as it is.
+template <class T> void OfferHugePages(const std::vector<T>& values) noexcept {
+    constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+    const auto first = reinterpret_cast<std::uintptr_t>(values.data());
+    const std::uintptr_t last = first + values.capacity() * sizeof(T);
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (first + page - 1) / page * page;
+    if (last < from + hugePage) {
+        return;
+    }
+    ::madvise(reinterpret_cast<void*>(from), (last - from) / page * page, MADV_HUGEPAGE);
+}
+
+} // namespace
+
 void TSeries::Reserve(std::size_t count) {
     FX.reserve(count);
     FY.reserve(count);
     if (!FColours.empty()) {
         FColours.reserve(count);
     }
+    OfferHugePages(FX);
+    OfferHugePages(FY);
+}
+
+void TSeries::AppendInOrder(std::span<const double> x, std::span<const double> y, TColour colour) {
+    std::size_t i = 0;
+    // The first point sets the series' colour where it is empty, and goes through the order
+    // rule like any other where the caller's promise is not to be relied on.
+    if (FX.empty() && !x.empty()) {
+        Add(x[0], y[0], colour);
+        i = 1;
+    }
+    if (i == x.size()) {
+        return;
+    }
+    if (!FColours.empty() || colour != FUniformColour || x[i] < FX.back()) {
+        for (; i < x.size(); ++i) {
+            Add(x[i], y[i], colour);
+        }
+        return;
+    }
+    FX.insert(FX.end(), x.begin() + static_cast<std::ptrdiff_t>(i), x.end());
+    FY.insert(FY.end(), y.begin() + static_cast<std::ptrdiff_t>(i),
+              y.begin() + static_cast<std::ptrdiff_t>(x.size()));
+    ++FRevision;
 }
 
 } // namespace zeltrovan
