@@ -140,15 +140,14 @@ void BM_ImportIntoSeries1(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportIntoSeries1)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The reading on a given number of threads; 1 is the serial reading.
+// The reading on a given number of threads; 1 is the serial reading. Wall time, since the
+// threads other than the calling one do most of the work.
 void BM_ImportThreads(benchmark::State& state) {
     TReadOptions options;
     options.Threads = static_cast<unsigned>(state.range(0));
     Import(state, FilePath, options);
 }
-BENCHMARK(BM_ImportThreads)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2)
+BENCHMARK(BM_ImportThreads)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
