@@ -264,6 +264,8 @@ struct TWindowSlot {
     bool Changed = false;
     std::atomic<std::size_t> NextRead{0};
     std::atomic<std::size_t> NextBlock{0};
+    // Every block is read and measured: the blocks may be converted.
+    std::atomic<bool> Readable{false};
     std::mutex FailureMutex;
     std::exception_ptr ReadFailure;
 
@@ -308,6 +310,11 @@ template <class TRule> class TParallelReading {
                 FTeam.Run([&](unsigned member) {
                     if (member == 0) {
                         goOn = pending == nullptr || Pass(*pending);
+                        // Then it helps with the blocks, once they are read.
+                        if (goOn) {
+                            next->Readable.wait(false, std::memory_order_acquire);
+                            Convert(*next);
+                        }
                     } else {
                         ReadAndConvert(*next, readDone);
                     }
@@ -336,6 +343,7 @@ template <class TRule> class TParallelReading {
         slot.Wanted = static_cast<std::size_t>(std::min<std::uint64_t>(FWindowBytes, FFile.Size() - offset));
         slot.NextRead = 0;
         slot.NextBlock = 0;
+        slot.Readable = false;
         slot.ReadFailure = nullptr;
         if (before != nullptr) {
             std::copy(before->Window.End - LookBehind, before->Window.End, slot.Buffer.get());
@@ -358,6 +366,10 @@ template <class TRule> class TParallelReading {
             }
         }
         readDone.arrive_and_wait();
+        Convert(slot);
+    }
+
+    void Convert(TWindowSlot& slot) {
         for (std::size_t i; (i = slot.NextBlock++) < slot.Used;) {
             ConvertBlock(slot.Blocks[i], slot.Window, FRule, FSeparator);
         }
@@ -383,6 +395,8 @@ template <class TRule> class TParallelReading {
             slot.Blocks[i].Reset(bytes + i * FBlockBytes, bytes + std::min(available, (i + 1) * FBlockBytes),
                                  slot.Offset == FStart && i == 0);
         }
+        slot.Readable.store(true, std::memory_order_release);
+        slot.Readable.notify_one();
     }
 
     // The ordered pass over one window; false when the reading ended in it.

@@ -51,12 +51,14 @@ std::vector<TPointXY> PointsOfRowsWithin(const std::string& rows, std::size_t si
 class TChangeAfterFirstBlock : public TReadProgress {
   public:
     explicit TChangeAfterFirstBlock(std::function<void()> change) : FChange(std::move(change)) {}
-    bool Advance(std::uint64_t, std::uint64_t) override {
+    bool Advance(std::uint64_t bytesRead, std::uint64_t) override {
         if (FChange) {
+            ReadBeforeChange = bytesRead;
             std::exchange(FChange, nullptr)();
         }
         return true;
     }
+    std::uint64_t ReadBeforeChange = 0;
 
   private:
     std::function<void()> FChange;
@@ -77,7 +79,8 @@ TEST_F(FileChange, AReadingIsASnapshotOfTheFileAsItWasOpened) {
     const struct {
         const char* Name;
         std::function<void()> Change;
-        // Bytes of the original file the reading can use; all of them when no failure.
+        // Bytes of the original file the reading can use; all of them when no failure, 0 for
+        // those read before the change.
         std::size_t Usable;
         bool Fails;
     } cases[] = {
@@ -93,13 +96,14 @@ TEST_F(FileChange, AReadingIsASnapshotOfTheFileAsItWasOpened) {
         {"truncated inside a line", truncateTo(lateRow * rowSize + 4), lateRow * rowSize + 4, true},
         {"truncated at a line end", truncateTo(lateRow * rowSize), lateRow * rowSize, true},
         {"truncated between CR and LF", truncateTo(lateRow * rowSize - 1), lateRow * rowSize - 1, true},
-        {"emptied", truncateTo(0), TLineReader::BlockSize, true},
+        {"emptied", truncateTo(0), 0, true},
     };
-    // Serial, and in parallel with windows as large as the serial reading's blocks.
+    // Serial, and in parallel with windows no larger than the serial reading's blocks, so that
+    // the change comes before the truncated part is read.
     const struct {
         unsigned Threads;
         std::size_t BlockBytes;
-    } readings[] = {{1, 0}, {2, TLineReader::BlockSize / 8}, {4, TLineReader::BlockSize / 16}};
+    } readings[] = {{1, 0}, {2, TLineReader::BlockSize / 16}, {4, TLineReader::BlockSize / 32}};
     for (const auto& reading : readings)
         for (const auto& c : cases) {
             SCOPED_TRACE(c.Name);
@@ -122,7 +126,7 @@ TEST_F(FileChange, AReadingIsASnapshotOfTheFileAsItWasOpened) {
                     << failure.what();
             }
             // What was read before the failure stays; the torn line is not added.
-            EXPECT_EQ(Points(), PointsOfRowsWithin(rows, c.Usable));
+            EXPECT_EQ(Points(), PointsOfRowsWithin(rows, c.Usable != 0 ? c.Usable : hook.ReadBeforeChange));
             EXPECT_TRUE(Messages.Texts.empty());
         }
 }
