@@ -21,9 +21,9 @@ namespace {
 
 // Below this many bytes a thread of its own does not pay for itself.
 constexpr std::uint64_t BytesPerThread = 4u << 20;
-constexpr std::size_t DefaultBlockBytes = 512u << 10;
+constexpr std::size_t DefaultBlockBytes = 256u << 10;
 // Blocks in flight per thread, so that uneven blocks even out within a window.
-constexpr std::size_t BlocksPerThread = 2;
+constexpr std::size_t BlocksPerThread = 8;
 // Bytes kept before a window from the one before it, so that a block can tell whether its
 // first byte starts a line. (A CR LF cut by a window's end needs no look ahead: the line after
 // it starts in the next window, whose first block finds where.)
