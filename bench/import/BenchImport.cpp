@@ -1,9 +1,10 @@
 // Imports a generated 10,000,000-line file in the default column layout (time in positions 1..9,
 // function in 11..18, CR LF line ends; 200,000,000 bytes) into Series1, beside its parts: the
 // line splitting alone, the conversion of the fields alone, and filling a series with as many
-// points, growing and pre-sized. Beside it, in the same run: the same import told of its
-// progress; the same values read as delimited fields, from the same file (blank runs) and
-// from a CSV copy; and a plain reader of the same fields built on std::from_chars.
+// points, growing and pre-sized. Beside it, in the same run: the import on 1 to 15 threads;
+// the serial import told of its progress; the same values read serially as delimited fields,
+// from the same file (blank runs) and from a CSV copy; and a plain reader of the same fields
+// built on std::from_chars.
 //
 // Counters: bytes_per_second (MB/s), lines/s, PeakGrowthMB (ru_maxrss over the value before the
 // first import), StoredBytesPerPoint (heap that the filled series holds, spare capacity included).
@@ -56,14 +57,12 @@ std::string CsvRow(long i) {
     return FormattedRow("%.3f,%.3f\n", i);
 }
 
-// Written once and kept for later runs; a file of the wrong size is written again.
-void EnsureFile(const std::filesystem::path& path, std::string (*row)(long)) {
-    std::uintmax_t size = 0;
-    for (long i = 0; i < LineCount; ++i) {
-        size += row(i).size();
-    }
+// Written once and kept for later runs. A file only takes its name once it is complete, so
+// one that exists is whole; the fixed-column file is also checked for its size.
+void EnsureFile(const std::filesystem::path& path, std::string (*row)(long), std::uintmax_t size = 0) {
     std::error_code error;
-    if (std::filesystem::file_size(path, error) == size) {
+    const std::uintmax_t found = std::filesystem::file_size(path, error);
+    if (!error && (size == 0 || found == size)) {
         return;
     }
     const std::filesystem::path partial = path.string() + ".partial";
@@ -147,16 +146,21 @@ void BM_ImportThreads(benchmark::State& state) {
     options.Threads = static_cast<unsigned>(state.range(0));
     Import(state, FilePath, options);
 }
-BENCHMARK(BM_ImportThreads)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime()
+BENCHMARK(BM_ImportThreads)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->UseRealTime()
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
     ->Arg(15);
 
+// The budgets below compare serial readings, side by side with BM_ImportThreads/1.
 void BM_ImportWithProgress(benchmark::State& state) {
     TCountingProgress progress;
     TReadOptions options;
+    options.Threads = 1;
     options.Progress = &progress;
     Import(state, FilePath, options);
     state.counters["calls"] = static_cast<double>(progress.Calls) / static_cast<double>(state.iterations());
@@ -166,6 +170,7 @@ BENCHMARK(BM_ImportWithProgress)->Unit(benchmark::kMillisecond)->MinTime(2);
 // The fixed-column file read as fields separated by blank runs: the same bytes and values.
 void BM_ImportDelimitedBlanks(benchmark::State& state) {
     TReadOptions options;
+    options.Threads = 1;
     options.Fields = TDelimitedFields{1, 2, 0};
     Import(state, FilePath, options);
 }
@@ -173,6 +178,7 @@ BENCHMARK(BM_ImportDelimitedBlanks)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_ImportDelimitedCsv(benchmark::State& state) {
     TReadOptions options;
+    options.Threads = 1;
     options.Fields = TDelimitedFields{1, 2, ','};
     Import(state, CsvPath, options);
 }
@@ -319,7 +325,7 @@ BENCHMARK(BM_AddPointsPresized)->Unit(benchmark::kMillisecond)->MinTime(2);
 } // namespace zeltrovan
 
 int main(int argc, char** argv) {
-    zeltrovan::EnsureFile(zeltrovan::FilePath, zeltrovan::Row);
+    zeltrovan::EnsureFile(zeltrovan::FilePath, zeltrovan::Row, zeltrovan::LineCount * zeltrovan::LineBytes);
     zeltrovan::EnsureFile(zeltrovan::CsvPath, zeltrovan::CsvRow);
     zeltrovan::BaselinePeakKiB = zeltrovan::PeakResidentKiB();
     benchmark::Initialize(&argc, argv);

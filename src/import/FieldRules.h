@@ -6,6 +6,7 @@
 #include "model/WorkState.h"
 #include "numtext/NumberText.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -83,7 +84,16 @@ class TDelimitedColumns {
   public:
     static constexpr TLineEnds Ends = TLineEnds::AnyBreak;
 
-    explicit TDelimitedColumns(const TDelimitedFields& fields) noexcept : FFields(fields) {}
+    explicit TDelimitedColumns(const TDelimitedFields& fields) noexcept : FFields(fields) {
+        const auto mark = [this](char c) { FEndsField[static_cast<unsigned char>(c)] = true; };
+        mark('"');
+        if (fields.Delimiter == 0) {
+            mark(' ');
+            mark('\t');
+        } else {
+            mark(fields.Delimiter);
+        }
+    }
 
     TLineValues Convert(std::string_view line, char separator) const noexcept {
         std::string_view timeText;
@@ -112,14 +122,8 @@ class TDelimitedColumns {
     // The end of the field that starts at p: the first separator outside quotes, or end.
     const char* FieldEnd(const char* p, const char* end) const noexcept {
         for (;;) {
-            if (FFields.Delimiter == 0) {
-                while (p != end && !IsBlank(*p) && *p != '"') {
-                    ++p;
-                }
-            } else {
-                while (p != end && *p != FFields.Delimiter && *p != '"') {
-                    ++p;
-                }
+            while (p != end && !FEndsField[static_cast<unsigned char>(*p)]) {
+                ++p;
             }
             if (p == end || *p != '"') {
                 return p;
@@ -186,6 +190,8 @@ class TDelimitedColumns {
     }
 
     TDelimitedFields FFields;
+    // The bytes that end a field's text or open a quoted part: one lookup a byte.
+    std::array<bool, 256> FEndsField{};
 };
 
 } // namespace zeltrovan

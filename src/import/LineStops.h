@@ -30,7 +30,9 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
 
 // The first byte in [p, last) that ends a line or the file, or last; eight bytes at a time.
 // The first byte in memory is the lowest of a loaded word, where the zero-byte marks are exact.
-template <TLineEnds Ends> const char* FindLineStop(const char* p, const char* last) noexcept {
+// Always inlined: it runs once a line, and a call costs as much as the search on short lines.
+template <TLineEnds Ends>
+[[gnu::always_inline]] inline const char* FindLineStop(const char* p, const char* last) noexcept {
     static_assert(std::endian::native == std::endian::little);
     using detail::EveryByte;
     using detail::ZeroBytes;
