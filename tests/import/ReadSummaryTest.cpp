@@ -97,29 +97,36 @@ std::size_t OpenDescriptors() {
 }
 
 // A cancel ends the reading like a bad line, without its message: the lines handed out before
-// stay, the line the next block would have finished is not added, and the file is closed.
+// stay, the line the next block would have finished is not added, and the file is closed;
+// serially and in parallel, where the listener is told after each window.
 TEST_F(ReadSummary, ACancelKeepsThePointsReadAndClosesTheFile) {
     Boxes = {"1", "7", "9", "EOL", "0"};
     const std::string bytes = Rows(3 * TLineReader::BlockSize / RowSize + 10);
     const std::size_t before = OpenDescriptors();
-    for (const std::size_t call : {1u, 2u, 3u}) {
-        SCOPED_TRACE(call);
-        Data = {};
-        Messages.Texts.clear();
-        TRecordingProgress progress(call);
-        TReadOptions options;
-        options.Progress = &progress;
-        EXPECT_EQ(ReadWith(bytes, options).End, TReadEnd::Cancelled);
-        EXPECT_TRUE(Messages.Texts.empty());
-        EXPECT_EQ(progress.Calls.size(), call);
-        // Rows whose CR lies in the blocks before the refused one.
-        const std::size_t rows = ((call - 1) * TLineReader::BlockSize + 1) / RowSize;
-        ASSERT_EQ(Data.Series1.Count(), rows);
-        if (rows != 0) {
-            EXPECT_EQ(Data.Series1.X(rows - 1), static_cast<double>(rows - 1));
-            EXPECT_EQ(Data.State.PrevTime, static_cast<double>(rows - 1));
+    for (const unsigned threads : {1u, 3u}) {
+        for (const std::size_t call : {1u, 2u, 3u}) {
+            SCOPED_TRACE(call);
+            SCOPED_TRACE(threads);
+            Data = {};
+            Messages.Texts.clear();
+            TRecordingProgress progress(call);
+            TReadOptions options;
+            options.Progress = &progress;
+            options.Threads = threads;
+            options.BlockBytes = 1000;
+            EXPECT_EQ(ReadWith(bytes, options).End, TReadEnd::Cancelled);
+            EXPECT_TRUE(Messages.Texts.empty());
+            ASSERT_EQ(progress.Calls.size(), call);
+            // Rows whose CR lies in the bytes read before the refused call.
+            const std::uint64_t readBefore = call == 1 ? 0 : progress.Calls[call - 2].first;
+            const std::size_t rows = static_cast<std::size_t>(readBefore + 1) / RowSize;
+            ASSERT_EQ(Data.Series1.Count(), rows);
+            if (rows != 0) {
+                EXPECT_EQ(Data.Series1.X(rows - 1), static_cast<double>(rows - 1));
+                EXPECT_EQ(Data.State.PrevTime, static_cast<double>(rows - 1));
+            }
+            EXPECT_EQ(OpenDescriptors(), before);
         }
-        EXPECT_EQ(OpenDescriptors(), before);
     }
 }
 
