@@ -85,7 +85,7 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
         return &data.Series5;
     }
     const TOutcome spectrum = settings.WidePeriods != nullptr
-                                  ? WideSpectrum(data, *settings.WidePeriods, settings.ScanThreads, messages)
+                                  ? WideSpectrum(data, *settings.WidePeriods, settings.Threads, messages)
                                   : Button4Click(data, options.Edit1, separator, messages);
     if (spectrum == TOutcome::Stopped) {
         return nullptr;
@@ -111,6 +111,8 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         TReadOptions readOptions;
         readOptions.Fields = options.Fields;
         readOptions.Progress = progress;
+        // One thread a file where files run side by side; the reading chooses otherwise.
+        readOptions.Threads = settings.Threads == 1 ? 1 : 0;
         shown.Last.clear();
         const TReadSummary reading =
             ProcessDataFile(data, options.Boxes, options.DecimalSeparator, shown, readOptions);

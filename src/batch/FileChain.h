@@ -23,7 +23,8 @@ inline constexpr int ExitPartialReading = 4;
 struct TChainSettings {
     const TBatchOptions& Options;
     const TWidePeriods* WidePeriods = nullptr; // the 21 around the central period when null
-    unsigned ScanThreads = 1;
+    // Threads one file's chain may use: its reading, a wide scan and the writing of its points.
+    unsigned Threads = 1;
 };
 
 // How one file's chain went: its exit status alone and what a summary row shows. Empty

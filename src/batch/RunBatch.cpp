@@ -78,7 +78,7 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
         written.push_back(result.Note);
     }
     if (result.Produced != nullptr) {
-        WritePoints(*result.Produced, out, options.Format, PointNames(options.Stage), settings.ScanThreads);
+        WritePoints(*result.Produced, out, options.Format, PointNames(options.Stage), settings.Threads);
         out.flush();
         if (!out) {
             err << texts::LinePrefix << texts::PointsNotWritten << '\n';

@@ -1,10 +1,12 @@
 #include "import/DataFile.h"
 
-#include "model/Failure.h"
+#include "import/LongPath.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,35 @@ std::string SystemReason(int error) {
     return std::strerror(error);
 }
 
+bool LockConflict(int error) {
+    return error == EACCES || error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// A record lock over the whole file. An open-file-description lock where the system has them:
+// it conflicts with writers' POSIX locks like a classic one, but belongs to this descriptor
+// alone, so that another thread of this process closing the same file does not drop it.
+bool TakeRecordLock(int descriptor) {
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(descriptor, F_OFD_SETLK, &lock) == 0) {
+        return true;
+    }
+    if (errno == EINVAL) {
+        lock.l_pid = 0;
+        if (::fcntl(descriptor, F_SETLK, &lock) == 0) {
+            return true;
+        }
+    }
+    // Only a conflicting lock refuses the file: where the file system keeps no locks (ENOLCK
+    // and the like) the file is read without one.
+    return !LockConflict(errno);
+}
+
+bool TakeFlockLock(int descriptor) {
+    return ::flock(descriptor, LOCK_SH | LOCK_NB) == 0 || !LockConflict(errno);
+}
+
 } // namespace
 
 TDataFile::TDataFile(std::string name) : FName(std::move(name)) {
@@ -28,7 +59,7 @@ TDataFile::TDataFile(std::string name) : FName(std::move(name)) {
     }
     // Non-blocking so that opening a FIFO cannot wait for a writer; such files are refused
     // below anyway.
-    FDescriptor = ::open(FName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    FDescriptor = OpenPath(FName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (FDescriptor < 0) {
         ThrowOpenFailure(FName, SystemReason(errno));
     }
@@ -40,15 +71,14 @@ TDataFile::TDataFile(std::string name) : FName(std::move(name)) {
         if (!S_ISREG(status.st_mode)) {
             ThrowOpenFailure(FName, S_ISDIR(status.st_mode) ? SystemReason(EISDIR) : "not a regular file");
         }
-        FSize = static_cast<std::uint64_t>(status.st_size);
-        struct flock lock {};
-        lock.l_type = F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        // Only a conflicting lock refuses the file: where the file system keeps no locks
-        // (ENOLCK and the like) the file is read without one.
-        if (::fcntl(FDescriptor, F_SETLK, &lock) != 0 && (errno == EACCES || errno == EAGAIN)) {
+        if (!TakeRecordLock(FDescriptor) || !TakeFlockLock(FDescriptor)) {
             ThrowOpenFailure(FName, "the file is locked for writing by another program");
         }
+        // Taken under the locks: a writer that held one until a moment ago has finished.
+        if (::fstat(FDescriptor, &status) != 0) {
+            ThrowOpenFailure(FName, SystemReason(errno));
+        }
+        FSize = static_cast<std::uint64_t>(status.st_size);
     } catch (...) {
         ::close(FDescriptor);
         throw;
@@ -56,20 +86,54 @@ TDataFile::TDataFile(std::string name) : FName(std::move(name)) {
 }
 
 TDataFile::~TDataFile() {
-    // Closing the descriptor also drops the lock.
+    // Closing the descriptor also drops the locks.
     ::close(FDescriptor);
 }
 
+void TDataFile::FailChanged() const {
+    throw TFileChangedError("File \"" + FName + "\" changed while it was read: it ended before its " +
+                            std::to_string(FSize) + " bytes");
+}
+
+void TDataFile::ThrowReadFailure(int error) const {
+    throw TFileError("Cannot read file \"" + FName + "\": " + SystemReason(error));
+}
+
 std::size_t TDataFile::Read(char* buffer, std::size_t size) {
+    const std::uint64_t left = FSize - FPosition;
+    if (left == 0) {
+        return 0;
+    }
+    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, left));
     for (;;) {
         const ssize_t got = ::read(FDescriptor, buffer, size);
-        if (got >= 0) {
+        if (got > 0) {
+            FPosition += static_cast<std::uint64_t>(got);
             return static_cast<std::size_t>(got);
         }
+        if (got == 0) {
+            FailChanged();
+        }
         if (errno != EINTR) {
-            throw TFileError("Cannot read file \"" + FName + "\": " + SystemReason(errno));
+            ThrowReadFailure(errno);
         }
     }
+}
+
+std::size_t TDataFile::ReadAt(char* buffer, std::size_t size, std::uint64_t offset) const {
+    std::size_t done = 0;
+    while (done != size) {
+        const ssize_t got =
+            ::pread(FDescriptor, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ThrowReadFailure(errno);
+        }
+    }
+    return done;
 }
 
 } // namespace zeltrovan

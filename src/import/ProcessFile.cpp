@@ -1,26 +1,56 @@
 #include "import/ProcessFile.h"
 
 #include "import/DataFile.h"
-#include "import/FieldCut.h"
+#include "import/FieldRules.h"
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
+#include "import/LongPath.h"
+#include "import/ParallelRead.h"
+#include "import/SeriesFill.h"
 #include "import/SettingsCheck.h"
 #include "model/ChosenFile.h"
 #include "model/Failure.h"
 #include "numtext/NumberText.h"
 
+#include <cerrno>
 #include <exception>
-#include <limits>
+#include <fcntl.h>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace zeltrovan {
 
 namespace {
 
-void TakeChosenFile(TWorkState& state, const std::filesystem::path& chosen) {
+// A folder too long for the system's path limit is entered one part at a time.
+std::error_code EnterLongFolder(const std::filesystem::path& folder) {
+    const int descriptor = OpenPath(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return {errno, std::system_category()};
+    }
+    const int entered = ::fchdir(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    return entered == 0 ? std::error_code() : std::error_code(error, std::system_category());
+}
+
+void TakeChosenFile(TWorkState& state, std::filesystem::path chosen) {
+    // A path with trailing slashes names the folder before them, which then fails to open as
+    // the folder it is rather than as no name at all.
+    while (!chosen.has_filename() && chosen.has_relative_path()) {
+        chosen = chosen.parent_path();
+    }
+    if (!chosen.has_filename()) {
+        state.DataFileName = chosen.string();
+        return;
+    }
     state.DataFileName = chosen.filename().string();
-    if (const std::error_code error = EnterFolderOf(chosen)) {
+    std::error_code error = EnterFolderOf(chosen);
+    if (error == std::errc::filename_too_long) {
+        error = EnterLongFolder(chosen.parent_path());
+    }
+    if (error) {
         throw TFileError("Cannot change to folder \"" + chosen.parent_path().string() +
                          "\": " + error.message());
     }
@@ -34,53 +64,65 @@ std::int32_t SkipCount(const std::string& box) {
     return parsed.Value;
 }
 
-std::int32_t LineLength(std::string_view line) {
-    constexpr auto longest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-    return static_cast<std::int32_t>(line.size() < longest ? line.size() : longest);
+template <class TRule>
+TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t fileSize, const TRule& rule,
+                        char decimalSeparator, TMessageSink& messages) {
+    TSeriesFill fill(data);
+    bool firstLine = true;
+    while (!reader.AtEnd()) {
+        std::string_view line;
+        bool lineRead = false;
+        TLineValues values;
+        bool accepted = false;
+        try {
+            line = reader.NextLine();
+            lineRead = true;
+            rule.NoteLineRead(data.State, line.size());
+            values = rule.Convert(line, decimalSeparator);
+            if (values.Converted) {
+                if (firstLine) {
+                    fill.PreSize(fileSize, line.size());
+                }
+                accepted = fill.Accept(values.Time, values.Value);
+            }
+        } catch (const TFileChangedError&) {
+            throw;
+        } catch (const std::exception&) {
+            // Whatever else fails inside a pass (a read error, memory for an endless line) is
+            // a problem with the data; what was read so far stays.
+            values.Converted = false;
+        }
+        if (!values.Converted) {
+            const char other = OtherSeparator(decimalSeparator);
+            return fill.BadLine(messages, firstLine && lineRead && other != '\0' &&
+                                              rule.Convert(line, other).Converted);
+        }
+        if (!accepted) {
+            return fill.TimeDecreased(messages, values.TimeText);
+        }
+        firstLine = false;
+    }
+    return {};
 }
 
-// Lines in a file of fileSize bytes whose lines are about as long as the first, with a CR LF
-// end each and a little room for shorter ones.
-std::size_t EstimatedLineCount(std::uint64_t fileSize, std::size_t firstLineLength) {
-    const std::uint64_t lines = fileSize / (firstLineLength + 2);
-    return static_cast<std::size_t>(lines + lines / 16 + 16);
-}
-
-enum class TPass { Accepted, BadLine, TimeDecreased };
-
-struct TPassResult {
-    TPass Kind = TPass::Accepted;
-    std::size_t LineLength = 0;
-    // The time field as cut from the line; valid until the reader moves on.
-    std::string_view TimeText;
-};
-
-// One data line into Series1.
-TPassResult ReadDataLine(TWorkData& data, TLineReader& reader, bool timeToEnd, bool functionToEnd,
-                         char decimalSeparator) {
-    TWorkState& state = data.State;
-    const std::string_view line = reader.NextLine();
-    if (timeToEnd) {
-        state.TimeTo = LineLength(line);
+template <class TRule>
+TReadSummary ReadFile(TWorkData& data, std::int32_t skip, const TRule& rule, char decimalSeparator,
+                      TMessageSink& messages, const TReadOptions& options) {
+    TDataFile file(data.State.DataFileName);
+    try {
+        TLineReader reader(file, TRule::Ends, options.Progress);
+        // Lines skipped past the end of the file are empty; there is no need to count them out.
+        for (std::int32_t skipped = 0; skipped < skip && !reader.AtEnd(); ++skipped) {
+            (void)reader.NextLine();
+        }
+        const std::uint64_t start = reader.NextLineOffset();
+        if (const unsigned threads = ReadingThreads(file.Size() - start, options); threads > 1) {
+            return ReadParallel(data, file, start, threads, rule, decimalSeparator, messages, options);
+        }
+        return ReadSerial(data, reader, file.Size(), rule, decimalSeparator, messages);
+    } catch (const TReadCancelled&) {
+        return {TReadEnd::Cancelled};
     }
-    if (functionToEnd) {
-        state.FuncTo = LineLength(line);
-    }
-    const std::string_view timeText = CutField(line, state.TimeFrom, state.TimeTo);
-    const auto time = ParseFraction(timeText, decimalSeparator);
-    if (!time) {
-        return {TPass::BadLine, line.size(), timeText};
-    }
-    const auto function = ParseFraction(CutField(line, state.FuncFrom, state.FuncTo), decimalSeparator);
-    if (!function) {
-        return {TPass::BadLine, line.size(), timeText};
-    }
-    data.Series1.Add(time.Value, function.Value, colours::Red);
-    if (data.Series1.HoldsData() && time.Value < state.PrevTime) {
-        return {TPass::TimeDecreased, line.size(), timeText};
-    }
-    state.PrevTime = time.Value;
-    return {TPass::Accepted, line.size(), timeText};
 }
 
 } // namespace
@@ -99,51 +141,22 @@ TOutcome Button1Click(TWorkData& data, const TImportBoxes& boxes,
 }
 
 TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
-                             TMessageSink& messages, [[maybe_unused]] const TReadOptions& options) {
+                             TMessageSink& messages, const TReadOptions& options) {
     // Cleared whenever it holds any point: a lone point of an earlier reading must not be
     // mixed into this one.
     data.Series1.Clear();
     const std::int32_t skip = SkipCount(boxes.Edit7);
-
-    TDataFile file(data.State.DataFileName);
-    TLineReader reader(file);
-    // Lines skipped past the end of the file are empty; there is no need to count them out.
-    for (std::int32_t skipped = 0; skipped < skip && !reader.AtEnd(); ++skipped) {
-        (void)reader.NextLine();
-    }
-
-    const bool timeToEnd = IsEndOfLineWord(boxes.Edit4);
-    const bool functionToEnd = IsEndOfLineWord(boxes.Edit6);
-    // The series is sized once from the first line's length, and an estimate that proves too
-    // large is given back when the reading ends, however it ends.
+    // An estimate of the series' size that proves too large is given back when the reading
+    // ends, however it ends.
     struct TTrimOnExit {
         TSeries& Series;
         ~TTrimOnExit() { Series.TrimCapacity(); }
     } trim{data.Series1};
-    bool sized = false;
-    while (!reader.AtEnd()) {
-        TPassResult pass;
-        try {
-            pass = ReadDataLine(data, reader, timeToEnd, functionToEnd, decimalSeparator);
-        } catch (const std::exception&) {
-            // Whatever fails inside a pass (a read error, memory for an endless line) is a
-            // problem with the data; what was read so far stays.
-            pass.Kind = TPass::BadLine;
-        }
-        if (!sized && pass.Kind != TPass::BadLine) {
-            sized = true;
-            data.Series1.Reserve(EstimatedLineCount(file.Size(), pass.LineLength));
-        }
-        if (pass.Kind == TPass::BadLine) {
-            messages.ShowMessage(std::string(DataReadingProblem));
-            return {TReadEnd::BadLine};
-        }
-        if (pass.Kind == TPass::TimeDecreased) {
-            messages.ShowMessage(TimeDecreasesMessage(pass.TimeText));
-            return {TReadEnd::TimeDecreased};
-        }
+    if (options.Fields) {
+        return ReadFile(data, skip, TDelimitedColumns(*options.Fields), decimalSeparator, messages, options);
     }
-    return {};
+    const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
+    return ReadFile(data, skip, columns, decimalSeparator, messages, options);
 }
 
 } // namespace zeltrovan

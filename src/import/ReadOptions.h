@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -37,6 +38,13 @@ struct TReadOptions {
     // Fixed character columns from the position boxes when empty.
     std::optional<TDelimitedFields> Fields;
     TReadProgress* Progress = nullptr; // not told when null
+    // Threads converting the lines: 0 chooses from the CPUs this process may use and the
+    // file's size (one thread for small files); 1 reads serially; more always read in
+    // parallel, however small the file.
+    unsigned Threads = 0;
+    // Bytes of the file a thread takes at a time when reading in parallel; 0 chooses. At
+    // least 2.
+    std::size_t BlockBytes = 0;
 };
 
 } // namespace zeltrovan

@@ -143,6 +143,31 @@ void TSeries::Reserve(std::size_t count) {
     if (!FColours.empty()) {
         FColours.reserve(count);
     }
+    AdviseHugePages(FX.data(), FX.capacity() * sizeof(double));
+    AdviseHugePages(FY.data(), FY.capacity() * sizeof(double));
+}
+
+void TSeries::AppendInOrder(std::span<const double> x, std::span<const double> y, TColour colour) {
+    std::size_t i = 0;
+    // The first point sets the series' colour where it is empty, and goes through the order
+    // rule like any other where the caller's promise is not to be relied on.
+    if (FX.empty() && !x.empty()) {
+        Add(x[0], y[0], colour);
+        i = 1;
+    }
+    if (i == x.size()) {
+        return;
+    }
+    if (!FColours.empty() || colour != FUniformColour || x[i] < FX.back()) {
+        for (; i < x.size(); ++i) {
+            Add(x[i], y[i], colour);
+        }
+        return;
+    }
+    FX.insert(FX.end(), x.begin() + static_cast<std::ptrdiff_t>(i), x.end());
+    FY.insert(FY.end(), y.begin() + static_cast<std::ptrdiff_t>(i),
+              y.begin() + static_cast<std::ptrdiff_t>(x.size()));
+    ++FRevision;
 }
 
 } // namespace zeltrovan

@@ -46,6 +46,9 @@ class TSeries {
         }
         return AddAnyPoint(x, y, colour);
     }
+    // Appends points whose x values ascend, none below the last x, all in colour: the same
+    // series as adding them one at a time, copied in one piece where the series allows.
+    void AppendInOrder(std::span<const double> x, std::span<const double> y, TColour colour);
     void Clear() noexcept;
     // Throws TIndexError unless i < Count(); later points move down by one.
     void Delete(std::size_t i);
@@ -66,7 +69,8 @@ class TSeries {
     // Keeps the first count points (no change when count >= Count()).
     void Truncate(std::size_t count) noexcept;
 
-    // Pre-sizes for a known or estimated number of points, so a filling pass allocates once.
+    // Pre-sizes for a known or estimated number of points, so a filling pass allocates once;
+    // large arrays are offered transparent huge pages, which fill with far fewer page faults.
     void Reserve(std::size_t count);
     // Gives back spare capacity beyond half the size, as left by an estimate that was too
     // large; keeps it where memory for the copy cannot be had.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ProcessFile.h"
+#include "import/SettingsCheck.h"
 #include "model/WorkData.h"
 #include "support/RecordingSink.h"
 
@@ -57,6 +58,14 @@ class TImportFixture : public ::testing::Test {
     // The whole action on bytes written to data.txt, chosen in the dialog.
     void Read(const std::string& bytes, char separator = '.') {
         Button1Click(Data, Boxes, WriteFile("data.txt", bytes), separator, Messages);
+    }
+
+    // The reading alone on bytes written to data.txt, after the settings checks passed.
+    TReadSummary ReadWith(const std::string& bytes, const TReadOptions& options, char separator = '.') {
+        WriteFile("data.txt", bytes);
+        Data.State.DataFileName = "data.txt";
+        EXPECT_TRUE(CheckPositionSettings(Data.State, Boxes, Messages));
+        return ProcessDataFile(Data, Boxes, separator, Messages, options);
     }
 
     std::vector<TPointXY> Points() const { return PointsOf(Data.Series1); }

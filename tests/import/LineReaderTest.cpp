@@ -9,19 +9,19 @@ namespace zeltrovan::testing {
 namespace {
 
 // The line rules applied literally to the whole text at once.
-std::vector<std::string> LinesByTheRules(std::string bytes) {
+std::vector<std::string> LinesByTheRules(std::string bytes, TLineEnds ends) {
     bytes = bytes.substr(0, bytes.find('\x1a'));
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < bytes.size()) {
-        const std::size_t cr = bytes.find('\r', at);
+        const std::size_t cr = bytes.find_first_of(ends == TLineEnds::CarriageReturn ? "\r" : "\r\n", at);
         if (cr == std::string::npos) {
             lines.push_back(bytes.substr(at));
             break;
         }
         lines.push_back(bytes.substr(at, cr - at));
         at = cr + 1;
-        if (at < bytes.size() && bytes[at] == '\n') {
+        if (bytes[cr] == '\r' && at < bytes.size() && bytes[at] == '\n') {
             ++at;
         }
     }
@@ -56,20 +56,23 @@ TEST_F(LineReader, SplitsLikeTheRulesAppliedToTheWholeText) {
             bytes[random() % bytes.size()] = '\x1a';
         }
         WriteFile("lines.txt", bytes);
-        TDataFile file("lines.txt");
-        TLineReader reader(file);
-        std::vector<std::string> lines;
-        while (!reader.AtEnd()) {
-            lines.emplace_back(reader.NextLine());
+        for (const TLineEnds ends : {TLineEnds::CarriageReturn, TLineEnds::AnyBreak}) {
+            SCOPED_TRACE(ends == TLineEnds::CarriageReturn ? "CR ends lines" : "CR, LF and CR LF end lines");
+            TDataFile file("lines.txt");
+            TLineReader reader(file, ends);
+            std::vector<std::string> lines;
+            while (!reader.AtEnd()) {
+                lines.emplace_back(reader.NextLine());
+            }
+            const auto expected = LinesByTheRules(bytes, ends);
+            ASSERT_EQ(lines.size(), expected.size());
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+            }
+            // Past the end every line is empty.
+            EXPECT_EQ(reader.NextLine(), "");
+            EXPECT_TRUE(reader.AtEnd());
         }
-        const auto expected = LinesByTheRules(bytes);
-        ASSERT_EQ(lines.size(), expected.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            ASSERT_EQ(lines[i], expected[i]) << "line " << i;
-        }
-        // Past the end every line is empty.
-        EXPECT_EQ(reader.NextLine(), "");
-        EXPECT_TRUE(reader.AtEnd());
     }
 }
 

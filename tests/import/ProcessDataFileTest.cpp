@@ -1,10 +1,9 @@
 #include "ImportFixture.h"
+#include "LockHolder.h"
 #include "import/LineReader.h"
 #include "model/Failure.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace zeltrovan::testing {
 namespace {
@@ -242,74 +241,29 @@ TEST_F(ProcessDataFileTest, FilesThatCannotBeOpened) {
     }
 }
 
-// A child process holds a write lock on the file until told to let go; locks of this process
-// would not conflict with its own.
-class TWriteLockHolder {
-  public:
-    explicit TWriteLockHolder(const std::filesystem::path& path) {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) {
-            ADD_FAILURE() << "pipe";
-            return;
-        }
-        FChild = ::fork();
-        if (FChild == 0) {
-            // Only the parent may hold the release pipe's write end, so that closing it ends
-            // the wait below.
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int fd = ::open(path.c_str(), O_RDWR);
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            const char status = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-            (void)!::write(ready[1], &status, 1);
-            char go;
-            (void)!::read(release[0], &go, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        FRelease = release[1];
-        char status = 'n';
-        (void)!::read(ready[0], &status, 1);
-        ::close(ready[0]);
-        Locked = status == 'y';
-    }
-
-    ~TWriteLockHolder() {
-        ::close(FRelease);
-        if (FChild > 0) {
-            ::waitpid(FChild, nullptr, 0);
-        }
-    }
-
-    bool Locked = false;
-
-  private:
-    pid_t FChild = -1;
-    int FRelease = -1;
-};
-
 TEST_F(ProcessDataFileTest, AFileLockedForWritingCannotBeOpened) {
     Boxes = NarrowLayout();
     const auto path = WriteFile("data.txt", "1   10\r\n");
-    Data.State.DataFileName = "data.txt";
-    {
-        TWriteLockHolder holder(path);
-        ASSERT_TRUE(holder.Locked);
-        try {
-            ProcessDataFile(Data, Boxes, '.', Messages);
-            FAIL() << "no failure";
-        } catch (const TFileError& failure) {
-            EXPECT_NE(std::string(failure.what()).find("data.txt"), std::string::npos);
-            EXPECT_NE(std::string(failure.what()).find("locked for writing"), std::string::npos);
+    for (const TLockKind kind : {TLockKind::Record, TLockKind::Flock}) {
+        SCOPED_TRACE(NameOf(kind));
+        Data = {};
+        Data.State.DataFileName = "data.txt";
+        {
+            TWriteLockHolder holder(path, kind);
+            ASSERT_TRUE(holder.Locked);
+            try {
+                ProcessDataFile(Data, Boxes, '.', Messages);
+                FAIL() << "no failure";
+            } catch (const TFileError& failure) {
+                EXPECT_NE(std::string(failure.what()).find("\"data.txt\""), std::string::npos);
+                EXPECT_NE(std::string(failure.what()).find("locked for writing by another program"),
+                          std::string::npos);
+            }
         }
+        // Once the writer let go the same file reads.
+        Button1Click(Data, Boxes, std::nullopt, '.', Messages);
+        EXPECT_EQ(Points(), (std::vector<TPointXY>{{1, 10}}));
     }
-    // Once the writer let go the same file reads.
-    Button1Click(Data, Boxes, std::nullopt, '.', Messages);
-    EXPECT_EQ(Points(), (std::vector<TPointXY>{{1, 10}}));
 }
 
 std::size_t OpenDescriptors() {
@@ -327,8 +281,10 @@ TEST_F(ProcessDataFileTest, TheFileIsReleasedOnEveryPath) {
         Read(bytes);
         EXPECT_EQ(OpenDescriptors(), before);
         // No lock of ours is left behind either: another process can lock it for writing.
-        TWriteLockHolder holder(path);
-        EXPECT_TRUE(holder.Locked);
+        for (const TLockKind kind : {TLockKind::Record, TLockKind::Flock}) {
+            TWriteLockHolder holder(path, kind);
+            EXPECT_TRUE(holder.Locked) << NameOf(kind);
+        }
     }
     {
         TWriteLockHolder holder(path);

@@ -215,5 +215,41 @@ TEST(Series, DeleteWhereYEqualsDeletingOneByOne) {
     }
 }
 
+// A run appended in one piece leaves what adding its points one at a time leaves, also where
+// the series cannot take it whole: empty, in another colour, or a run starting below the end.
+TEST(Series, AppendInOrderEqualsAddingOneByOne) {
+    const struct {
+        const char* Name;
+        std::vector<double> Before;
+        TColour BeforeColour;
+        std::vector<double> Run;
+        TColour RunColour;
+    } cases[] = {
+        {"onto an empty series", {}, colours::Red, {1, 2, 2, 3}, colours::Red},
+        {"after the last point", {0, 1}, colours::Red, {1, 2, 3}, colours::Red},
+        {"starting below the last point", {0, 5}, colours::Red, {3, 6, 7}, colours::Red},
+        {"in another colour", {0, 1}, colours::Red, {2, 3}, colours::Blue},
+        {"an empty run", {0, 1}, colours::Red, {}, colours::Red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSeries whole(colours::Red);
+        TSeries oneByOne(colours::Red);
+        for (const double x : c.Before) {
+            whole.Add(x, -x, c.BeforeColour);
+            oneByOne.Add(x, -x, c.BeforeColour);
+        }
+        std::vector<double> ys;
+        for (const double x : c.Run) {
+            ys.push_back(10 * x);
+            oneByOne.Add(x, 10 * x, c.RunColour);
+        }
+        const std::uint64_t revision = whole.Revision();
+        whole.AppendInOrder(c.Run, ys, c.RunColour);
+        EXPECT_EQ(Points(whole), Points(oneByOne));
+        EXPECT_EQ(whole.Revision() != revision, !c.Run.empty());
+    }
+}
+
 } // namespace
 } // namespace zeltrovan

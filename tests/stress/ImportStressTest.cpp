@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <random>
 
 namespace zeltrovan::testing {
@@ -33,6 +34,60 @@ TEST_F(ImportStress, ALineOf256MegabytesIsReadWhole) {
     EXPECT_EQ(Points(), (std::vector<TPointXY>{{0.5, 12.5}}));
     EXPECT_TRUE(Messages.Texts.empty());
     EXPECT_EQ(Data.State.FuncTo, static_cast<std::int32_t>(bytes.size()));
+}
+
+// Peak resident memory since the last call, which then starts a new count at the memory
+// resident at that moment.
+std::uint64_t ResidentPeakBytesSinceLastCall() {
+    std::uint64_t peak = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            peak = std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak;
+}
+
+std::uint64_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+// A line of a gigabyte without a line end is held once while it is read, in one buffer that
+// grows without copying what it holds.
+TEST_F(ImportStress, AGigabyteLineCostsAboutItsOwnSize) {
+    constexpr std::size_t lineBytes = std::size_t{1} << 30;
+    {
+        std::ofstream file(Folder / "giant.txt", std::ios::binary);
+        const std::string head = "      0.5     12.5";
+        file << head;
+        const std::string spaces(1 << 20, ' ');
+        for (std::size_t written = head.size(); written < lineBytes; written += spaces.size()) {
+            file.write(spaces.data(),
+                       static_cast<std::streamsize>(std::min(spaces.size(), lineBytes - written)));
+        }
+    }
+    Boxes.Edit6 = "EOL";
+    ASSERT_NE(std::ifstream("/proc/self/clear_refs").is_open(), false);
+    (void)ResidentPeakBytesSinceLastCall();
+    const std::uint64_t before = ResidentBytes();
+    Button1Click(Data, Boxes, Folder / "giant.txt", '.', Messages);
+    const std::uint64_t peak = ResidentPeakBytesSinceLastCall();
+    std::filesystem::remove(Folder / "giant.txt");
+    EXPECT_EQ(Points(), (std::vector<TPointXY>{{0.5, 12.5}}));
+    EXPECT_TRUE(Messages.Texts.empty());
+    EXPECT_EQ(Data.State.FuncTo, static_cast<std::int32_t>(lineBytes));
+    const double growth = static_cast<double>(peak - before);
+    RecordProperty("PeakGrowthMB", std::to_string(growth / (1 << 20)));
+    std::printf("peak growth reading a %zu-byte line: %.1f MB\n", lineBytes, growth / (1 << 20));
+    EXPECT_LT(growth, 1.3 * static_cast<double>(lineBytes));
 }
 
 TEST_F(ImportStress, TenMillionLines) {

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "import/FieldCut.h"
+#include "import/LineStops.h"
+#include "import/ReadOptions.h"
+#include "model/WorkState.h"
+#include "numtext/NumberText.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace zeltrovan {
+
+// What one data line gives: both numbers when both fields convert, and the time field as it
+// stands in the line (quoted by the decreasing-time message).
+struct TLineValues {
+    bool Converted = false;
+    double Time = 0;
+    double Value = 0;
+    std::string_view TimeText;
+};
+
+// The separator that a file written in the other common convention uses, or 0.
+constexpr char OtherSeparator(char decimalSeparator) noexcept {
+    return decimalSeparator == '.' ? ',' : decimalSeparator == ',' ? '.' : '\0';
+}
+
+inline std::int32_t LineLength(std::size_t length) noexcept {
+    constexpr auto longest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(length < longest ? length : longest);
+}
+
+// Time and value at fixed character positions; an "EOL" last position follows each line's
+// length, and the working record keeps the length of the last line read.
+class TFixedColumns {
+  public:
+    static constexpr TLineEnds Ends = TLineEnds::CarriageReturn;
+
+    TFixedColumns(const TWorkState& state, bool timeToEnd, bool valueToEnd) noexcept
+        : FTimeFrom(state.TimeFrom), FTimeTo(state.TimeTo), FFuncFrom(state.FuncFrom), FFuncTo(state.FuncTo),
+          FTimeToEnd(timeToEnd), FFuncToEnd(valueToEnd) {}
+
+    TLineValues Convert(std::string_view line, char separator) const noexcept {
+        const std::int32_t length = LineLength(line.size());
+        TLineValues values;
+        values.TimeText = CutField(line, FTimeFrom, FTimeToEnd ? length : FTimeTo);
+        const auto time = ParseFraction(values.TimeText, separator);
+        if (!time) {
+            return values;
+        }
+        const auto value = ParseFraction(CutField(line, FFuncFrom, FFuncToEnd ? length : FFuncTo), separator);
+        values.Converted = static_cast<bool>(value);
+        values.Time = time.Value;
+        values.Value = value.Value;
+        return values;
+    }
+
+    void NoteLineRead(TWorkState& state, std::size_t length) const noexcept {
+        if (FTimeToEnd) {
+            state.TimeTo = LineLength(length);
+        }
+        if (FFuncToEnd) {
+            state.FuncTo = LineLength(length);
+        }
+    }
+
+  private:
+    std::int32_t FTimeFrom;
+    std::int32_t FTimeTo;
+    std::int32_t FFuncFrom;
+    std::int32_t FFuncTo;
+    bool FTimeToEnd;
+    bool FFuncToEnd;
+};
+
+// Time and value in numbered fields, separated by runs of blanks and tabs or by each single
+// delimiter byte. A double quote opens a part in which separators do not split, up to the
+// next one; a field that is one quoted part (spaces around it aside) is converted without its
+// quotes. Quotes do not reach across line ends.
+class TDelimitedColumns {
+  public:
+    static constexpr TLineEnds Ends = TLineEnds::AnyBreak;
+
+    explicit TDelimitedColumns(const TDelimitedFields& fields) noexcept : FFields(fields) {
+        const auto mark = [this](char c) { FEndsField[static_cast<unsigned char>(c)] = true; };
+        mark('"');
+        if (fields.Delimiter == 0) {
+            mark(' ');
+            mark('\t');
+        } else {
+            mark(fields.Delimiter);
+        }
+    }
+
+    TLineValues Convert(std::string_view line, char separator) const noexcept {
+        std::string_view timeText;
+        std::string_view valueText;
+        if (!Cut(line, timeText, valueText)) {
+            return {};
+        }
+        TLineValues values;
+        values.TimeText = timeText;
+        const auto time = ParseFraction(Unquoted(timeText), separator);
+        if (!time) {
+            return values;
+        }
+        const auto value = ParseFraction(Unquoted(valueText), separator);
+        values.Converted = static_cast<bool>(value);
+        values.Time = time.Value;
+        values.Value = value.Value;
+        return values;
+    }
+
+    void NoteLineRead(TWorkState&, std::size_t) const noexcept {}
+
+  private:
+    static bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+    // The end of the field that starts at p: the first separator outside quotes, or end.
+    const char* FieldEnd(const char* p, const char* end) const noexcept {
+        for (;;) {
+            while (p != end && !FEndsField[static_cast<unsigned char>(*p)]) {
+                ++p;
+            }
+            if (p == end || *p != '"') {
+                return p;
+            }
+            // A quoted part runs to the next quote, or to the end of the line.
+            const void* const closing = std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1));
+            if (closing == nullptr) {
+                return end;
+            }
+            p = static_cast<const char*>(closing) + 1;
+        }
+    }
+
+    // The two fields as they stand; false when the line has fewer fields than asked.
+    bool Cut(std::string_view line, std::string_view& timeText, std::string_view& valueText) const noexcept {
+        const std::int32_t last =
+            FFields.TimeField > FFields.ValueField ? FFields.TimeField : FFields.ValueField;
+        if (FFields.TimeField < 1 || FFields.ValueField < 1) {
+            return false;
+        }
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        for (std::int32_t field = 1;; ++field) {
+            if (FFields.Delimiter == 0) {
+                while (p != end && IsBlank(*p)) {
+                    ++p;
+                }
+                if (p == end) {
+                    return false;
+                }
+            }
+            const char* const start = p;
+            p = FieldEnd(p, end);
+            const std::string_view text(start, static_cast<std::size_t>(p - start));
+            if (field == FFields.TimeField) {
+                timeText = text;
+            }
+            if (field == FFields.ValueField) {
+                valueText = text;
+            }
+            if (field == last) {
+                return true;
+            }
+            if (p == end) {
+                return false;
+            }
+            ++p; // past the delimiter, or the first blank of a run
+        }
+    }
+
+    static std::string_view Unquoted(std::string_view text) noexcept {
+        std::size_t first = 0;
+        std::size_t last = text.size();
+        while (first != last && text[first] == ' ') {
+            ++first;
+        }
+        while (last != first && text[last - 1] == ' ') {
+            --last;
+        }
+        if (last - first >= 2 && text[first] == '"' && text[last - 1] == '"') {
+            return text.substr(first + 1, last - first - 2);
+        }
+        return text;
+    }
+
+    TDelimitedFields FFields;
+    // The bytes that end a field's text or open a quoted part: one lookup a byte.
+    std::array<bool, 256> FEndsField{};
+};
+
+} // namespace zeltrovan

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace zeltrovan {
+
+// Which bytes end a line. In fixed columns only CR does (a lone LF is part of the line); in
+// delimited fields LF does too. Either way one LF directly after a CR belongs to that line
+// end, and byte 26 ends the file wherever it stands.
+enum class TLineEnds : std::uint8_t { CarriageReturn, AnyBreak };
+
+inline constexpr char CarriageReturn = '\r';
+inline constexpr char LineFeed = '\n';
+inline constexpr char EndOfFileMark = 26; // Ctrl-Z
+
+namespace detail {
+
+constexpr std::uint64_t EveryByte(unsigned char byte) {
+    return 0x0101010101010101ull * byte;
+}
+
+// Marks with its high bit every byte of word that is zero; the lowest mark is exact.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+    return (word - EveryByte(1)) & ~word & EveryByte(0x80);
+}
+
+} // namespace detail
+
+// The first byte in [p, last) that ends a line or the file, or last; eight bytes at a time.
+// The first byte in memory is the lowest of a loaded word, where the zero-byte marks are exact.
+// Always inlined: it runs once a line, and a call costs as much as the search on short lines.
+template <TLineEnds Ends>
+[[gnu::always_inline]] inline const char* FindLineStop(const char* p, const char* last) noexcept {
+    static_assert(std::endian::native == std::endian::little);
+    using detail::EveryByte;
+    using detail::ZeroBytes;
+    while (last - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        std::uint64_t stops =
+            ZeroBytes(word ^ EveryByte(CarriageReturn)) | ZeroBytes(word ^ EveryByte(EndOfFileMark));
+        if constexpr (Ends == TLineEnds::AnyBreak) {
+            stops |= ZeroBytes(word ^ EveryByte(LineFeed));
+        }
+        if (stops != 0) {
+            return p + std::countr_zero(stops) / 8;
+        }
+        p += 8;
+    }
+    while (p != last && *p != CarriageReturn && *p != EndOfFileMark &&
+           (Ends == TLineEnds::CarriageReturn || *p != LineFeed)) {
+        ++p;
+    }
+    return p;
+}
+
+} // namespace zeltrovan
