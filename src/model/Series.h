@@ -86,7 +86,6 @@ class TSeries {
     // The y values as they are now, for a reader that must keep them after this series
     // changes: shared, not copied.
     TSharedDoubles SharedYValues() const noexcept { return FY.Share(); }
-    bool SharesXWith(const TSeries& other) const noexcept { return FX.SharesWith(other.FX); }
     std::uint64_t Revision() const noexcept { return FRevision; }
 
   private:

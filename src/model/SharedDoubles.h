@@ -84,9 +84,6 @@ class TCopyOnWriteDoubles {
 
     // A read-only handle on the values as they are now, sharing them.
     TSharedDoubles Share() const noexcept { return {FValues, FSize}; }
-    bool SharesWith(const TCopyOnWriteDoubles& other) const noexcept {
-        return FValues != nullptr && FValues == other.FValues;
-    }
 
     // Every change below takes a private copy first where the values are shared.
     std::span<double> Mutable();

@@ -18,8 +18,10 @@ std::vector<double> Copy(std::span<const double> values) {
     return {values.begin(), values.end()};
 }
 
-// Six points x = 0..5, y = 10 x.
+// Six points x = 0..5, y = 10 x, with room for far more: spare room that a sharer must not
+// give back.
 void FillSource(TSeries& series) {
+    series.Reserve(1000);
     for (int i = 0; i < 6; ++i) {
         series.Add(i, 10.0 * i, colours::Blue);
     }
@@ -65,7 +67,8 @@ const TMutation Mutations[] = {
          s.Reserve(5000);
          s.Add(100, 1, colours::Green);
      }},
-    {"trim capacity",
+    {"trim capacity", [](TSeries& s) { s.TrimCapacity(); }},
+    {"reserve, then trim capacity",
      [](TSeries& s) {
          s.Reserve(5000);
          s.TrimCapacity();
@@ -126,7 +129,7 @@ TEST(SeriesSharing, AChangeToEitherSharerLeavesTheOtherAsItWas) {
                 FillSource(source);
                 TSeries sharer(colours::Lime);
                 FillSharer(sharer, source, shared);
-                ASSERT_TRUE(sharer.SharesXWith(source));
+                ASSERT_EQ(sharer.XValues().data(), source.XValues().data());
                 const TSharedDoubles sourceY = source.SharedYValues();
                 const TSharedDoubles sharerY = sharer.SharedYValues();
                 ASSERT_EQ(sourceY.data(), source.YValues().data());
