@@ -129,12 +129,13 @@ std::span<double> TSeries::StartInOrderSharingX(const TSeries& source, std::size
     if (!FX.empty() || count > source.Count()) {
         throw std::logic_error("StartInOrderSharingX on a series that holds points, or beyond the source");
     }
-    FUniformColour = colour;
-    FX = source.FX;
-    FX.resize(count);
+    // The ordinates first: where their memory cannot be had, the series stays empty.
     FY.reserve(count);
     AdviseHugePages(FY.data(), count * sizeof(double));
     FY.resize(count);
+    FUniformColour = colour;
+    FX = source.FX;
+    FX.resize(count);
     ++FRevision;
     return FY.Mutable();
 }
