@@ -99,7 +99,7 @@ class TCopyOnWriteDoubles {
     void erase(std::size_t at);
     void resize(std::size_t count);
     void reserve(std::size_t count);
-    // Gives the memory back (to the last sharer).
+    // Lets go of the values: their memory is freed once no other sharer holds them.
     void clear() noexcept;
     // A private array of exactly the size; throws std::bad_alloc where the copy cannot be
     // had, leaving the array as it was. Shared values stay shared: their spare room is the
