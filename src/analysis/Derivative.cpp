@@ -35,17 +35,18 @@ TOutcome Button5Click(TWorkData& data, char decimalSeparator, TMessageSink& mess
     const auto x = function.XValues();
     const auto y = function.YValues();
     const std::size_t intervals = x.size() - 1;
-    // Each point depends on its interval alone, so the parts may run on threads; the first
-    // interval with equal times or an overflowing quotient ends the series where the serial
-    // walk would have stopped.
-    const TSeries::TInOrderArrays derivative = data.Series4.StartInOrder(intervals, colours::Blue);
+    // Each point sits at the left end of its interval, so Series4's abscissae are the first
+    // ones of Series1, shared rather than copied. Each point depends on its interval alone, so
+    // the parts may run on threads; the first interval with equal times or an overflowing
+    // quotient ends the series where the serial walk would have stopped.
+    const std::span<double> derivative =
+        data.Series4.StartInOrderSharingX(function, intervals, colours::Blue);
     const std::size_t end = FirstStopOfParts(intervals, [&](std::size_t i) {
         if (x[i] == x[i + 1]) {
             return false;
         }
         const double d = DifferenceQuotient(x, y, i);
-        derivative.X[i] = x[i];
-        derivative.Y[i] = d;
+        derivative[i] = d;
         return static_cast<bool>(std::isfinite(d));
     });
     // From the first stop on, the serial walk, which meets it again on this thread: its

@@ -63,8 +63,8 @@ std::size_t TSeries::AddAnyPoint(double x, double y, TColour colour) {
     while (at > 0 && FX[at - 1] > x) {
         --at;
     }
-    FX.insert(FX.begin() + static_cast<std::ptrdiff_t>(at), x);
-    FY.insert(FY.begin() + static_cast<std::ptrdiff_t>(at), y);
+    FX.insert(at, x);
+    FY.insert(at, y);
     if (!FColours.empty()) {
         FColours.insert(FColours.begin() + static_cast<std::ptrdiff_t>(at), colour);
     }
@@ -78,19 +78,18 @@ void TSeries::Clear() noexcept {
     }
     // Released rather than kept: a series emptied after a large file should not go on
     // holding that file's memory.
-    std::vector<double>().swap(FX);
-    std::vector<double>().swap(FY);
+    FX.clear();
+    FY.clear();
     std::vector<TColour>().swap(FColours);
     ++FRevision;
 }
 
 void TSeries::Delete(std::size_t i) {
     CheckIndex(i);
-    const auto at = static_cast<std::ptrdiff_t>(i);
-    FX.erase(FX.begin() + at);
-    FY.erase(FY.begin() + at);
+    FX.erase(i);
+    FY.erase(i);
     if (!FColours.empty()) {
-        FColours.erase(FColours.begin() + at);
+        FColours.erase(FColours.begin() + static_cast<std::ptrdiff_t>(i));
     }
     ++FRevision;
 }
@@ -101,8 +100,8 @@ void TSeries::TrimCapacity() noexcept {
         return;
     }
     try {
-        std::vector<double>(FX.begin(), FX.end()).swap(FX);
-        std::vector<double>(FY.begin(), FY.end()).swap(FY);
+        FX.shrink_to_fit();
+        FY.shrink_to_fit();
         if (!FColours.empty()) {
             std::vector<TColour>(FColours.begin(), FColours.end()).swap(FColours);
         }
@@ -123,7 +122,22 @@ TSeries::TInOrderArrays TSeries::StartInOrder(std::size_t count, TColour colour)
     FX.resize(count);
     FY.resize(count);
     ++FRevision;
-    return {FX, FY};
+    return {FX.Mutable(), FY.Mutable()};
+}
+
+std::span<double> TSeries::StartInOrderSharingX(const TSeries& source, std::size_t count, TColour colour) {
+    if (!FX.empty() || count > source.Count()) {
+        throw std::logic_error("StartInOrderSharingX on a series that holds points, or beyond the source");
+    }
+    // The ordinates first: where their memory cannot be had, the series stays empty.
+    FY.reserve(count);
+    AdviseHugePages(FY.data(), count * sizeof(double));
+    FY.resize(count);
+    FUniformColour = colour;
+    FX = source.FX;
+    FX.resize(count);
+    ++FRevision;
+    return FY.Mutable();
 }
 
 void TSeries::Truncate(std::size_t count) noexcept {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Colour.h"
+#include "model/SharedDoubles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,10 @@ namespace zeltrovan {
 // colour, which is how the program fills its series; a per-point colour array appears only
 // when a second colour is added. Growth is by half the size, so capacity stays within
 // 24 bytes a point.
+//
+// The x and y arrays may be shared with another series or with a read-only handle
+// (SharedYValues); a change to this series copies shared values first, so it is never seen
+// through the other sharer, and the other's spans stay valid.
 //
 // Every change bumps Revision(); a chart compares it with the revision it last painted.
 class TSeries {
@@ -66,6 +71,9 @@ class TSeries {
         std::span<double> Y;
     };
     TInOrderArrays StartInOrder(std::size_t count, TColour colour);
+    // The same for a series whose abscissae are the first count of `source`'s (count <=
+    // source.Count()): they are shared, not copied, and only the ordinates are given to fill.
+    std::span<double> StartInOrderSharingX(const TSeries& source, std::size_t count, TColour colour);
     // Keeps the first count points (no change when count >= Count()).
     void Truncate(std::size_t count) noexcept;
 
@@ -79,6 +87,9 @@ class TSeries {
     TColour SeriesColour() const noexcept { return FSeriesColour; }
     std::span<const double> XValues() const noexcept { return FX; }
     std::span<const double> YValues() const noexcept { return FY; }
+    // The y values as they are now, for a reader that must keep them after this series
+    // changes: shared, not copied.
+    TSharedDoubles SharedYValues() const noexcept { return FY.Share(); }
     std::uint64_t Revision() const noexcept { return FRevision; }
 
   private:
@@ -87,8 +98,8 @@ class TSeries {
     void Grow();
 
     TColour FSeriesColour;
-    std::vector<double> FX;
-    std::vector<double> FY;
+    TCopyOnWriteDoubles FX;
+    TCopyOnWriteDoubles FY;
     // Empty while all points have FUniformColour.
     std::vector<TColour> FColours;
     TColour FUniformColour{};
@@ -96,29 +107,36 @@ class TSeries {
 };
 
 template <class TPredicate> std::size_t TSeries::DeleteWhereY(TPredicate remove) {
-    std::size_t kept = 0;
     const std::size_t count = FY.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (remove(FY[i])) {
+    // Up to the first point that goes nothing is written, so shared values stay shared when
+    // nothing goes.
+    std::size_t kept = 0;
+    while (kept < count && !remove(FY[kept])) {
+        ++kept;
+    }
+    if (kept == count) {
+        return 0;
+    }
+    double* const x = FX.Mutable().data();
+    double* const y = FY.Mutable().data();
+    for (std::size_t i = kept + 1; i < count; ++i) {
+        if (remove(y[i])) {
             continue;
         }
-        FX[kept] = FX[i];
-        FY[kept] = FY[i];
+        x[kept] = x[i];
+        y[kept] = y[i];
         if (!FColours.empty()) {
             FColours[kept] = FColours[i];
         }
         ++kept;
     }
-    const std::size_t removed = count - kept;
-    if (removed != 0) {
-        FX.resize(kept);
-        FY.resize(kept);
-        if (!FColours.empty()) {
-            FColours.resize(kept);
-        }
-        ++FRevision;
+    FX.resize(kept);
+    FY.resize(kept);
+    if (!FColours.empty()) {
+        FColours.resize(kept);
     }
-    return removed;
+    ++FRevision;
+    return count - kept;
 }
 
 } // namespace zeltrovan

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "model/SharedDoubles.h"
+
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace zeltrovan {
 
@@ -21,8 +22,9 @@ struct TWorkState {
     double PrevTime = 0;
     double DerivMean = 0;
     double DerivStdDev = 0;
-    // The offset-free derivative, one value for each point of Series5.
-    std::vector<double> Residuals;
+    // The offset-free derivative, one value for each point of Series5; normally Series5's own
+    // y values, shared, and kept as they are when Series5 changes.
+    TSharedDoubles Residuals;
 };
 
 } // namespace zeltrovan

@@ -116,7 +116,7 @@ TEST(ConditioningThreadsTest, OffsetRemovalOverflowKeepsWhatTheSerialWalkWrote) 
         data.Series4.Add(static_cast<double>(i), i == overflowAt ? 1.7e308 : 0.5 * static_cast<double>(i),
                          colours::Blue);
     }
-    data.State.Residuals.assign(Points + 5, 7.0);
+    data.State.Residuals = TSharedDoubles(std::vector<double>(Points + 5, 7.0));
     data.State.DerivMean = -1.7e308;
     EXPECT_THROW(Button7Click(data, messages), TFloatFault);
     ASSERT_EQ(data.Series5.Count(), overflowAt);

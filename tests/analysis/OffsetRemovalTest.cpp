@@ -92,5 +92,47 @@ TEST_F(OffsetRemovalTest, OverflowEndsTheActionKeepingWhatWasWritten) {
     EXPECT_EQ(Data.State.Residuals[0], 1 + 1e308);
 }
 
+// The chain keeps one copy of each kind of value: Series4's times are Series1's, Series5's are
+// Series4's, and the residuals are Series5's ordinates. The later steps that change a series
+// leave the others and the residuals as they were.
+TEST_F(OffsetRemovalTest, SharesTimesAndResidualsAndLaterStepsLeaveThemAlone) {
+    const auto copy = [](std::span<const double> values) {
+        return std::vector<double>(values.begin(), values.end());
+    };
+    Fill(Data.Series1,
+         {{0, 0},  {1, 2},  {2, 2},  {3, 8},  {4, 8},  {5, 8},  {6, 8},  {7, 8},  {8, 8},  {9, 8}, {10, 8},
+          {11, 8}, {12, 8}, {13, 8}, {14, 8}, {15, 8}, {16, 8}, {17, 8}, {18, 8}, {19, 8}, {20, 8}});
+    ASSERT_EQ(Button5Click(Data, '.', Messages), TOutcome::Completed);
+    EXPECT_EQ(Data.Series4.XValues().data(), Data.Series1.XValues().data());
+    ASSERT_EQ(Button7Click(Data, Messages), TOutcome::Completed);
+    EXPECT_EQ(Data.Series5.XValues().data(), Data.Series4.XValues().data());
+    EXPECT_EQ(Data.State.Residuals.data(), Data.Series5.YValues().data());
+    const std::vector<double> residuals{2, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(Data.State.Residuals, residuals);
+    const std::vector<double> times = copy(Data.Series5.XValues());
+
+    // The three-sigma filter removes the 6 from Series4 alone.
+    ASSERT_EQ(Button6Click(Data, Messages), TOutcome::Completed);
+    ASSERT_EQ(Data.Series4.Count(), 19u);
+    EXPECT_EQ(copy(Data.Series5.XValues()), times);
+    EXPECT_EQ(copy(Data.Series5.YValues()), residuals);
+    EXPECT_EQ(Data.State.Residuals, residuals);
+    EXPECT_EQ(Data.Series1.X(2), 2);
+
+    // A new derivative clears Series5; the residuals stay.
+    Data.Series1.Add(30, 0, colours::Red);
+    ASSERT_EQ(Button5Click(Data, '.', Messages), TOutcome::Completed);
+    EXPECT_TRUE(Data.Series5.Empty());
+    EXPECT_EQ(Data.State.Residuals, residuals);
+    // The offset removal again: a new mean over the new derivative, new residuals, shared once more.
+    const double mean = Data.State.DerivMean;
+    ASSERT_EQ(Button7Click(Data, Messages), TOutcome::Completed);
+    ASSERT_EQ(Data.State.Residuals.size(), 21u);
+    const double last = Data.Series4.Y(20);
+    EXPECT_EQ(last, static_cast<double>(-8.0L / 10));
+    EXPECT_EQ(Data.State.Residuals[20], static_cast<double>(last - static_cast<long double>(mean)));
+    EXPECT_EQ(Data.State.Residuals.data(), Data.Series5.YValues().data());
+}
+
 } // namespace
 } // namespace zeltrovan

@@ -35,7 +35,7 @@ void SetResiduals(TWorkData& data, const std::vector<double>& times, const std::
     for (std::size_t i = 0; i < times.size(); ++i) {
         data.Series5.Add(times[i], residuals[i], colours::Green);
     }
-    data.State.Residuals = residuals;
+    data.State.Residuals = TSharedDoubles(residuals);
 }
 
 // Series5 at times 0..8, residuals one period of 4 twice, the function spanning 0..9.
@@ -104,7 +104,7 @@ TEST_F(PeriodScanTest, NegativePeriodGivesBarsInAscendingPeriod) {
 }
 
 TEST_F(PeriodScanTest, ZeroResidualsGiveZeroAmplitudes) {
-    std::fill(Data.State.Residuals.begin(), Data.State.Residuals.end(), 0.0);
+    Data.State.Residuals = TSharedDoubles(std::vector<double>(Data.State.Residuals.size(), 0.0));
     Scan("4");
     EXPECT_EQ(BarY(Data.Series2), std::vector<double>(TrialPeriodCount, 0.0));
 }
@@ -170,7 +170,8 @@ TEST_F(PeriodScanTest, EmptyFunctionIsAnIndexFailureAfterClearing) {
 
 TEST_F(PeriodScanTest, StopsTheSumsWhereTheResidualsEnd) {
     // Series5 with a point more than Residuals, as a failed offset removal can leave it.
-    Data.State.Residuals.resize(5);
+    Data.State.Residuals =
+        TSharedDoubles(std::vector<double>(Data.State.Residuals.begin(), Data.State.Residuals.begin() + 5));
     Scan("4");
     const std::vector<double> shortened = BarY(Data.Series2);
 

@@ -20,13 +20,15 @@ TWorkData RandomSeries(std::uint64_t seed, std::size_t points, double start) {
     std::uniform_real_distribution<double> step(0.001, 0.05);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     TWorkData data;
+    std::vector<double> residuals;
     double t = start;
     for (std::size_t i = 0; i < points; ++i) {
         const double r = 0.3 * std::sin(6.28318 * t / 1.7) + noise(random);
         data.Series5.Add(t, r, colours::Lime);
-        data.State.Residuals.push_back(r);
+        residuals.push_back(r);
         t += step(random);
     }
+    data.State.Residuals = TSharedDoubles(std::move(residuals));
     data.Series1.Add(start - 0.5, 0, colours::Red);
     data.Series1.Add(t + 0.5, 0, colours::Red);
     return data;
@@ -142,7 +144,9 @@ TEST(WideScan, TheSpectrumStepsChecksAndFaults) {
 
     // A series beyond the rotation's range goes the literal way and gives the literal bars.
     TWorkData huge = RandomSeries(10, 20, 0.0);
-    huge.State.Residuals[5] = std::numeric_limits<double>::infinity();
+    std::vector<double> residuals(huge.State.Residuals.begin(), huge.State.Residuals.end());
+    residuals[5] = std::numeric_limits<double>::infinity();
+    huge.State.Residuals = TSharedDoubles(std::move(residuals));
     const TWidePeriods periods = EvenFrequencyPeriods(1, 2, 10);
     EXPECT_FALSE(
         WideCorrelationSums(huge.Series5.XValues(), huge.State.Residuals, periods, 1, BestWideKernel()));

@@ -1,6 +1,7 @@
 #include "model/Series.h"
 
 #include "model/Failure.h"
+#include "support/SeriesPoints.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -10,20 +11,8 @@
 namespace zeltrovan {
 namespace {
 
-struct TPoint {
-    double X;
-    double Y;
-    TColour Colour;
-    friend bool operator==(const TPoint&, const TPoint&) = default;
-};
-
-std::vector<TPoint> Points(const TSeries& series) {
-    std::vector<TPoint> points;
-    for (std::size_t i = 0; i < series.Count(); ++i) {
-        points.push_back({series.X(i), series.Y(i), series.Colour(i)});
-    }
-    return points;
-}
+using testing::Points;
+using testing::TPoint;
 
 struct TOrderCase {
     const char* Name;
