@@ -178,9 +178,8 @@ void TSeries::AppendInOrder(std::span<const double> x, std::span<const double> y
         }
         return;
     }
-    FX.insert(FX.end(), x.begin() + static_cast<std::ptrdiff_t>(i), x.end());
-    FY.insert(FY.end(), y.begin() + static_cast<std::ptrdiff_t>(i),
-              y.begin() + static_cast<std::ptrdiff_t>(x.size()));
+    FX.append(x.subspan(i));
+    FY.append(y.subspan(i, x.size() - i));
     ++FRevision;
 }
 

@@ -35,6 +35,15 @@ void TCopyOnWriteDoubles::insert(std::size_t at, double value) {
     ++FSize;
 }
 
+void TCopyOnWriteDoubles::append(std::span<const double> values) {
+    if (values.empty()) {
+        return;
+    }
+    std::vector<double>& own = Own(capacity());
+    own.insert(own.end(), values.begin(), values.end());
+    FSize += values.size();
+}
+
 void TCopyOnWriteDoubles::erase(std::size_t at) {
     std::vector<double>& values = Own(FSize);
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));

@@ -96,6 +96,8 @@ class TCopyOnWriteDoubles {
         PushBackSlow(value);
     }
     void insert(std::size_t at, double value);
+    // Appends values at the end, the room growing geometrically as push_back's does.
+    void append(std::span<const double> values);
     void erase(std::size_t at);
     void resize(std::size_t count);
     void reserve(std::size_t count);

@@ -73,6 +73,12 @@ const TMutation Mutations[] = {
          s.Reserve(5000);
          s.TrimCapacity();
      }},
+    {"append a run in order",
+     [](TSeries& s) {
+         const double x[] = {100, 101, 102};
+         const double y[] = {1, 2, 3};
+         s.AppendInOrder(x, y, colours::Green);
+     }},
     {"clear, then fill in order",
      [](TSeries& s) {
          s.Clear();
