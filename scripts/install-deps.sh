@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the window need, when any is missing.
+# Packages named as arguments are installed instead of that list; one of another architecture
+# (name:arm64) adds that architecture first.
+# Usage: scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 packages=(
     cmake ninja-build g++ clang clang-format libclang-rt-14-dev git python3
@@ -11,12 +14,20 @@ packages=(
     help2man man-db dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
     python3-numpy
 )
+if (($#)); then
+    packages=("$@")
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
+    for p in "${missing[@]}"; do
+        if [[ $p == *:* ]] && ! dpkg --print-foreign-architectures | grep -qx "${p#*:}"; then
+            dpkg --add-architecture "${p#*:}"
+        fi
+    done
     apt-get update
     DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi

@@ -12,16 +12,7 @@ jobs=${1:-$(nproc)}
 # thread and child process they start.
 packages=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
     libsleef-dev:arm64)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    dpkg --add-architecture arm64
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+bash scripts/install-deps.sh "${packages[@]}"
 
 build=build-aarch64
 mkdir -p "$build"

@@ -1,6 +1,7 @@
 #include "analysis/Amplitude.h"
 
 #include "analysis/ProcessorSine.h"
+#include "model/FloatFaults.h"
 
 namespace zeltrovan {
 
@@ -18,6 +19,22 @@ double BarAmplitude(double bestSum, double period, double span) {
     const long double t = period;
     const auto g = static_cast<double>(ProcessorSine(ScanFourPi * span / t));
     return static_cast<double>((bestSum * t) / (ScanPi * span - g * (t / 4)));
+}
+
+void FillSpectrum(TSeries& spectrum, const TSeries& function, std::span<const double> periods,
+                  std::span<const TPhaseSums> sums) {
+    spectrum.Clear();
+    const double firstTime = function.X(0);
+    const double lastTime = function.X(function.Count() - 1);
+    ClearFloatFaults();
+    const auto span = static_cast<double>(static_cast<long double>(lastTime) - firstTime);
+    ThrowOnFloatFault();
+    spectrum.Reserve(periods.size());
+    for (std::size_t k = 0; k < periods.size(); ++k) {
+        const double amplitude = BarAmplitude(BestSum(sums[k]), periods[k], span);
+        ThrowOnFloatFault();
+        spectrum.Add(periods[k], amplitude, colours::Red);
+    }
 }
 
 } // namespace zeltrovan

@@ -27,21 +27,7 @@ TOutcome Button4Click(TWorkData& data, std::string_view edit1, char decimalSepar
     // part-way; the sums then stop where the residuals do.
     const TCorrelationSums sums = CorrelationSums(data.Series5.XValues(), data.State.Residuals, periods);
 
-    TSeries& spectrum = data.Series2;
-    spectrum.Clear();
-    const TSeries& function = data.Series1;
-    // The first point is read first: on an empty Series1 that is the index failure, before
-    // the last index (Count() - 1) could wrap around.
-    const double firstTime = function.X(0);
-    const double lastTime = function.X(function.Count() - 1);
-    ClearFloatFaults();
-    const auto span = static_cast<double>(static_cast<long double>(lastTime) - firstTime);
-    ThrowOnFloatFault();
-    for (std::size_t k = 0; k < TrialPeriodCount; ++k) {
-        const double amplitude = BarAmplitude(BestSum(sums[k]), periods[k], span);
-        ThrowOnFloatFault();
-        spectrum.Add(periods[k], amplitude, colours::Red);
-    }
+    FillSpectrum(data.Series2, data.Series1, periods, sums);
     return TOutcome::Completed;
 }
 

@@ -289,21 +289,7 @@ TOutcome WideSpectrum(TWorkData& data, const TWidePeriods& periods, unsigned thr
     const std::vector<TPhaseSums> sums =
         wide ? PhaseSums(*wide) : LiteralPhaseSums(times, residuals, periods.Periods);
 
-    TSeries& spectrum = data.Series2;
-    spectrum.Clear();
-    const TSeries& function = data.Series1;
-    // The first point is read first: on an empty Series1 that is the index failure.
-    const double firstTime = function.X(0);
-    const double lastTime = function.X(function.Count() - 1);
-    ClearFloatFaults();
-    const auto span = static_cast<double>(static_cast<long double>(lastTime) - firstTime);
-    ThrowOnFloatFault();
-    spectrum.Reserve(periods.Periods.size());
-    for (std::size_t k = 0; k < periods.Periods.size(); ++k) {
-        const double amplitude = BarAmplitude(BestSum(sums[k]), periods.Periods[k], span);
-        ThrowOnFloatFault();
-        spectrum.Add(periods.Periods[k], amplitude, colours::Red);
-    }
+    FillSpectrum(data.Series2, data.Series1, periods.Periods, sums);
     return TOutcome::Completed;
 }
 
