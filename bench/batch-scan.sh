@@ -19,16 +19,7 @@ if [[ ! -x $batch ]]; then
     echo "no executable $batch" >&2
     exit 2
 fi
-if [[ ! -s $data ]]; then
-    awk 'BEGIN {
-        srand(2)
-        for (i = 0; i < 1000000; ++i) {
-            t = 1 + i * 0.001
-            printf "%9.3f %8.4f\r\n", t, 10 * sin(6.283185307179586 * t / 3.3) + (rand() - 0.5)
-        }
-    }' > "$data.part"
-    mv "$data.part" "$data"
-fi
+"$(dirname "$0")/make-chain-data.sh" "$data" 1000000 3.3
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 printf '%-14s %-22s %8s %8s %12s\n' run scan wall_s user_s ns_per_pair
