@@ -26,18 +26,6 @@ class TLastMessage : public TMessageSink {
     TMessageSink& FNext;
 };
 
-// The box's line breaks "\n\r" as plain line feeds.
-std::string PlainLines(std::string_view text) {
-    std::string plain;
-    for (std::size_t lineBreak; (lineBreak = text.find("\n\r")) != std::string_view::npos;) {
-        plain += text.substr(0, lineBreak);
-        plain += '\n';
-        text.remove_prefix(lineBreak + 2);
-    }
-    plain += text;
-    return plain;
-}
-
 // The bar of the largest amplitude, the first of equals.
 std::optional<std::pair<double, double>> BestBar(const TSeries& spectrum) {
     const auto periods = spectrum.XValues();
@@ -94,7 +82,34 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     return &data.Series2;
 }
 
+// The steps after the reading, a step that stopped becoming the chain's status and note.
+void FinishSteps(TWorkData& data, const TChainSettings& settings, TLastMessage& shown, TFileResult& result) {
+    result.Produced = RunSteps(data, settings, shown, result);
+    if (result.Produced == nullptr) {
+        result.Status = ExitStopped;
+        result.Note = PlainLines(shown.Last);
+    }
+}
+
+void Failed(TFileResult& result, const TWorkData& data, const std::exception& failure) {
+    result.Status = ExitFailure;
+    result.Produced = nullptr;
+    result.Points = data.Series1.Count();
+    result.Note = ErrorReportText(failure.what());
+}
+
 } // namespace
+
+std::string PlainLines(std::string_view text) {
+    std::string plain;
+    for (std::size_t lineBreak; (lineBreak = text.find("\n\r")) != std::string_view::npos;) {
+        plain += text.substr(0, lineBreak);
+        plain += '\n';
+        text.remove_prefix(lineBreak + 2);
+    }
+    plain += text;
+    return plain;
+}
 
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress) {
@@ -123,19 +138,25 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
             ownLines.ShowMessage(texts::OtherSeparatorHint(options.DecimalSeparator == '.' ? ',' : '.'));
         }
         const std::string readingMessage = PlainLines(shown.Last);
-        result.Produced = RunSteps(data, settings, shown, result);
-        if (result.Produced == nullptr) {
-            result.Status = ExitStopped;
-            result.Note = PlainLines(shown.Last);
-        } else if (reading.End != TReadEnd::Whole) {
+        FinishSteps(data, settings, shown, result);
+        if (result.Produced != nullptr && reading.End != TReadEnd::Whole) {
             result.Status = ExitPartialReading;
             result.Note = readingMessage;
         }
     } catch (const std::exception& failure) {
-        result.Status = ExitFailure;
-        result.Produced = nullptr;
-        result.Points = data.Series1.Count();
-        result.Note = ErrorReportText(failure.what());
+        Failed(result, data, failure);
+    }
+    return result;
+}
+
+TFileResult RunStepsOnFunction(TWorkData& data, const TChainSettings& settings, TMessageSink& messages) {
+    TFileResult result;
+    TLastMessage shown(messages);
+    result.Points = data.Series1.Count();
+    try {
+        FinishSteps(data, settings, shown, result);
+    } catch (const std::exception& failure) {
+        Failed(result, data, failure);
     }
     return result;
 }

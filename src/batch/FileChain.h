@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace zeltrovan::batch {
@@ -49,5 +50,13 @@ struct TFileResult {
 // the program's own lines about the file (the decimal separator hint) to ownLines.
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress);
+
+// The same chain after the reading, on a function already in Series1 (the Python module's
+// arrays): the steps up to the stage asked for, with their statuses, notes and failures as
+// RunFileChain gives them; ReadEnd stays empty.
+TFileResult RunStepsOnFunction(TWorkData& data, const TChainSettings& settings, TMessageSink& messages);
+
+// A message box's text with its line breaks "\n\r" as plain line feeds, as printed.
+std::string PlainLines(std::string_view text);
 
 } // namespace zeltrovan::batch

@@ -31,13 +31,7 @@ class TStreamMessageSink : public TMessageSink {
     void ShowMessage(const std::string& text) override {
         FProgress.Wipe();
         std::string plain(FPrefix);
-        std::string_view rest = text;
-        for (std::size_t lineBreak; (lineBreak = rest.find("\n\r")) != std::string_view::npos;) {
-            plain += rest.substr(0, lineBreak);
-            plain += '\n';
-            rest.remove_prefix(lineBreak + 2);
-        }
-        plain += rest;
+        plain += PlainLines(text);
         FErr << plain << '\n' << std::flush;
         FWritten.push_back(std::move(plain));
     }
@@ -118,7 +112,7 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     const unsigned jobs = options.Jobs != 0 ? options.Jobs : cpus;
     const bool summary = options.Summary;
     TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr,
-                            summary && jobs > 1 && files.Files.size() > 1 ? 1u : cpus};
+                            summary ? ThreadsPerFile(jobs, files.Files.size(), cpus) : cpus};
     TTerminalProgress progress(err, console.ErrIsTerminal);
     const int status = summary ? RunSummary(settings, files.Files, jobs, target, progress)
                                : RunSingle(settings, files.Files.front(), target, err, progress);

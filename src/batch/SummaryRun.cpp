@@ -1,7 +1,6 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
-#include "output/RecordWriter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,16 +43,10 @@ std::string_view ReadEndName(TReadEnd end) {
     return texts::ReadWhole;
 }
 
-std::vector<std::string> ColumnNames() {
-    return {"file",        "points",         "reading", "removed", "deriv_mean",
-            "best_period", "best_amplitude", "status",  "note"};
-}
-
-using TRow = std::vector<TRecordField>;
-
-TRow RowOf(const std::string& file, const TFileResult& result, const std::string& hint) {
+std::vector<TRecordField> FieldsOf(const std::string& file, const TFileResult& result,
+                                   const std::string& hint) {
     const auto whole = [](std::size_t n) { return TRecordField{static_cast<std::int64_t>(n)}; };
-    TRow row;
+    std::vector<TRecordField> row;
     row.emplace_back(file);
     row.push_back(whole(result.Points));
     row.push_back(result.ReadEnd ? TRecordField{std::string(ReadEndName(*result.ReadEnd))} : TRecordField{});
@@ -70,25 +63,43 @@ TRow RowOf(const std::string& file, const TFileResult& result, const std::string
     return row;
 }
 
-struct TFinished {
-    TRow Row;
-    int Status = 0;
-};
-
-TFinished RunOne(const TChainSettings& settings, const std::string& file) {
+TSummaryRow RunOne(const TChainSettings& settings, const std::string& file) {
     TWorkData data;
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return {RowOf(file, result, hint.Text), result.Status};
+    return {FieldsOf(file, result, hint.Text), result.Status};
 }
+
+class TWrittenRows : public TSummaryRows {
+  public:
+    TWrittenRows(std::ostream& out, TTextFormat format, TTerminalProgress& progress)
+        : FWriter(out, format, SummaryColumns()), FProgress(progress) {}
+    bool FilesDone(std::size_t done, std::size_t total) override {
+        FProgress.FilesDone(done, total);
+        return true;
+    }
+    void Take(TSummaryRow row) override {
+        FWriter.Write(row.Fields);
+        Status = std::max(Status, row.Status);
+    }
+    int Status = ExitCompleted;
+
+  private:
+    TRecordWriter FWriter;
+    TTerminalProgress& FProgress;
+};
 
 } // namespace
 
-int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-               std::ostream& out, TTerminalProgress& progress) {
-    TRecordWriter writer(out, settings.Options.Format, ColumnNames());
-    std::vector<std::optional<TFinished>> finished(files.size());
+std::vector<std::string> SummaryColumns() {
+    return {"file",        "points",         "reading", "removed", "deriv_mean",
+            "best_period", "best_amplitude", "status",  "note"};
+}
+
+void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+                    TSummaryRows& rows) {
+    std::vector<std::optional<TSummaryRow>> finished(files.size());
     std::mutex lock;
     std::condition_variable someFinished;
     std::atomic<std::size_t> next{0};
@@ -96,47 +107,64 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
 
     const auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
-            TFinished one = RunOne(settings, files[i]);
+            TSummaryRow one = RunOne(settings, files[i]);
             const std::lock_guard guard(lock);
             finished[i] = std::move(one);
             ++doneCount;
             someFinished.notify_one();
         }
     };
-    int status = ExitCompleted;
     const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(files.size(), 1));
-    {
-        // Joined when the block ends, also when starting one of them failed.
-        std::vector<std::jthread> workers;
-        workers.reserve(threads);
-        for (std::size_t t = 0; t < threads; ++t) {
-            try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break; // fewer threads: the ones started, or this one below, do the rest
-            }
-        }
-        if (workers.empty()) {
-            work();
-        }
-        for (std::size_t written = 0; written < files.size(); ++written) {
-            std::unique_lock wait(lock);
-            someFinished.wait(wait, [&] {
-                progress.FilesDone(doneCount, files.size());
-                return finished[written].has_value();
-            });
-            TFinished row = std::move(*finished[written]);
-            finished[written].reset();
-            wait.unlock();
-            writer.Write(row.Row);
-            status = std::max(status, row.Status);
+    // Joined when the block ends, also when starting one of them failed.
+    std::vector<std::jthread> workers;
+    workers.reserve(threads);
+    for (std::size_t t = 0; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads: the ones started, or this one below, do the rest
         }
     }
+    if (workers.empty()) {
+        work();
+    }
+    for (std::size_t written = 0; written < files.size(); ++written) {
+        std::unique_lock wait(lock);
+        // rows are told outside the lock, so that a slow listener never holds up the workers.
+        for (;;) {
+            const std::size_t done = doneCount;
+            wait.unlock();
+            const bool goOn = rows.FilesDone(done, files.size());
+            wait.lock();
+            if (!goOn) {
+                next.store(files.size());
+                return;
+            }
+            if (finished[written]) {
+                break;
+            }
+            someFinished.wait(wait, [&] { return doneCount != done; });
+        }
+        TSummaryRow row = std::move(*finished[written]);
+        finished[written].reset();
+        wait.unlock();
+        rows.Take(std::move(row));
+    }
+}
+
+int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+               std::ostream& out, TTerminalProgress& progress) {
+    TWrittenRows rows(out, settings.Options.Format, progress);
+    RunSummaryRows(settings, files, jobs, rows);
     progress.Wipe();
     if (settings.Options.Format == TTextFormat::JsonLines) {
-        WriteJsonRunEnd(out, {}, status);
+        WriteJsonRunEnd(out, {}, rows.Status);
     }
-    return status;
+    return rows.Status;
+}
+
+unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcept {
+    return jobs > 1 && files > 1 ? 1u : cpus;
 }
 
 } // namespace zeltrovan::batch
