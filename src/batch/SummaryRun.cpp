@@ -133,9 +133,7 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
         }
     }
     progress.Wipe();
-    if (settings.Options.Format == TTextFormat::JsonLines) {
-        WriteJsonRunEnd(out, {}, status);
-    }
+    writer.Finish({}, status);
     return status;
 }
 
