@@ -128,7 +128,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
              std::ostream& err, const TBatchConsole& console) {
     const TParsedCommandLine parsed = ParseBatchArguments(args, defaultSeparator);
     if (std::holds_alternative<THelpRequest>(parsed)) {
-        out << texts::Usage;
+        out << BatchUsage();
         return ExitCompleted;
     }
     if (std::holds_alternative<TVersionRequest>(parsed)) {
@@ -136,7 +136,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
         return ExitCompleted;
     }
     if (const auto* usageError = std::get_if<TUsageError>(&parsed)) {
-        err << texts::LinePrefix << usageError->Problem << "\n\n" << texts::Usage;
+        err << texts::LinePrefix << usageError->Problem << "\n\n" << BatchUsage();
         return ExitUsage;
     }
     return Run(std::get<TBatchOptions>(parsed), out, err, console);
