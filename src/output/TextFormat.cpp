@@ -1,8 +1,5 @@
 #include "output/TextFormat.h"
 
-#include <cmath>
-#include <cstring>
-
 namespace zeltrovan {
 
 namespace {
@@ -60,14 +57,6 @@ std::string_view TTextFormatRules::LineStart() const noexcept {
 
 std::string_view TTextFormatRules::LineEnd() const noexcept {
     return FFormat == TTextFormat::JsonLines ? "}\n" : "\n";
-}
-
-char* TTextFormatRules::PutNumber(char* at, double value) const noexcept {
-    if (FFormat == TTextFormat::JsonLines && !std::isfinite(value)) {
-        std::memcpy(at, "null", 4);
-        return at + 4;
-    }
-    return PutSeventeenDigits(at, value);
 }
 
 void TTextFormatRules::AppendNumber(std::string& line, double value) const {

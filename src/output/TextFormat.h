@@ -2,8 +2,10 @@
 
 #include "numtext/SeventeenDigits.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <span>
 #include <string>
@@ -33,7 +35,13 @@ class TTextFormatRules {
     // A number with 17 significant digits, '.' as decimal point; JSON writes null for a value
     // that is not finite. Needs NumberRoom bytes at `at`; returns the end of what it wrote.
     static constexpr std::size_t NumberRoom = SeventeenDigitsRoom;
-    char* PutNumber(char* at, double value) const noexcept;
+    char* PutNumber(char* at, double value) const noexcept {
+        if (FFormat == TTextFormat::JsonLines && !std::isfinite(value)) {
+            std::memcpy(at, "null", 4);
+            return at + 4;
+        }
+        return PutSeventeenDigits(at, value);
+    }
     void AppendNumber(std::string& line, double value) const;
     // Tsv turns tabs and line ends into blanks, Csv quotes a text holding a comma, a quote or a
     // line end, JSON writes a string.
