@@ -202,9 +202,11 @@ void RunOrdered(const TOrderedWork& work, unsigned threads) {
             Makers.clear();
         }
     } join{pipeline, makers};
-    const std::size_t wanted = std::min<std::size_t>(threads, work.Count);
-    makers.reserve(wanted);
-    while (makers.size() < wanted && StartThread(makers, [&pipeline] { pipeline.Make(); })) {
+    const std::size_t wanted = std::min<std::size_t>(threads != 0 ? threads : UsableCpuCount(), work.Count);
+    if (wanted > 1) {
+        makers.reserve(wanted);
+        while (makers.size() < wanted && StartThread(makers, [&pipeline] { pipeline.Make(); })) {
+        }
     }
     if (makers.empty()) {
         const std::size_t slots = std::max<std::size_t>(work.Slots, 1);

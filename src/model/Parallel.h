@@ -27,10 +27,11 @@ void RunJobs(unsigned jobs, const std::function<void(unsigned)>& job);
 void ForEachPart(std::size_t count, unsigned parts,
                  const std::function<void(std::size_t, std::size_t)>& part);
 
-// Items 0 to count - 1 made on up to `threads` threads and consumed in order on the calling
-// thread. Item i is made into slot i % slots once item i - slots was consumed, so the slots'
-// memory is all the pipeline holds. Without a thread the calling thread makes and consumes each
-// item in turn. The first exception from make or consume stops the others and comes out.
+// Items 0 to count - 1 made on up to `threads` threads (0: the usable CPUs) and consumed in
+// order on the calling thread. Item i is made into slot i % slots once item i - slots was
+// consumed, so the slots' memory is all the pipeline holds. For one thread, or where none could
+// be started, the calling thread makes and consumes each item in turn. The first exception
+// from make or consume stops the others and comes out.
 struct TOrderedWork {
     std::size_t Count = 0;
     std::size_t Slots = 1;

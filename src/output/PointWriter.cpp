@@ -94,7 +94,7 @@ void WritePoints(const TSeries& series, std::ostream& out, TTextFormat format, c
     work.Consume = [&](std::size_t, std::size_t slot) {
         out.write(texts[slot].data(), static_cast<std::streamsize>(texts[slot].size()));
     };
-    RunOrdered(work, parallel <= 1 ? 0 : static_cast<unsigned>(parallel));
+    RunOrdered(work, static_cast<unsigned>(std::max<std::size_t>(parallel, 1)));
 }
 
 } // namespace zeltrovan
