@@ -301,11 +301,10 @@ constexpr TOptionRow Rows[] = {
 constexpr std::size_t HelpColumn = 25;
 constexpr std::size_t HelpGap = 2;
 
-// text with {default}, {least} and {most} filled in from row.
+// text with {default} and {most} filled in from row.
 std::string Filled(std::string_view text, const TOptionRow& row) {
     const std::pair<std::string_view, std::string> fields[] = {
         {"{default}", std::string(row.Default)},
-        {"{least}", std::to_string(row.Limits.Least)},
         {"{most}", std::to_string(row.Limits.Most)},
     };
     std::string filled;
@@ -340,6 +339,18 @@ const TOptionRow* FindOption(std::string_view name) {
         }
     }
     return nullptr;
+}
+
+std::string TakeOption(TParseState& state, const TOptionRow& row, std::string_view value) {
+    TOptionValue taken{value};
+    if (row.Kind == TValueKind::WholeNumber) {
+        const auto number = WholeNumber(value, row.Limits.Least, row.Limits.Most);
+        if (!number) {
+            return texts::WholeNumberOutOfRange(row.Name, row.Limits.Least, row.Limits.Most, value);
+        }
+        taken.Number = *number;
+    }
+    return row.Take(state, row, taken);
 }
 
 std::string OptionHelp() {

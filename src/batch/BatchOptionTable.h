@@ -43,7 +43,7 @@ using TOptionHandler = std::string (*)(TParseState& state, const TOptionRow& row
 
 // One option: its name, the name of its value in --help (empty for a flag), what it takes,
 // what stores it, its help lines and its limits. In Help, '\n' starts a new line of the
-// description, and {default}, {least} and {most} stand for Default and the limits.
+// description, and {default} and {most} stand for Default and Limits.Most.
 struct TOptionRow {
     std::string_view Name;
     std::string_view ValueName{};
@@ -59,6 +59,10 @@ std::span<const TOptionRow> OptionTable();
 
 // The row of name, or nullptr when no option has that name.
 const TOptionRow* FindOption(std::string_view name);
+
+// Hands value to the row's handler after the checks its kind asks for; returns the problem,
+// or an empty text when it was taken.
+std::string TakeOption(TParseState& state, const TOptionRow& row, std::string_view value);
 
 // The option lines of --help: each name and value, then its description in a column of its own.
 std::string OptionHelp();

@@ -31,19 +31,6 @@ std::string Conflicts(TParseState& state) {
     return {};
 }
 
-// Hands value to the row's handler after the checks its kind asks for; returns the problem.
-std::string Take(TParseState& state, const TOptionRow& row, std::string_view value) {
-    TOptionValue taken{value};
-    if (row.Kind == TValueKind::WholeNumber) {
-        const TParsed<std::uint64_t> number = ParseDecimalDigits(value);
-        if (!number || number.Value < row.Limits.Least || number.Value > row.Limits.Most) {
-            return texts::WholeNumberOutOfRange(row.Name, row.Limits.Least, row.Limits.Most, value);
-        }
-        taken.Number = number.Value;
-    }
-    return row.Take(state, row, taken);
-}
-
 } // namespace
 
 std::optional<double> PositivePeriod(std::string_view text) {
@@ -85,7 +72,7 @@ TParsedCommandLine ParseBatchArguments(std::span<const std::string_view> args, c
             } else {
                 return TUsageError{texts::OptionNeedsValue(name)};
             }
-            std::string problem = Take(state, *row, value);
+            std::string problem = TakeOption(state, *row, value);
             if (!problem.empty()) {
                 return TUsageError{std::move(problem)};
             }
