@@ -2,6 +2,8 @@
 
 #include "analysis/Actions.h"
 #include "batch/BatchTexts.h"
+#include "batch/PlainLines.h"
+#include "import/FieldRules.h"
 #include "import/ProcessFile.h"
 #include "import/SettingsCheck.h"
 #include "model/ErrorReportText.h"
@@ -100,17 +102,6 @@ void Failed(TFileResult& result, const TWorkData& data, const std::exception& fa
 
 } // namespace
 
-std::string PlainLines(std::string_view text) {
-    std::string plain;
-    for (std::size_t lineBreak; (lineBreak = text.find("\n\r")) != std::string_view::npos;) {
-        plain += text.substr(0, lineBreak);
-        plain += '\n';
-        text.remove_prefix(lineBreak + 2);
-    }
-    plain += text;
-    return plain;
-}
-
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress) {
     const TBatchOptions& options = settings.Options;
@@ -135,7 +126,7 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         result.OtherSeparatorReads = reading.OtherSeparatorReads;
         result.Points = data.Series1.Count();
         if (reading.OtherSeparatorReads) {
-            ownLines.ShowMessage(texts::OtherSeparatorHint(options.DecimalSeparator == '.' ? ',' : '.'));
+            ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));
         }
         const std::string readingMessage = PlainLines(shown.Last);
         FinishSteps(data, settings, shown, result);

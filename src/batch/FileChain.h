@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace zeltrovan::batch {
@@ -55,8 +54,5 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
 // arrays): the steps up to the stage asked for, with their statuses, notes and failures as
 // RunFileChain gives them; ReadEnd stays empty.
 TFileResult RunStepsOnFunction(TWorkData& data, const TChainSettings& settings, TMessageSink& messages);
-
-// A message box's text with its line breaks "\n\r" as plain line feeds, as printed.
-std::string PlainLines(std::string_view text);
 
 } // namespace zeltrovan::batch

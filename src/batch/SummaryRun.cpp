@@ -1,14 +1,9 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "model/Parallel.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 namespace zeltrovan::batch {
 
@@ -75,14 +70,13 @@ class TWrittenRows : public TSummaryRows {
   public:
     TWrittenRows(std::ostream& out, TTextFormat format, TTerminalProgress& progress)
         : FWriter(out, format, SummaryColumns()), FProgress(progress) {}
-    bool FilesDone(std::size_t done, std::size_t total) override {
-        FProgress.FilesDone(done, total);
-        return true;
-    }
+    void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
         Status = std::max(Status, row.Status);
     }
+    // Ends the run as the format does (JSON Lines' closing object).
+    void Finish() { FWriter.Finish({}, Status); }
     int Status = ExitCompleted;
 
   private:
@@ -99,57 +93,16 @@ std::vector<std::string> SummaryColumns() {
 
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                     TSummaryRows& rows) {
-    std::vector<std::optional<TSummaryRow>> finished(files.size());
-    std::mutex lock;
-    std::condition_variable someFinished;
-    std::atomic<std::size_t> next{0};
-    std::size_t doneCount = 0;
-
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
-            TSummaryRow one = RunOne(settings, files[i]);
-            const std::lock_guard guard(lock);
-            finished[i] = std::move(one);
-            ++doneCount;
-            someFinished.notify_one();
-        }
-    };
-    const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(files.size(), 1));
-    // Joined when the block ends, also when starting one of them failed.
-    std::vector<std::jthread> workers;
-    workers.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // fewer threads: the ones started, or this one below, do the rest
-        }
-    }
-    if (workers.empty()) {
-        work();
-    }
-    for (std::size_t written = 0; written < files.size(); ++written) {
-        std::unique_lock wait(lock);
-        // rows are told outside the lock, so that a slow listener never holds up the workers.
-        for (;;) {
-            const std::size_t done = doneCount;
-            wait.unlock();
-            const bool goOn = rows.FilesDone(done, files.size());
-            wait.lock();
-            if (!goOn) {
-                next.store(files.size());
-                return;
-            }
-            if (finished[written]) {
-                break;
-            }
-            someFinished.wait(wait, [&] { return doneCount != done; });
-        }
-        TSummaryRow row = std::move(*finished[written]);
-        finished[written].reset();
-        wait.unlock();
-        rows.Take(std::move(row));
-    }
+    // Rows are made on the threads as files come free, and handed on in the order given as
+    // soon as every row before them is.
+    std::vector<TSummaryRow> finished(files.size());
+    TOrderedWork work;
+    work.Count = files.size();
+    work.Slots = files.size();
+    work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(settings, files[file]); };
+    work.Consume = [&](std::size_t file, std::size_t) { rows.Take(std::move(finished[file])); };
+    work.Waiting = [&](std::size_t made) { rows.FilesDone(made, files.size()); };
+    RunOrdered(work, std::max(jobs, 1u));
 }
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
@@ -157,9 +110,7 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
     TWrittenRows rows(out, settings.Options.Format, progress);
     RunSummaryRows(settings, files, jobs, rows);
     progress.Wipe();
-    if (settings.Options.Format == TTextFormat::JsonLines) {
-        WriteJsonRunEnd(out, {}, rows.Status);
-    }
+    rows.Finish();
     return rows.Status;
 }
 

@@ -24,9 +24,9 @@ struct TSummaryRow {
 class TSummaryRows {
   public:
     virtual ~TSummaryRows() = default;
-    // Whenever a file has finished, and before each row is handed on: done of total files.
-    // False takes no further file; the files already started are finished and dropped.
-    virtual bool FilesDone(std::size_t done, std::size_t total) = 0;
+    // While waiting for the next row: done of total files have finished. An exception thrown
+    // here ends the run, once the files already started have finished, and comes out of it.
+    virtual void FilesDone(std::size_t done, std::size_t total) = 0;
     // Each row, in the order of the files.
     virtual void Take(TSummaryRow row) = 0;
 };

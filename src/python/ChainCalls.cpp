@@ -2,6 +2,7 @@
 
 #include "analysis/WideScan.h"
 #include "batch/BatchOptions.h"
+#include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "model/Colour.h"
 #include "model/UsableCpus.h"
@@ -133,17 +134,18 @@ py::object Field(const TRecordField& field) {
         field);
 }
 
-// Rows as they finish, in order; a pending KeyboardInterrupt takes no further file.
+// Rows as they finish, in order; a pending KeyboardInterrupt (or another signal's exception)
+// ends the run between files and comes out of it.
 class TPythonRows : public batch::TSummaryRows {
   public:
-    bool FilesDone(std::size_t, std::size_t) override {
+    void FilesDone(std::size_t, std::size_t) override {
         const py::gil_scoped_acquire gil;
-        Interrupted = PyErr_CheckSignals() != 0;
-        return !Interrupted;
+        if (PyErr_CheckSignals() != 0) {
+            throw py::error_already_set();
+        }
     }
     void Take(batch::TSummaryRow row) override { Rows.push_back(std::move(row)); }
     std::vector<batch::TSummaryRow> Rows;
-    bool Interrupted = false;
 };
 
 } // namespace
@@ -219,9 +221,6 @@ py::list Survey(const std::vector<std::string>& args, unsigned jobs, const std::
     {
         const py::gil_scoped_release released;
         batch::RunSummaryRows(settings, options.Files, files, rows);
-    }
-    if (rows.Interrupted) {
-        throw py::error_already_set();
     }
     py::list out;
     for (const batch::TSummaryRow& row : rows.Rows) {
