@@ -117,3 +117,44 @@ def test_ctrl_c_stops_a_survey_between_files(tmp_path):
     assert stopped_after < 0.3 + 2 * per_file + 1, (stopped_after, per_file, len(files))
     # The module works on after an interrupt.
     assert zeltrovan.summary(data, grid=options["grid"]) == one_file
+
+
+def test_ctrl_c_stops_a_reading_between_blocks(tmp_path):
+    path = tmp_path / "long.txt"
+    path.write_bytes(b"        1        5\r\n" * 8_000_000)
+
+    def file_open():
+        found = False
+        for fd in os.listdir("/proc/self/fd"):
+            try:
+                found = found or os.readlink(f"/proc/self/fd/{fd}") == str(path)
+            except OSError:
+                pass
+        return found
+
+    # The interrupt is sent once the reading has the file open; its handler notes whether the
+    # file is still open, as it is when the reading itself runs the handler between blocks.
+    handled_while_open = []
+
+    def handler(number, frame):
+        handled_while_open.append(file_open())
+        raise KeyboardInterrupt
+
+    def interrupt_once_open():
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if file_open():
+                os.kill(os.getpid(), signal.SIGINT)
+                return
+
+    previous = signal.signal(signal.SIGINT, handler)
+    try:
+        watcher = threading.Thread(target=interrupt_once_open)
+        watcher.start()
+        with pytest.raises(KeyboardInterrupt):
+            zeltrovan.read(path)
+        watcher.join()
+    finally:
+        signal.signal(signal.SIGINT, previous)
+    assert handled_while_open == [True]
+    assert len(zeltrovan.read(path)) == 8_000_000
