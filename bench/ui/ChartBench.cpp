@@ -62,7 +62,7 @@ void RepaintAfterDataChange(benchmark::State& state) {
     const std::size_t last = chart.Series.Count() - 1;
     const double x = chart.Series.X(last), y = chart.Series.Y(last);
     for (auto _ : state) {
-        chart.Series.Delete(last);
+        chart.Series.Truncate(last);
         chart.Series.Add(x, y, Red);
         chart.Chart.Draw(chart.Painter, chart.Target.rect());
     }
