@@ -4,9 +4,9 @@
 #include "import/FieldRules.h"
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
+#include "import/LineRules.h"
 #include "import/LongPath.h"
 #include "import/ParallelRead.h"
-#include "import/SeriesFill.h"
 #include "import/SettingsCheck.h"
 #include "model/ChosenFile.h"
 #include "model/Failure.h"
@@ -67,40 +67,26 @@ std::int32_t SkipCount(const std::string& box) {
 template <class TRule>
 TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t fileSize, const TRule& rule,
                         char decimalSeparator, TMessageSink& messages) {
-    TSeriesFill fill(data);
-    bool firstLine = true;
+    TLineRules<TRule> lines(data, rule, decimalSeparator, fileSize);
+    TReadSummary summary;
     while (!reader.AtEnd()) {
+        // Whatever else fails inside a pass (a read error, memory for an endless line or for
+        // the series) is a problem with the data; what was read so far stays.
         std::string_view line;
-        bool lineRead = false;
-        TLineValues values;
-        bool accepted = false;
         try {
             line = reader.NextLine();
-            lineRead = true;
-            rule.NoteLineRead(data.State, line.size());
-            values = rule.Convert(line, decimalSeparator);
-            if (values.Converted) {
-                if (firstLine) {
-                    fill.PreSize(fileSize, line.size());
-                }
-                accepted = fill.Accept(values.Time, values.Value);
-            }
         } catch (const TFileChangedError&) {
             throw;
         } catch (const std::exception&) {
-            // Whatever else fails inside a pass (a read error, memory for an endless line) is
-            // a problem with the data; what was read so far stays.
-            values.Converted = false;
+            return lines.UnreadLine(messages);
         }
-        if (!values.Converted) {
-            const char other = OtherSeparator(decimalSeparator);
-            return fill.BadLine(messages, firstLine && lineRead && other != '\0' &&
-                                              rule.Convert(line, other).Converted);
+        try {
+            if (!lines.Line(line, messages, summary)) {
+                return summary;
+            }
+        } catch (const std::exception&) {
+            return lines.BadLine(line, messages);
         }
-        if (!accepted) {
-            return fill.TimeDecreased(messages, values.TimeText);
-        }
-        firstLine = false;
     }
     return {};
 }
