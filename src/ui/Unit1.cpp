@@ -3,10 +3,11 @@
 #include "analysis/Actions.h"
 #include "import/ImportBoxes.h"
 #include "import/ProcessFile.h"
-#include "model/ChosenFile.h"
 #include "model/Failure.h"
+#include "output/OutputTexts.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/BusyCursor.h"
+#include "ui/ChosenFile.h"
 #include "ui/ErrorReport.h"
 #include "ui/ExitBoxText.h"
 #include "ui/ReadProgressDialog.h"
@@ -113,13 +114,14 @@ void MakeLabel(QWidget* form, const TLabelRow& row) {
     }
 }
 
-// The save dialog's choice: the picture is written under the bare name as typed, relative to
-// the chosen folder, which becomes the current directory as with every confirmed file dialog.
-// A folder that cannot be entered is one the file cannot be created in.
+// The save dialog's choice: the picture is written under the bare name as typed (a path
+// ending in a slash names no file), relative to the chosen folder, which becomes the current
+// directory. A folder that cannot be entered is one the picture cannot be created in.
 void TakeChartFile(TWorkState& state, const std::filesystem::path& chosen) {
-    state.ChartFileName = chosen.filename().string();
-    if (EnterFolderOf(chosen)) {
-        throw TFileError("Cannot create file " + state.ChartFileName);
+    const TChosenFile file{chosen.filename().string(), chosen.parent_path()};
+    state.ChartFileName = file.Name;
+    if (EnterChosenFolder(file)) {
+        throw TFileError(CannotCreateFile(state.ChartFileName));
     }
 }
 
@@ -321,18 +323,28 @@ void TForm1::ShowMessage(const std::string& text) {
 
 void TForm1::Button1Click() {
     RunAction([this] {
+        // A cancelled dialog reads the last name again, in the current directory.
         const std::optional<std::filesystem::path> chosen = AskOpenDialog();
+        std::optional<TChosenFile> file;
+        if (chosen) {
+            file = SplitChosenPath(*chosen);
+            FData.State.DataFileName = file->Name;
+        }
         // The name the reading will use goes into Edit2 before the settings are checked, whether
         // or not they pass; nothing else writes the box.
-        const std::string name = chosen ? chosen->filename().string() : FData.State.DataFileName;
-        Edit2->setText(QFile::decodeName(QByteArray::fromStdString(name)));
+        Edit2->setText(QFile::decodeName(QByteArray::fromStdString(FData.State.DataFileName)));
+        if (file) {
+            if (const std::error_code error = EnterChosenFolder(*file)) {
+                throw TFileError(texts::CannotChangeToFolder(file->Folder.string(), error.message()));
+            }
+        }
         TReadProgressDialog progress(this, FBusy);
         FProgress = &progress;
         struct TForget {
             TReadProgressDialog*& Progress;
             ~TForget() { Progress = nullptr; }
         } forget{FProgress};
-        zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this,
+        zeltrovan::Button1Click(FData, ImportBoxes(), FSeparators.Decimal, *this,
                                 TReadOptions{.Fields = std::nullopt, .Progress = &progress});
     });
 }
