@@ -12,6 +12,7 @@
 #include "ui/ExitBoxText.h"
 #include "ui/ReadProgressDialog.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WindowCharts.h"
 #include "ui/WindowTexts.h"
 #include "ui/chart/Chart.h"
 #include "ui/export/ChartExport.h"
@@ -155,7 +156,7 @@ TForm1::TForm1(const QString& argv0, TUserDialogs* dialogs) : FFrame(AssumedFram
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-    Chart1 = Place<TChart>(this, "Chart1", {8, 8, 753, 289});
+    Chart1 = Place<TChart>(this, "Chart1", Chart1Geometry);
     Chart3 = Place<TChart>(this, "Chart3", {8, 304, 753, 129});
     Chart2 = Place<TChart>(this, "Chart2", {360, 440, 400, 225});
 
@@ -191,32 +192,9 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::SetUpCharts() {
-    // The bottom axes keep the chart's default value format; the left axes label no step
-    // below 0.01.
-    constexpr double leftIncrement = 0.01;
-
-    Chart1->SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-    Chart1->SetBottomAxis({.Title = QString::fromUtf8(texts::Chart1BottomTitle)});
-    Chart1->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart1LeftTitle),
-                         .ValueFormat = QStringLiteral("#######0.00###"),
-                         .MinLabelIncrement = leftIncrement,
-                         .LabelSeparationPercent = 15});
-    Chart1->AddSeries(&FData.Series1, TSeriesKind::Line);
-
-    Chart3->SetGradient(QColor(255, 128, 255), QColor(255, 255, 0));
-    Chart3->SetBottomAxis({});
-    Chart3->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart3LeftTitle),
-                         .ValueFormat = QStringLiteral("###0.00####"),
-                         .MinLabelIncrement = leftIncrement});
-    Chart3->AddSeries(&FData.Series4, TSeriesKind::Line);
-    Chart3->AddSeries(&FData.Series5, TSeriesKind::Line);
-
-    Chart2->SetGradient(QColor(128, 255, 128), QColor(255, 255, 0));
-    Chart2->SetBottomAxis({.Title = QString::fromUtf8(texts::Chart2BottomTitle)});
-    Chart2->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart2LeftTitle),
-                         .ValueFormat = QStringLiteral("###0.00###"),
-                         .MinLabelIncrement = leftIncrement});
-    Chart2->AddSeries(&FData.Series2, TSeriesKind::Bar);
+    SetUpChart1(*Chart1, FData.Series1);
+    SetUpChart3(*Chart3, FData.Series4, FData.Series5);
+    SetUpChart2(*Chart2, FData.Series2);
 }
 
 void TForm1::Connect() {
