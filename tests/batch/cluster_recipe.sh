@@ -13,6 +13,7 @@
 set -euo pipefail
 shopt -s nullglob
 export LC_ALL=C
+export PATH="$PATH:/usr/sbin:/sbin"
 engine=$1
 batch=$(realpath "$2")
 readme=$(realpath "$3")
@@ -160,7 +161,7 @@ run_ssh() {
     start_sshd
     recipe 1 > "$scratch/recipe.sh"
     local status=0
-    timeout -k 5 60 bash "$scratch/recipe.sh" || status=$?
+    timeout -k 5 60 bash "$scratch/recipe.sh" < /dev/null || status=$?
     compare survey.tsv
     # The probe's login and one a host at least: the rows did come through sshd.
     local logins
@@ -238,7 +239,10 @@ run_slurm() {
     start_slurm
     recipe 2 > survey.sbatch
     recipe 3 > "$scratch/recipe.sh"
-    timeout -k 5 90 bash "$scratch/recipe.sh"
+    if ! timeout -k 5 90 bash "$scratch/recipe.sh" < /dev/null; then
+        echo "the recipe failed or did not end within 90 seconds"
+        return 1
+    fi
     compare survey.tsv
     # One log for the whole array, and no output file a task.
     local logs=(survey-*.log) outputs=(slurm-*.out)
