@@ -115,6 +115,17 @@ inline std::string CannotRead(std::string_view what, std::string_view file, std:
 inline std::string CannotWriteOutput(std::string_view file, std::string_view reason) {
     return "cannot write the output file " + Quoted(file) + ": " + std::string(reason);
 }
+inline std::string OutputNamesAFolder(std::string_view file) {
+    return "the output file " + Quoted(file) + " names a folder: give the name of a file";
+}
+inline std::string OutputIsInput(std::string_view file, std::string_view what, std::string_view input) {
+    return "the output file " + Quoted(file) + " is the " + std::string(what) + " " + Quoted(input) +
+           ": it would be replaced";
+}
+inline std::string CannotWriteStandardOutput(std::string_view reason) {
+    return "cannot write to standard output: " + std::string(reason);
+}
+inline constexpr std::string_view DataFile = "data file";
 inline constexpr std::string_view FileList = "file list";
 inline constexpr std::string_view PeriodsFile = "periods file";
 inline constexpr std::string_view EmptyFileName = "the data file name is empty";
@@ -125,7 +136,6 @@ inline constexpr std::string_view NoFileNamed = "no data file named";
 inline constexpr std::string_view NoFileInList = "the file list names no data file";
 inline constexpr std::string_view DelimiterWithoutFields = "--delimiter needs --fields: it separates fields";
 inline constexpr std::string_view TwoScans = "--scan and --scan-periods cannot be given together";
-inline constexpr std::string_view PointsNotWritten = "the points could not be written";
 // Every line the program writes of its own starts with its name.
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 

@@ -129,7 +129,7 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
             finished[written].reset();
             wait.unlock();
             writer.Write(row.Row);
-            status = std::max(status, row.Status);
+            status = MoreSerious(status, row.Status);
         }
     }
     progress.Wipe();

@@ -44,6 +44,12 @@ const char* const SummaryFixtures[] = {"three_points.txt",
                                        "nine_intervals_square_wave.txt",
                                        "one_jump_among_twenty_flat_steps.txt"};
 
+// The run's status: a failure over a stop over a partial reading over a completed stage.
+int MoreSerious(int a, int b) {
+    const auto rank = [](int status) { return std::string_view("0413").find(char('0' + status)); };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 class BatchSummary : public BatchRun {
   protected:
     std::vector<std::string> SummaryFiles() const {
@@ -64,7 +70,7 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
     const std::vector<std::string> rows = Lines(summary.Out);
     ASSERT_EQ(rows.size(), files.size()) << summary.Out;
 
-    int largest = 0;
+    int mostSerious = 0;
     for (std::size_t f = 0; f < files.size(); ++f) {
         const std::vector<std::string> row = Fields(rows[f], '\t');
         ASSERT_EQ(row.size(), std::size_t{Columns}) << rows[f];
@@ -72,7 +78,7 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
         const TRunResult spectrum = Run({"--period", "4", files[f]});
         const TRunResult import = Run({"--stage", "import", files[f]});
         EXPECT_EQ(row[Status], std::to_string(spectrum.ExitStatus)) << files[f];
-        largest = std::max(largest, spectrum.ExitStatus);
+        mostSerious = MoreSerious(mostSerious, spectrum.ExitStatus);
         if (import.ExitStatus != 3) {
             EXPECT_EQ(row[Points], std::to_string(Lines(import.Out).size())) << files[f];
             EXPECT_EQ(row[Reading], import.ExitStatus == 4
@@ -106,8 +112,8 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
             EXPECT_FALSE(row[Note].empty()) << files[f];
         }
     }
-    EXPECT_EQ(largest, 4); // M4 and M5 rows above the missing file's 3
-    EXPECT_EQ(summary.ExitStatus, largest);
+    EXPECT_EQ(mostSerious, 3); // the missing file's failure above the M4 and M5 rows
+    EXPECT_EQ(summary.ExitStatus, mostSerious);
 
     // The ordering and the results do not depend on how many files run at once.
     std::vector<std::string> oneJob = {"--period", "4", "--jobs", "1"};
@@ -115,7 +121,7 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
     EXPECT_EQ(Run(oneJob).Out, summary.Out);
 }
 
-TEST_F(BatchSummary, ExitStatusIsTheLargestAndZeroOnlyWhenEveryFileIsWhole) {
+TEST_F(BatchSummary, ExitStatusIsTheMostSeriousAndZeroOnlyWhenEveryFileIsWhole) {
     struct TCase {
         std::vector<std::string> Files;
         int Status;
@@ -124,8 +130,11 @@ TEST_F(BatchSummary, ExitStatusIsTheLargestAndZeroOnlyWhenEveryFileIsWhole) {
         {{"three_points.txt", "nine_intervals_square_wave.txt"}, 0},
         {{"three_points.txt", "decreasing_time.txt"}, 4},
         {{"empty.txt", "three_points.txt"}, 1},
-        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 4},
+        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 3},
+        {{"decreasing_time.txt", "empty_line_before_end.txt", "no_such_file.txt"}, 3},
         {{"three_points.txt", "no_such_file.txt"}, 3},
+        {{"decreasing_time.txt", "empty.txt"}, 1},
+        {{"empty.txt", "no_such_file.txt", "decreasing_time.txt"}, 3},
     };
     for (const TCase& c : cases) {
         const TRunResult result = Run(c.Files);

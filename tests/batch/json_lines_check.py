@@ -54,7 +54,7 @@ check(rows[0]["messages"] == [err.rstrip("\n")], f"failure message: {rows}")
 # Summary rows: JSON null where a step was not reached, texts with their line breaks.
 status, out, _ = run("--format", "json", "three_points.txt", "decreasing_time.txt", "no_such_file.txt")
 rows = objects(out)
-check(len(rows) == 4 and rows[-1] == {"messages": [], "status": 4} and status == 4, f"summary end: {rows}")
+check(len(rows) == 4 and rows[-1] == {"messages": [], "status": 3} and status == 3, f"summary end: {rows}")
 check(rows[0]["status"] == 0 and rows[0]["reading"] == "none" and rows[0]["note"] is None, f"good row {rows[0]}")
 check(rows[1]["reading"] == "M4" and "\n" in rows[1]["note"], f"M4 row {rows[1]}")
 check(rows[2]["status"] == 3 and rows[2]["best_period"] is None and rows[2]["points"] == 0, f"missing row {rows[2]}")

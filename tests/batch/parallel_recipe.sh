@@ -55,8 +55,9 @@ if ! diff <(sort "$work/single.csv") <(cat "$work"/slice-*.csv | join_rows | sor
 fi
 # Notes of M4 and M5 rows span two lines; each row starts with its file.
 rows=$(grep -c "^$work/survey-" "$work/single.csv")
-if [[ $rows -ne 41 || $single_status -ne 4 ]]; then
-    echo "the single run gave $rows rows and status $single_status, not 41 rows and status 4"
+# The missing file's failure (3) outranks the partial readings (4).
+if [[ $rows -ne 41 || $single_status -ne 3 ]]; then
+    echo "the single run gave $rows rows and status $single_status, not 41 rows and status 3"
     status=1
 fi
 exit $status
