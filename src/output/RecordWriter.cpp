@@ -1,6 +1,7 @@
 #include "output/RecordWriter.h"
 
 #include "numtext/SeventeenDigits.h"
+#include "output/TextEscapes.h"
 
 #include <cmath>
 
@@ -15,27 +16,6 @@ void AppendNumber(std::string& line, double value, TTextFormat format) {
     }
     char text[SeventeenDigitsRoom];
     line.append(text, PutSeventeenDigits(text, value));
-}
-
-void AppendTsvText(std::string& line, std::string_view text) {
-    for (const char c : text) {
-        line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-    }
-}
-
-void AppendCsvText(std::string& line, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        line += text;
-        return;
-    }
-    line += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            line += '"';
-        }
-        line += c;
-    }
-    line += '"';
 }
 
 void AppendField(std::string& line, const TRecordField& field, TTextFormat format) {
@@ -88,32 +68,6 @@ void TRecordWriter::Write(std::span<const TRecordField> fields) {
     }
     FLine += json ? "}\n" : "\n";
     FOut << FLine;
-}
-
-std::string JsonString(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (byte < 0x20) {
-            constexpr char Hex[] = "0123456789abcdef";
-            quoted += "\\u00";
-            quoted += Hex[byte >> 4];
-            quoted += Hex[byte & 15];
-        } else {
-            quoted += c;
-        }
-    }
-    quoted += '"';
-    return quoted;
 }
 
 void WriteJsonRunEnd(std::ostream& out, std::span<const std::string> messages, int status) {

@@ -16,9 +16,9 @@ namespace zeltrovan {
 // significant digits, a whole number, or a text.
 using TRecordField = std::variant<std::monostate, double, std::int64_t, std::string>;
 
-// Writes records of named fields to out: Tsv as tab-separated lines without a header (tabs
-// and line ends inside a text become blanks), Csv after a header line of the names (texts
-// quoted where they hold a comma, a quote or a line end), JsonLines as one object a record.
+// Writes records of named fields to out: Tsv as tab-separated lines without a header, Csv
+// after a header line of the names, JsonLines as one object a record; texts are escaped as
+// TextEscapes.h says for each.
 class TRecordWriter {
   public:
     TRecordWriter(std::ostream& out, TTextFormat format, std::vector<std::string> names);
@@ -32,9 +32,6 @@ class TRecordWriter {
     std::vector<std::string> FNames;
     std::string FLine;
 };
-
-// A text as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
 
 // The closing object of a JSON Lines run: {"messages":[...],"status":N}.
 void WriteJsonRunEnd(std::ostream& out, std::span<const std::string> messages, int status);
