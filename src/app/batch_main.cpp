@@ -45,7 +45,6 @@ int main(int argc, char** argv) {
     ReopenIfClosed(STDERR_FILENO);
     zeltrovan::batch::TDescriptorStream out(STDOUT_FILENO, outClosed ? EBADF : 0);
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const zeltrovan::batch::TBatchConsole console{inClosed ? nullptr : &std::cin,
-                                                  ::isatty(STDERR_FILENO) == 1};
+    const zeltrovan::batch::TBatchConsole console{inClosed ? -1 : STDIN_FILENO, ::isatty(STDERR_FILENO) == 1};
     return zeltrovan::batch::RunBatch(args, LocaleDecimalSeparator(), out, std::cerr, console);
 }

@@ -43,6 +43,7 @@ struct TBatchOptions {
     std::vector<std::string> Files;
     // A file holding more data file names, one a line; "-" is standard input.
     std::optional<std::string> FilesFrom;
+    bool NullSeparated = false; // the list's names end with NUL bytes, not line ends
     // One row a file instead of the points; also whenever more than one file is named.
     bool Summary = false;
     unsigned Jobs = 0; // 0: the CPUs the process may use

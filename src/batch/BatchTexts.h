@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -125,6 +126,18 @@ inline std::string OutputIsInput(std::string_view file, std::string_view what, s
 inline std::string CannotWriteStandardOutput(std::string_view reason) {
     return "cannot write to standard output: " + std::string(reason);
 }
+inline std::string ListNameTooLong(std::string_view list, std::size_t number) {
+    return "name " + std::to_string(number) + " of the file list " + Quoted(list) + " is longer than " +
+           std::to_string(PATH_MAX - 1) + " bytes, the longest path there can be";
+}
+inline std::string ListNameHoldsNul(std::string_view list, std::size_t number) {
+    return "line " + std::to_string(number) + " of the file list " + Quoted(list) +
+           " holds a NUL byte: a list of NUL-separated names needs --null";
+}
+inline std::string ListNameEmpty(std::string_view list, std::size_t number) {
+    return "name " + std::to_string(number) + " of the file list " + Quoted(list) + " is empty";
+}
+inline constexpr std::string_view StandardInputClosed = "standard input is closed";
 inline constexpr std::string_view DataFile = "data file";
 inline constexpr std::string_view FileList = "file list";
 inline constexpr std::string_view PeriodsFile = "periods file";

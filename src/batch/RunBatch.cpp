@@ -127,8 +127,7 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
             return outputFile->NamesNoFile() ? ExitUsage : ExitFailure;
         }
     }
-    std::istringstream noInput;
-    const TDataFiles files = DataFiles(options, console.In != nullptr ? *console.In : noInput);
+    const TDataFiles files = DataFiles(options, console.In);
     if (!files.Problem.empty()) {
         err << texts::LinePrefix << files.Problem << '\n';
         return ExitUsage;
