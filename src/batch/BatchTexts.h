@@ -137,6 +137,8 @@ inline std::string ListNameHoldsNul(std::string_view list, std::size_t number) {
 inline std::string ListNameEmpty(std::string_view list, std::size_t number) {
     return "name " + std::to_string(number) + " of the file list " + Quoted(list) + " is empty";
 }
+// After a usage error's one line, in place of the whole usage text.
+inline constexpr std::string_view TryHelp = "Try 'zeltrovan-batch --help' for more information.";
 inline constexpr std::string_view StandardInputClosed = "standard input is closed";
 inline constexpr std::string_view DataFile = "data file";
 inline constexpr std::string_view FileList = "file list";

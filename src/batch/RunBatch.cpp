@@ -179,7 +179,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
         return AfterWriting(out, err, ExitCompleted);
     }
     if (const auto* usageError = std::get_if<TUsageError>(&parsed)) {
-        err << texts::LinePrefix << usageError->Problem << "\n\n" << texts::Usage;
+        err << texts::LinePrefix << usageError->Problem << '\n' << texts::TryHelp << '\n';
         return ExitUsage;
     }
     return Run(std::get<TBatchOptions>(parsed), out, err, console);

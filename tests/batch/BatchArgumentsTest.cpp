@@ -117,7 +117,7 @@ struct TUsageCase {
     std::string Problem;
 };
 
-TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
+TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
     const TUsageCase cases[] = {
         {{}, "no data file named"},
         {{"--stage", "sigma"}, "no data file named"},
@@ -178,7 +178,8 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
         std::ostringstream err;
         EXPECT_EQ(RunBatch(c.Args, '.', out, err), 2) << c.Problem;
         EXPECT_EQ(out.str(), "") << c.Problem;
-        EXPECT_EQ(err.str(), "zeltrovan-batch: " + c.Problem + "\n\n" + std::string(texts::Usage));
+        EXPECT_EQ(err.str(),
+                  "zeltrovan-batch: " + c.Problem + "\nTry 'zeltrovan-batch --help' for more information.\n");
     }
 }
 

@@ -223,7 +223,8 @@ TEST_F(BatchRun, CommandLineErrorsExitTwoAndHelpZero) {
     const TRunResult noFile = Run({"--stage", "import"});
     EXPECT_EQ(noFile.ExitStatus, 2);
     EXPECT_EQ(noFile.Out, "");
-    EXPECT_NE(noFile.Err.find("Usage: zeltrovan-batch"), std::string::npos);
+    EXPECT_EQ(noFile.Err,
+              "zeltrovan-batch: no data file named\nTry 'zeltrovan-batch --help' for more information.\n");
 
     const TRunResult help = Run({"--help"});
     EXPECT_EQ(help.ExitStatus, 0);
