@@ -8,11 +8,13 @@
 #include "batch/FileChain.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
+#include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
 #include "output/PointWriter.h"
 #include "output/RecordWriter.h"
 
+#include <exception>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -182,7 +184,14 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
         err << texts::LinePrefix << usageError->Problem << '\n' << texts::TryHelp << '\n';
         return ExitUsage;
     }
-    return Run(std::get<TBatchOptions>(parsed), out, err, console);
+    // Each file's failures are its own status; this is for those of the run itself, such as
+    // memory running out while the file list is read.
+    try {
+        return Run(std::get<TBatchOptions>(parsed), out, err, console);
+    } catch (const std::exception& failure) {
+        err << ErrorReportText(failure.what()) << '\n';
+        return ExitFailure;
+    }
 }
 
 } // namespace zeltrovan::batch
