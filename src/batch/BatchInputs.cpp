@@ -1,6 +1,7 @@
 #include "batch/BatchInputs.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/OptionChecks.h"
 
 #include <array>
 #include <cerrno>
@@ -171,6 +172,10 @@ TScanPeriods ScanPeriods(const TBatchOptions& options) {
         if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(period) ||
             !(period > 0)) {
             result.Problem = texts::PeriodsFileLineWrong(name, i + 1);
+            return result;
+        }
+        if (!PeriodWithinBounds(period)) {
+            result.Problem = texts::PeriodsFileLineOutOfBounds(name, i + 1, PeriodBoundsText);
             return result;
         }
         periods.push_back(period);

@@ -137,6 +137,28 @@ inline std::string ListNameHoldsNul(std::string_view list, std::size_t number) {
 inline std::string ListNameEmpty(std::string_view list, std::size_t number) {
     return "name " + std::to_string(number) + " of the file list " + Quoted(list) + " is empty";
 }
+inline std::string CentralPeriodOutOfBounds(std::string_view value, std::string_view bounds) {
+    return "the central period must not be zero and its magnitude must be from " + std::string(bounds) +
+           ", not " + Quoted(value);
+}
+inline std::string ScanPeriodsOutOfBounds(std::string_view value, std::string_view bounds) {
+    return "the periods of --scan must be from " + std::string(bounds) + ": " + Quoted(value);
+}
+inline std::string PeriodsFileLineOutOfBounds(std::string_view file, std::size_t line,
+                                              std::string_view bounds) {
+    return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
+           " is not a period from " + std::string(bounds);
+}
+inline std::string SkipNotWhole(std::string_view value) {
+    return "--skip needs a whole number of lines, not " + Quoted(value);
+}
+inline std::string DelimiterIsDecimalSeparator(char delimiter) {
+    return "the delimiter cannot be " + Quoted(std::string(1, delimiter)) + ", the decimal separator";
+}
+inline std::string DelimiterInNumbers(char delimiter) {
+    return "the delimiter cannot be " + Quoted(std::string(1, delimiter)) + ": numbers hold it";
+}
+inline constexpr std::string_view DelimiterEndsLines = "the delimiter cannot be a line end";
 // After a usage error's one line, in place of the whole usage text.
 inline constexpr std::string_view TryHelp = "Try 'zeltrovan-batch --help' for more information.";
 inline constexpr std::string_view StandardInputClosed = "standard input is closed";
