@@ -39,6 +39,7 @@ struct TProcessSetup {
     // A file that standard output is opened on (it must exist) instead of the one Out is read
     // from; an empty name starts the process with standard output closed.
     std::optional<std::string> StandardOutput;
+    bool StandardInputClosed = false;
 };
 
 class BatchRun : public ::testing::Test {
@@ -82,7 +83,11 @@ class BatchRun : public ::testing::Test {
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const std::string inPath = (FScratch / "stdin").string();
         std::ofstream(inPath, std::ios::binary) << setup.StandardInput;
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
+        if (setup.StandardInputClosed) {
+            posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
+        }
         posix_spawn_file_actions_addchdir_np(&actions, setup.WorkingFolder.c_str());
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);

@@ -207,6 +207,40 @@ TEST_F(BatchSummary, FileListsFromAFileAndFromStandardInputAndTheirSlices) {
     EXPECT_EQ(emptyList.Err, "zeltrovan-batch: the file list names no data file\n");
 }
 
+TEST_F(BatchSummary, AListThatCannotBeReadOrHoldsNoPathSaysSoBeforeAnyFileIsRead) {
+    const std::string longName(5000, 'n');
+    std::ofstream(FScratch / "long.txt") << "three_points.txt\n" << longName << "\n";
+    const std::string scratch = FScratch.string();
+    struct TCase {
+        std::vector<std::string> Args;
+        TProcessSetup Setup;
+        std::string Err; // after the program's name
+    };
+    const TCase cases[] = {
+        {{"--files-from", "/dev/zero"},
+         {},
+         "line 1 of the file list '/dev/zero' holds a NUL byte: "
+         "a list of NUL-separated names needs --null"},
+        {{"--files-from", "-"},
+         {Fixtures, std::string("three_points.txt\nempty\0.txt\n", 28), std::nullopt},
+         "line 2 of the file list '-' holds a NUL byte: a list of NUL-separated names needs --null"},
+        {{"--files-from", scratch + "/long.txt"},
+         {},
+         "name 2 of the file list '" + scratch +
+             "/long.txt' is longer than 4095 bytes, the longest path there can be"},
+        {{"--files-from", "-"},
+         {Fixtures, "", std::nullopt, true},
+         "cannot read the file list '-': standard input is closed"},
+        {{"--files-from", scratch}, {}, "cannot read the file list '" + scratch + "': Is a directory"},
+    };
+    for (const TCase& c : cases) {
+        const TRunResult result = Run(c.Args, c.Setup);
+        EXPECT_EQ(result.ExitStatus, 2) << c.Err;
+        EXPECT_EQ(result.Err, "zeltrovan-batch: " + c.Err + "\n");
+        EXPECT_EQ(result.Out, "");
+    }
+}
+
 TEST_F(BatchSummary, OutputFileAppearsWholeOrNotAtAll) {
     const std::filesystem::path target = FScratch / "result.tsv";
     const TRunResult written = Run({"--stage", "import", "--output", target.string(), "three_points.txt"});
