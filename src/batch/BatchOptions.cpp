@@ -1,6 +1,7 @@
 #include "batch/BatchOptions.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/OptionChecks.h"
 
 #include <array>
 #include <charconv>
@@ -101,9 +102,19 @@ constexpr std::array<std::string_view, 11> ValueOptions = {
     "--scan-periods",
 };
 
-// --help and --version end the parsing where they stand; --summary is the one other flag.
-bool IsFlag(std::string_view name) {
-    return name == "--summary";
+// The options that take no value; --help and --version end the parsing where they stand.
+bool* FlagNamed(TBatchOptions& options, std::string_view name) {
+    const std::array<std::pair<std::string_view, bool*>, 3> flags{{
+        {"--summary", &options.Summary},
+        {"--null", &options.NullSeparated},
+        {"-0", &options.NullSeparated},
+    }};
+    for (const auto& [flagName, flag] : flags) {
+        if (flagName == name) {
+            return flag;
+        }
+    }
+    return nullptr;
 }
 
 bool IsOption(TBatchOptions& options, std::string_view name) {
@@ -112,7 +123,7 @@ bool IsOption(TBatchOptions& options, std::string_view name) {
             return true;
         }
     }
-    return IsFlag(name) || BoxNamed(options, name) != nullptr;
+    return FlagNamed(options, name) != nullptr || BoxNamed(options, name) != nullptr;
 }
 
 std::optional<TScanRange> ScanRange(std::string_view value, std::string& problem) {
@@ -125,6 +136,10 @@ std::optional<TScanRange> ScanRange(std::string_view value, std::string& problem
     const std::optional<double> to = PositiveNumber((*pieces)[1]);
     if (!from || !to) {
         problem = texts::ScanPeriodNotPositive(value);
+        return std::nullopt;
+    }
+    if (!PeriodWithinBounds(*from) || !PeriodWithinBounds(*to)) {
+        problem = texts::ScanPeriodsOutOfBounds(value, PeriodBoundsText);
         return std::nullopt;
     }
     if (!(*from < *to)) {
@@ -250,7 +265,18 @@ std::string Conflicts(TParseState& state) {
         if (!options.Fields) {
             return std::string(texts::DelimiterWithoutFields);
         }
+        if (std::string problem = DelimiterProblem(*state.Delimiter, options.DecimalSeparator);
+            !problem.empty()) {
+            return problem;
+        }
         options.Fields->Delimiter = *state.Delimiter;
+    }
+    // The decimal separator may come after these on the command line.
+    if (std::string problem = CentralPeriodProblem(options.Edit1, options.DecimalSeparator); !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = SkipProblem(options.Boxes.Edit7); !problem.empty()) {
+        return problem;
     }
     if (options.Scan && options.ScanPeriodsFile) {
         return std::string(texts::TwoScans);
@@ -278,22 +304,23 @@ TParsedCommandLine ParseBatchArguments(std::span<const std::string_view> args, c
             continue;
         }
         if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
-            if (arg == "--help") {
-                return THelpRequest{};
-            }
-            if (arg == "--version") {
-                return TVersionRequest{};
-            }
             const std::size_t equals = arg.find('=');
             const std::string_view name = arg.substr(0, equals);
-            if (!IsOption(options, name)) {
-                return TUsageError{texts::UnknownOption(name)};
-            }
-            if (IsFlag(name)) {
+            const bool help = name == "--help" || name == "-h";
+            if (help || name == "--version" || name == "-V") {
                 if (equals != std::string_view::npos) {
                     return TUsageError{texts::OptionTakesNoValue(name)};
                 }
-                options.Summary = true;
+                return help ? TParsedCommandLine{THelpRequest{}} : TParsedCommandLine{TVersionRequest{}};
+            }
+            if (!IsOption(options, name)) {
+                return TUsageError{texts::UnknownOption(name)};
+            }
+            if (bool* flag = FlagNamed(options, name)) {
+                if (equals != std::string_view::npos) {
+                    return TUsageError{texts::OptionTakesNoValue(name)};
+                }
+                *flag = true;
                 continue;
             }
             std::string_view value;

@@ -178,8 +178,16 @@ TEST_F(BatchSummary, FileListsFromAFileAndFromStandardInputAndTheirSlices) {
         Run({"three_points.txt", "decreasing_time.txt", "no_such_file.txt", "empty.txt"});
     const TRunResult fromFile = Run({"--files-from", listPath});
     const TRunResult fromInput = Run({"--files-from", "-"}, Fixtures, list);
+    // find -print0's form: every name ended by a NUL, a name with a line feed among them.
+    const std::string nulList("three_points.txt\0decreasing_time.txt\0no_such_file.txt\0empty.txt\0", 64);
+    const TRunResult nulSeparated = Run({"-0", "--files-from", "-"}, Fixtures, nulList);
     EXPECT_EQ(fromFile.Out, named.Out);
     EXPECT_EQ(fromInput.Out, named.Out);
+    EXPECT_EQ(nulSeparated.Out, named.Out);
+    const TRunResult lineFeed =
+        Run({"--null", "--files-from", "-"}, Fixtures, std::string("two\nlines.txt\0three_points.txt", 31));
+    EXPECT_EQ(Lines(lineFeed.Out).at(0).substr(0, 15), "two\\nlines.txt\t");
+    EXPECT_EQ(Lines(lineFeed.Out).size(), 2u);
     EXPECT_EQ(fromFile.ExitStatus, named.ExitStatus);
 
     // Every third file from the K-th: the slices together are the whole list, each row once.
@@ -299,6 +307,12 @@ TEST_F(BatchSummary, WideScanWritesItsPeriodsInOrderFromFirstToLast) {
         EXPECT_NEAR(std::stod(Fields(listedBars[k], '\t').at(1)), std::stod(Fields(bars[k], '\t').at(1)),
                     1e-12);
     }
+
+    std::ofstream(FScratch / "huge.txt") << "1\n1e300\n";
+    const TRunResult huge = Run({"--scan-periods", (FScratch / "huge.txt").string(), "three_points.txt"});
+    EXPECT_EQ(huge.ExitStatus, 2);
+    EXPECT_EQ(huge.Err, "zeltrovan-batch: line 2 of the periods file '" + (FScratch / "huge.txt").string() +
+                            "' is not a period from 1e-150 to 1e150\n");
 
     std::ofstream(FScratch / "bad.txt") << "1\n\n0\n";
     const TRunResult bad = Run({"--scan-periods", (FScratch / "bad.txt").string(), "three_points.txt"});
