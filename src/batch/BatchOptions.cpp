@@ -272,7 +272,8 @@ std::string Conflicts(TParseState& state) {
         options.Fields->Delimiter = *state.Delimiter;
     }
     // The decimal separator may come after these on the command line.
-    if (std::string problem = CentralPeriodProblem(options.Edit1, options.DecimalSeparator); !problem.empty()) {
+    if (std::string problem = CentralPeriodProblem(options.Edit1, options.DecimalSeparator);
+        !problem.empty()) {
         return problem;
     }
     if (std::string problem = SkipProblem(options.Boxes.Edit7); !problem.empty()) {
