@@ -127,37 +127,50 @@ TAtomicOutput::TAtomicOutput(std::string path) : FPath(std::move(path)) {
         FProblem = texts::OutputNamesAFolder(FPath);
         return;
     }
+    // stat follows every link, the kernel's own under /proc (/dev/stdout) too.
+    struct stat status {};
+    const bool exists = ::stat(FPath.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) {
+        Fail(errno);
+        return;
+    }
+    if (exists && S_ISDIR(status.st_mode)) {
+        FNamesNoFile = true;
+        FProblem = texts::OutputNamesAFolder(FPath);
+        return;
+    }
+    if (exists && !S_ISREG(status.st_mode)) {
+        WriteThrough(0);
+        return;
+    }
     const std::optional<std::string> target = FollowLinks(FPath);
     if (!target) {
         Fail(errno);
         return;
     }
     FTarget = *target;
-    struct stat status {};
-    if (::stat(FTarget.c_str(), &status) != 0) {
-        if (errno != ENOENT) {
-            Fail(errno);
-            return;
-        }
-    } else if (S_ISDIR(status.st_mode)) {
-        FNamesNoFile = true;
-        FProblem = texts::OutputNamesAFolder(FPath);
+    if (!exists) {
+        CreateTemporary();
         return;
-    } else if (!S_ISREG(status.st_mode)) {
-        WriteThrough();
-        return;
-    } else {
-        // The rename would replace a file the shell's '>' could not write.
-        if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) {
-            Fail(errno);
-            return;
-        }
-        FReplaced = TFileIdentity{status.st_dev, status.st_ino};
-        FMode = status.st_mode & 07777;
-        FOwner = status.st_uid;
-        FGroup = status.st_gid;
-        FHardLinked = status.st_nlink > 1;
     }
+    struct stat named {};
+    if (::stat(FTarget.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
+        named.st_ino != status.st_ino) {
+        // A link whose text names no longer its file (a /proc link to a deleted file): the
+        // file itself is all there is to write to.
+        WriteThrough(O_TRUNC);
+        return;
+    }
+    // The rename would replace a file the shell's '>' could not write.
+    if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) {
+        Fail(errno);
+        return;
+    }
+    FReplaced = TFileIdentity{status.st_dev, status.st_ino};
+    FMode = status.st_mode & 07777;
+    FOwner = status.st_uid;
+    FGroup = status.st_gid;
+    FHardLinked = status.st_nlink > 1;
     CreateTemporary();
 }
 
@@ -176,8 +189,8 @@ void TAtomicOutput::Fail(int error) {
     FProblem = texts::CannotWriteOutput(FPath, ErrorText(error));
 }
 
-void TAtomicOutput::WriteThrough() {
-    FDescriptor = ::open(FTarget.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+void TAtomicOutput::WriteThrough(int flags) {
+    FDescriptor = ::open(FPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
     if (FDescriptor < 0) {
         Fail(errno);
         return;

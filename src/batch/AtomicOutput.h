@@ -49,7 +49,7 @@ class TAtomicOutput {
 
   private:
     void Fail(int error);
-    void WriteThrough();
+    void WriteThrough(int flags);
     void CreateTemporary();
     bool CopyIntoTarget();
 

@@ -126,6 +126,10 @@ TEST_F(BatchOutput, DevicesAndFifosAreWrittenThroughNotReplaced) {
     const TRunResult dash = Run({"--stage", "import", "--output", "-", "three_points.txt"});
     EXPECT_EQ(dash.ExitStatus, 0);
     EXPECT_EQ(dash.Out, ThreePoints);
+    // /dev/stdout reaches the file standard output is open on through the kernel's own links.
+    const TRunResult devStdout = Run({"--stage", "import", "--output", "/dev/stdout", "three_points.txt"});
+    EXPECT_EQ(devStdout.ExitStatus, 0) << devStdout.Err;
+    EXPECT_EQ(devStdout.Out, ThreePoints);
     EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
 }
 
