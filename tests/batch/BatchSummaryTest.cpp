@@ -247,6 +247,11 @@ TEST_F(BatchSummary, AListThatCannotBeReadOrHoldsNoPathSaysSoBeforeAnyFileIsRead
         EXPECT_EQ(result.Err, "zeltrovan-batch: " + c.Err + "\n");
         EXPECT_EQ(result.Out, "");
     }
+    // The longest a path may be is a name of the list; one byte more is not.
+    const TRunResult longest = Run({"--files-from", "-"}, Fixtures, std::string(4095, 'n') + "\r\n");
+    EXPECT_EQ(longest.ExitStatus, 3);
+    EXPECT_EQ(Lines(longest.Out).size(), 1u);
+    EXPECT_EQ(Run({"--files-from", "-"}, Fixtures, std::string(4096, 'n') + "\n").ExitStatus, 2);
 }
 
 TEST_F(BatchSummary, OutputFileAppearsWholeOrNotAtAll) {
