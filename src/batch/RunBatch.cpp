@@ -16,7 +16,6 @@
 
 #include <exception>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace zeltrovan::batch {
