@@ -89,9 +89,8 @@ TEST_F(BatchOutput, EachKindOfTargetGetsTheResultAndKeepsWhatItIs) {
         fs::remove_all(FOut);
         fs::create_directory(FOut);
         c.Prepare(FOut / c.Target);
-        const TRunResult result =
-            Run({"--stage", "import", "--output", c.Target, Fixture("three_points.txt")},
-                {FOut, "", std::nullopt});
+        const TRunResult result = Run(
+            {"--stage", "import", "--output", c.Target, Fixture("three_points.txt")}, TProcessSetup(FOut));
         EXPECT_EQ(result.ExitStatus, 0) << result.Err;
         EXPECT_EQ(result.Out, "");
         c.Check(FOut / c.Target);
@@ -159,6 +158,32 @@ TEST_F(BatchOutput, AReplacedFileKeepsItsModeAndOwnerAndANewOneTakesTheUmask) {
     EXPECT_EQ(StatusOf(kept).st_gid, nobody->pw_gid);
 }
 
+TEST_F(BatchOutput, AFileTheUserMayNotWriteIsNotReplacedThroughItsWritableFolder) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr || !fs::exists("/usr/bin/setpriv")) {
+        GTEST_SKIP() << "needs root, the user nobody and /usr/bin/setpriv: not checked";
+    }
+    ASSERT_EQ(::chown(FOut.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    const fs::path rootsFile = FOut / "roots.tsv";
+    std::ofstream(rootsFile) << "old\n";
+    ASSERT_EQ(::chmod(rootsFile.c_str(), 0644), 0);
+    const TProcessSetup asNobody(FOut, "", std::nullopt, false,
+                                 {"/usr/bin/setpriv", "--reuid", std::to_string(nobody->pw_uid), "--regid",
+                                  std::to_string(nobody->pw_gid), "--clear-groups"});
+    // The rename alone would succeed: the folder is nobody's.
+    const TRunResult refused =
+        Run({"--stage", "import", "--output", "roots.tsv", Fixture("three_points.txt")}, asNobody);
+    EXPECT_EQ(refused.ExitStatus, 3);
+    EXPECT_EQ(refused.Err, "zeltrovan-batch: cannot write the output file 'roots.tsv': Permission denied\n");
+    EXPECT_EQ(ReadFile(rootsFile), "old\n");
+    EXPECT_EQ(StatusOf(rootsFile).st_uid, 0u);
+    const TRunResult made =
+        Run({"--stage", "import", "--output", "nobodys.tsv", Fixture("three_points.txt")}, asNobody);
+    EXPECT_EQ(made.ExitStatus, 0) << made.Err;
+    EXPECT_EQ(StatusOf(FOut / "nobodys.tsv").st_uid, nobody->pw_uid);
+    EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+}
+
 TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
     fs::create_directory(FOut / "sub");
     fs::copy_file(Fixture("decreasing_time.txt"), FOut / "data.txt");
@@ -196,7 +221,7 @@ TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
          "the output file 'periods.txt' is the periods file 'periods.txt': it would be replaced\n"},
     };
     for (const TCase& c : cases) {
-        const TRunResult result = Run(c.Args, {FOut, "", std::nullopt});
+        const TRunResult result = Run(c.Args, TProcessSetup(FOut));
         EXPECT_EQ(result.ExitStatus, c.Status) << c.Err;
         EXPECT_EQ(result.Err, "zeltrovan-batch: " + c.Err);
         EXPECT_EQ(result.Out, "");
@@ -221,7 +246,7 @@ TEST_F(BatchOutput, AnEndingSignalRemovesTheTemporaryAndEndsTheRunAsTheSignalWou
         SCOPED_TRACE(signal);
         const pid_t child = Start({"--scan", "0.5:50:10000000", "--output", (FOut / "r.tsv").string(),
                                    (FScratch / "long.txt").string()},
-                                  {FOut, "", std::nullopt});
+                                  TProcessSetup(FOut));
         ASSERT_NE(child, 0);
         // The temporary is made before the data file is read.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -34,12 +34,22 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 
 // How a process is started besides its arguments.
 struct TProcessSetup {
-    std::filesystem::path WorkingFolder = Fixtures;
+    // A constructor rather than an aggregate, so that a call names only what it changes.
+    TProcessSetup(std::filesystem::path workingFolder = Fixtures, std::string standardInput = "",
+                  std::optional<std::string> standardOutput = std::nullopt, bool standardInputClosed = false,
+                  std::vector<std::string> through = {})
+        : WorkingFolder(std::move(workingFolder)), StandardInput(std::move(standardInput)),
+          StandardOutput(std::move(standardOutput)), StandardInputClosed(standardInputClosed),
+          Through(std::move(through)) {}
+
+    std::filesystem::path WorkingFolder;
     std::string StandardInput;
     // A file that standard output is opened on (it must exist) instead of the one Out is read
     // from; an empty name starts the process with standard output closed.
     std::optional<std::string> StandardOutput;
-    bool StandardInputClosed = false;
+    bool StandardInputClosed;
+    // A program and its arguments that start the executable, such as setpriv as another user.
+    std::vector<std::string> Through;
 };
 
 class BatchRun : public ::testing::Test {
@@ -57,7 +67,7 @@ class BatchRun : public ::testing::Test {
     TRunResult Run(const std::vector<std::string>& args,
                    const std::filesystem::path& workingFolder = Fixtures,
                    const std::string& standardInput = "") {
-        return Finish(Start(args, {workingFolder, standardInput, std::nullopt}));
+        return Finish(Start(args, {workingFolder, standardInput}));
     }
     TRunResult Run(const std::vector<std::string>& args, const TProcessSetup& setup) {
         return Finish(Start(args, setup));
@@ -103,9 +113,10 @@ class BatchRun : public ::testing::Test {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
         std::vector<char*> argv;
-        std::string program = ZELTROVAN_BATCH_EXECUTABLE;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
+        std::vector<std::string> copies = setup.Through;
+        copies.emplace_back(ZELTROVAN_BATCH_EXECUTABLE);
+        copies.insert(copies.end(), args.begin(), args.end());
+        const std::string program = copies.front();
         for (std::string& arg : copies) {
             argv.push_back(arg.data());
         }

@@ -230,7 +230,7 @@ TEST_F(BatchSummary, AListThatCannotBeReadOrHoldsNoPathSaysSoBeforeAnyFileIsRead
          "line 1 of the file list '/dev/zero' holds a NUL byte: "
          "a list of NUL-separated names needs --null"},
         {{"--files-from", "-"},
-         {Fixtures, std::string("three_points.txt\nempty\0.txt\n", 28), std::nullopt},
+         {Fixtures, std::string("three_points.txt\nempty\0.txt\n", 28)},
          "line 2 of the file list '-' holds a NUL byte: a list of NUL-separated names needs --null"},
         {{"--files-from", scratch + "/long.txt"},
          {},
