@@ -5,9 +5,7 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -167,20 +165,18 @@ TScanPeriods ScanPeriods(const TBatchOptions& options) {
         if (text.empty()) {
             continue;
         }
-        double period = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), period);
-        if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(period) ||
-            !(period > 0)) {
+        const std::optional<double> period = PositivePeriod(text);
+        if (!period) {
             result.Problem = texts::PeriodsFileLineWrong(name, i + 1);
             return result;
         }
-        if (!PeriodWithinBounds(period)) {
+        if (!PeriodWithinBounds(*period)) {
             result.Problem = texts::PeriodsFileLineOutOfBounds(name, i + 1, PeriodBoundsText);
             return result;
         }
-        periods.push_back(period);
+        periods.push_back(*period);
         if (periods.size() > LargestScanCount) {
-            result.Problem = texts::PeriodsFileTooLong(name);
+            result.Problem = texts::PeriodsFileTooLong(name, LargestScanCount);
             return result;
         }
     }

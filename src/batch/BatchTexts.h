@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,8 @@
 // window's, in the core.
 namespace zeltrovan::batch::texts {
 
-inline constexpr std::string_view Usage =
+// Before the option lines.
+inline constexpr std::string_view UsageStart =
     "Usage: zeltrovan-batch [OPTION]... FILE...\n"
     "Runs the analysis chain on the data file FILE and prints the points of the series the last\n"
     "stage produced, one \"x<TAB>y\" line each. Option values are read as the window's boxes read them.\n"
@@ -18,44 +20,9 @@ inline constexpr std::string_view Usage =
     "  the largest amplitude), status (the file's exit status alone), note (the message that\n"
     "  stopped it or the failure's description).\n"
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
-    "\n"
-    "  --time-from T          first position of the time field (default 1)\n"
-    "  --time-to T            last position of the time field, or EOL (default 9)\n"
-    "  --func-from T          first position of the function field (default 11)\n"
-    "  --func-to T            last position of the function field, or EOL (default 18)\n"
-    "  --skip T               number of leading lines to ignore, a whole number (default 0)\n"
-    "  --fields T,F           read the time from field T and the value from field F (from 1) of\n"
-    "                         each line instead of the positions; fields are separated by runs\n"
-    "                         of blanks and tabs, or by each --delimiter C (one byte, ',' or ';';\n"
-    "                         not a line end, a digit, '+', '-', '.', 'e', 'E' or the decimal\n"
-    "                         separator)\n"
-    "  --delimiter C          the field separator of --fields\n"
-    "  --period T             central period of the spectrum (default 1.00); not zero, its\n"
-    "                         magnitude from 1e-150 to 1e150, beyond which the scan overflows\n"
-    "  --scan FROM:TO:COUNT   the spectrum at COUNT periods from FROM to TO (FROM < TO, both\n"
-    "                         from 1e-150 to 1e150, '.' as decimal point), evenly spaced in\n"
-    "                         frequency, instead of the 21 around the central period; COUNT up\n"
-    "                         to 10000000\n"
-    "  --scan-periods FILE    the spectrum at the periods listed in FILE, one a line, each from\n"
-    "                         1e-150 to 1e150\n"
-    "  --decimal-separator C  decimal separator of the numbers read (default: the locale's)\n"
-    "  --stage STAGE          import, derivative, sigma, offset or spectrum (default spectrum)\n"
-    "  --summary              one row a file, also for a single file\n"
-    "  --files-from LIST      more data files, one path a line; - reads the list from stdin\n"
-    "  -0, --null             the names in the list end with NUL bytes (find -print0)\n"
-    "  --slice K/N            only every N-th file of the list, starting at the K-th (K from 0)\n"
-    "  --jobs N               files run at once (default: the CPUs the process may use)\n"
-    "  --format FORMAT        tsv (default, no header; a text's tab, line feed, carriage return\n"
-    "                         and backslash as \\t \\n \\r \\\\), csv (with a header line) or json\n"
-    "                         (JSON Lines: an object a point or row, then\n"
-    "                         {\"messages\":[...],\"status\":N}; a byte of a text that is not UTF-8\n"
-    "                         as \\udcXX, Python's surrogateescape)\n"
-    "  --output FILE          write there instead of standard output, checked before anything\n"
-    "                         is read; a file appears only when the result is complete and keeps\n"
-    "                         the mode and owner of the one it replaces; a device, a FIFO or -\n"
-    "                         (standard output) is written through\n"
-    "  -V, --version          print the program's name and version and exit\n"
-    "  -h, --help             print this text and exit\n"
+    "\n";
+// After the option lines, which the option table makes.
+inline constexpr std::string_view UsageEnd =
     "\n"
     "A progress bar is drawn on standard error when it is a terminal.\n"
     "\n"
@@ -87,8 +54,10 @@ inline std::string OptionNeedsValue(std::string_view name) {
 inline std::string OptionTakesNoValue(std::string_view name) {
     return "option " + Quoted(name) + " takes no value";
 }
-inline std::string JobsNotANumber(std::string_view value) {
-    return "--jobs needs a whole number from 1 to 4096, not " + Quoted(value);
+inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t least, std::uint64_t most,
+                                         std::string_view value) {
+    return std::string(name) + " needs a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
     return "--fields needs two field numbers T,F counted from 1, not " + Quoted(value);
@@ -108,8 +77,9 @@ inline std::string ScanPeriodNotPositive(std::string_view value) {
 inline std::string ScanFromNotBelowTo(std::string_view value) {
     return "the first period of --scan must be smaller than the last: " + Quoted(value);
 }
-inline std::string ScanCountOutOfRange(std::string_view value) {
-    return "the number of periods of --scan must be a whole number from 1 to 10000000, not " + Quoted(value);
+inline std::string ScanCountOutOfRange(std::string_view value, std::uint64_t least, std::uint64_t most) {
+    return "the number of periods of --scan must be a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line) {
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
@@ -118,8 +88,8 @@ inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line)
 inline std::string PeriodsFileEmpty(std::string_view file) {
     return "the periods file " + Quoted(file) + " lists no period";
 }
-inline std::string PeriodsFileTooLong(std::string_view file) {
-    return "the periods file " + Quoted(file) + " lists more than 10000000 periods";
+inline std::string PeriodsFileTooLong(std::string_view file, std::uint64_t most) {
+    return "the periods file " + Quoted(file) + " lists more than " + std::to_string(most) + " periods";
 }
 inline std::string CannotRead(std::string_view what, std::string_view file, std::string_view reason) {
     return "cannot read the " + std::string(what) + " " + Quoted(file) + ": " + std::string(reason);

@@ -6,13 +6,14 @@
 #include "batch/BatchTexts.h"
 #include "batch/DescriptorStream.h"
 #include "batch/FileChain.h"
+#include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
 #include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
 #include "output/PointWriter.h"
-#include "output/RecordWriter.h"
+#include "output/TextFormat.h"
 
 #include <exception>
 #include <optional>
@@ -22,8 +23,8 @@ namespace zeltrovan::batch {
 
 namespace {
 
-// Message boxes become lines of err: the box's line break "\n\r" is written as one newline.
-// Each text is also kept in written, as it was written, for the closing JSON object.
+// Message boxes become lines of err. Each text is also kept in written, as it was written, for
+// the closing JSON object.
 class TStreamMessageSink : public TMessageSink {
   public:
     TStreamMessageSink(std::ostream& err, TTerminalProgress& progress, std::vector<std::string>& written,
@@ -32,14 +33,7 @@ class TStreamMessageSink : public TMessageSink {
 
     void ShowMessage(const std::string& text) override {
         FProgress.Wipe();
-        std::string plain(FPrefix);
-        std::string_view rest = text;
-        for (std::size_t lineBreak; (lineBreak = rest.find("\n\r")) != std::string_view::npos;) {
-            plain += rest.substr(0, lineBreak);
-            plain += '\n';
-            rest.remove_prefix(lineBreak + 2);
-        }
-        plain += rest;
+        std::string plain = std::string(FPrefix) + PlainLines(text);
         FErr << plain << '\n' << std::flush;
         FWritten.push_back(std::move(plain));
     }
@@ -82,9 +76,7 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
     if (result.Produced != nullptr) {
         WritePoints(*result.Produced, out, options.Format, PointNames(options.Stage), settings.Threads);
     }
-    if (options.Format == TTextFormat::JsonLines) {
-        WriteJsonRunEnd(out, written, status);
-    }
+    TTextFormatRules(options.Format).Finish(out, written, status);
     return status;
 }
 
@@ -172,7 +164,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
              std::ostream& err, const TBatchConsole& console) {
     const TParsedCommandLine parsed = ParseBatchArguments(args, defaultSeparator);
     if (std::holds_alternative<THelpRequest>(parsed)) {
-        out << texts::Usage;
+        out << BatchUsage();
         return AfterWriting(out, err, ExitCompleted);
     }
     if (std::holds_alternative<TVersionRequest>(parsed)) {

@@ -227,7 +227,7 @@ TEST(BatchUsageErrors, HelpInOptionPlacePrintsTheUsageOnStdout) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunBatch(args, '.', out, err), 0);
-        EXPECT_EQ(out.str(), texts::Usage);
+        EXPECT_EQ(out.str(), BatchUsage());
         EXPECT_EQ(err.str(), "");
     }
 }

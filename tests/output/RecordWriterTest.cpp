@@ -32,8 +32,19 @@ TEST(RecordWriter, EachFormatWritesTheSameRecords) {
 TEST(RecordWriter, TheJsonRunEndCarriesTheMessages) {
     std::ostringstream out;
     const std::vector<std::string> messages = {"Убрано точек: 0", "two\nlines"};
-    WriteJsonRunEnd(out, messages, 4);
+    TRecordWriter(out, TTextFormat::JsonLines, {"a"}).Finish(messages, 4);
     EXPECT_EQ(out.str(), "{\"messages\":[\"Убрано точек: 0\",\"two\\nlines\"],\"status\":4}\n");
+}
+
+TEST(RecordWriter, OnlyJsonLinesClosesTheRun) {
+    const std::vector<std::string> messages = {"M"};
+    for (const TTextFormat format : {TTextFormat::Tsv, TTextFormat::Csv}) {
+        std::ostringstream out;
+        TRecordWriter writer(out, format, {"a"});
+        const std::string header = out.str();
+        writer.Finish(messages, 1);
+        EXPECT_EQ(out.str(), header);
+    }
 }
 
 } // namespace
