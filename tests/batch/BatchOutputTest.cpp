@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <pwd.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -230,6 +231,33 @@ TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(ReadFile(FOut / "list.txt"), "data.txt\n");
     EXPECT_EQ(ReadFile(FOut / "periods.txt"), "1\n2\n");
     EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+}
+
+TEST_F(BatchOutput, TheResultIsSyncedBeforeItsRenameAndItsFolderAfter) {
+    if (!fs::exists("/usr/bin/strace")) {
+        GTEST_SKIP() << "strace is not installed (scripts/install-deps.sh brings it): not checked";
+    }
+    const fs::path calls = FScratch / "calls";
+    // LeakSanitizer refuses to run under ptrace; a sanitizer build checks leaks in the other tests.
+    const TProcessSetup traced(Fixtures, "", std::nullopt, false,
+                               {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-qq",
+                                "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o",
+                                calls.string()});
+    const TRunResult result =
+        Run({"--stage", "import", "--output", (FOut / "r.tsv").string(), "three_points.txt"}, traced);
+    if (result.ExitStatus != 0 && ReadFile(calls).empty()) {
+        GTEST_SKIP() << "strace cannot trace here (" << result.Err << "): not checked";
+    }
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(ReadFile(FOut / "r.tsv"), ThreePoints);
+    std::vector<std::string> order;
+    std::istringstream lines(ReadFile(calls));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t call = line.find_first_not_of("0123456789 ");
+        order.push_back(line.substr(call, line.find('(') - call));
+    }
+    const std::vector<std::string> expected = {"fsync", "rename", "fsync"};
+    EXPECT_EQ(order, expected) << ReadFile(calls);
 }
 
 TEST_F(BatchOutput, AnEndingSignalRemovesTheTemporaryAndEndsTheRunAsTheSignalWould) {
