@@ -73,7 +73,7 @@ class TWrittenRows : public TSummaryRows {
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
-        Status = std::max(Status, row.Status);
+        Status = MoreSerious(Status, row.Status);
     }
     // Ends the run as the format does (JSON Lines' closing object).
     void Finish() { FWriter.Finish({}, Status); }

@@ -38,7 +38,7 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
                     TSummaryRows& rows);
 
 // Writes the rows of RunSummaryRows to out in the options' format. Returns the run's exit
-// status: 0 when every file's was 0, otherwise the largest.
+// status: the most serious of the files' (MoreSerious).
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress);
 

@@ -1,12 +1,14 @@
 #include "python/ChainCalls.h"
 
 #include "analysis/WideScan.h"
+#include "batch/BatchInputs.h"
 #include "batch/BatchOptions.h"
 #include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "model/Colour.h"
 #include "model/UsableCpus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <pybind11/stl.h>
 #include <string_view>
@@ -68,16 +70,17 @@ batch::TBatchOptions ParsedOptions(const std::vector<std::string>& args) {
     throw py::value_error("the options ask for the help or version text");
 }
 
-std::optional<TWidePeriods> WidePeriods(const std::optional<TGrid>& grid,
+// The wide scan the options (--scan) or the listed periods ask for, when either does.
+std::optional<TWidePeriods> WidePeriods(const batch::TBatchOptions& options,
                                         const std::optional<TDoubles>& periods) {
-    if (grid) {
-        const auto [from, to, count] = *grid;
-        return EvenFrequencyPeriods(from, to, count);
+    batch::TScanPeriods scan = batch::ScanPeriods(options);
+    if (!scan.Problem.empty()) {
+        RaiseError(batch::ExitUsage, scan.Problem);
     }
     if (periods) {
         return ListedPeriods(std::vector<double>(periods->data(), periods->data() + periods->size()));
     }
-    return std::nullopt;
+    return std::move(scan.Periods);
 }
 
 std::span<const double> Values(const TDoubles& values) {
@@ -102,23 +105,11 @@ void FillFunction(TSeries& function, const TDoubles& t, const TDoubles& y) {
             throw py::value_error("t must not decrease");
         }
     }
-    function.AppendInOrder(times, values, colours::Red);
-}
-
-batch::TBatchStage StageNamed(const std::string& name) {
-    if (name == "derivative") {
-        return batch::TBatchStage::Derivative;
-    }
-    if (name == "sigma") {
-        return batch::TBatchStage::Sigma;
-    }
-    if (name == "offset") {
-        return batch::TBatchStage::Offset;
-    }
-    if (name == "spectrum") {
-        return batch::TBatchStage::Spectrum;
-    }
-    throw py::value_error("unknown stage '" + name + "'");
+    // Filled as a reading fills it, in one piece offered huge pages, which the scans' passes over
+    // the times run faster on.
+    const TSeries::TInOrderArrays arrays = function.StartInOrder(times.size(), colours::Red);
+    std::copy(times.begin(), times.end(), arrays.X.begin());
+    std::copy(values.begin(), values.end(), arrays.Y.begin());
 }
 
 py::object Field(const TRecordField& field) {
@@ -182,12 +173,12 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
     return result;
 }
 
-py::object Chain(const std::string& stage, const TDoubles& t, const TDoubles& y, const std::string& period,
-                 const std::optional<TGrid>& grid, const std::optional<TDoubles>& periods, unsigned threads) {
-    batch::TBatchOptions options;
-    options.Stage = StageNamed(stage);
-    options.Edit1 = period;
-    const std::optional<TWidePeriods> wide = WidePeriods(grid, periods);
+py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
+                 const std::optional<TDoubles>& periods, unsigned threads) {
+    // The parser wants a data file; the function's arrays stand in for it and it is never opened.
+    args.insert(args.end(), {"--", "(arrays)"});
+    const batch::TBatchOptions options = ParsedOptions(args);
+    const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
     const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
                                          threads != 0 ? threads : UsableCpuCount()};
     const auto run = [&](TChainResult& result) {
@@ -209,10 +200,9 @@ py::object Chain(const std::string& stage, const TDoubles& t, const TDoubles& y,
     return py::cast(std::move(result));
 }
 
-py::list Survey(const std::vector<std::string>& args, unsigned jobs, const std::optional<TGrid>& grid,
-                const std::optional<TDoubles>& periods) {
+py::list Survey(const std::vector<std::string>& args, unsigned jobs, const std::optional<TDoubles>& periods) {
     const batch::TBatchOptions options = ParsedOptions(args);
-    const std::optional<TWidePeriods> wide = WidePeriods(grid, periods);
+    const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
     const unsigned cpus = UsableCpuCount();
     const unsigned files = jobs != 0 ? jobs : cpus;
     const batch::TChainSettings settings{options, wide ? &*wide : nullptr,

@@ -37,6 +37,8 @@ def test_arrays_view_the_results_memory_read_only():
     (lambda: zeltrovan.derivative([1.0], [2.0]), 1, None),
     (lambda: zeltrovan.derivative([0.0, 1.0, 1.0], [0.0, 1.0, 5.0]), 1, None),
     (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period="one"), 1, None),
+    (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period=1e300), 2, "central period"),
+    (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid=(2, 1, 10)), 2, "--scan"),
 ])
 def test_what_the_batch_tool_reports_raises_error(call, status, text):
     with pytest.raises(zeltrovan.Error) as raised:
@@ -51,7 +53,6 @@ def test_what_the_batch_tool_reports_raises_error(call, status, text):
     (lambda: zeltrovan.derivative([0.0, 1.0], [0.0]), ValueError),
     (lambda: zeltrovan.derivative([0.0, np.nan], [0.0, 1.0]), ValueError),
     (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0]), ValueError),
-    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], grid=(2, 1, 10)), ValueError),
     (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], periods=[1.0, -1.0]), ValueError),
     (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], grid=(1, 2, 10), method="lomb-scargle"), NotImplementedError),
 ])

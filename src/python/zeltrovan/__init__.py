@@ -53,8 +53,9 @@ __all__ = [
 #: file), note (the message that stopped it or the failure's description).
 columns = tuple(_zeltrovan.columns)
 
-# The most trial periods a wide scan takes, as zeltrovan-batch.
-_LARGEST_SCAN_COUNT = 10_000_000
+# The most trial periods a wide scan takes, and the bounds of a period, as zeltrovan-batch's.
+_LARGEST_SCAN_COUNT = _zeltrovan.largest_scan_count
+_SMALLEST_PERIOD, _LARGEST_PERIOD = _zeltrovan.period_bounds
 _METHODS = ("derivative", "lomb-scargle")
 
 
@@ -68,12 +69,12 @@ def usable_cpus() -> int:
 
 
 def _box(value) -> str:
-    """A box's text: text as typed, numbers as their shortest exact decimal."""
+    """A box's text: text as typed, numbers as the shortest decimal that reads back to them."""
     if isinstance(value, str):
         return value
     if isinstance(value, numbers.Integral):
         return str(int(value))
-    return np.format_float_positional(float(value), unique=True, trim="-")
+    return repr(float(value))
 
 
 def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator):
@@ -88,28 +89,24 @@ def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimite
     return args
 
 
-def _periods(periods, grid):
-    """The wide scan's trial periods checked, as the extension takes them."""
+def _scan_args(periods, grid):
+    """The wide scan's arguments: --scan for a grid, which the batch tool's parser checks, and
+    the listed periods checked here."""
     if periods is not None and grid is not None:
         raise ValueError("give periods or grid, not both")
     if grid is not None:
         if isinstance(grid, str):
             raise NotAvailable(f"grid={grid!r} is not available; give (from, to, count)")
         start, stop, count = grid
-        start, stop = float(start), float(stop)
-        if not (0 < start < stop < np.inf):
-            raise ValueError(f"grid needs 0 < from < to, finite: {grid!r}")
-        if not (isinstance(count, numbers.Integral) and 1 <= count <= _LARGEST_SCAN_COUNT):
-            raise ValueError(f"grid's count must be a whole number from 1 to {_LARGEST_SCAN_COUNT}: {count!r}")
-        return (start, stop, int(count)), None
+        return ["--scan", f"{_box(start)}:{_box(stop)}:{_box(count)}"], None
     if periods is not None:
         listed = np.ascontiguousarray(periods, dtype=np.float64)
         if listed.ndim != 1 or not 1 <= listed.size <= _LARGEST_SCAN_COUNT:
             raise ValueError(f"periods must be one-dimensional, 1 to {_LARGEST_SCAN_COUNT} of them")
-        if not (np.all(np.isfinite(listed)) and np.all(listed > 0)):
-            raise ValueError("periods must be positive and finite")
-        return None, listed
-    return None, None
+        if not np.all((listed >= _SMALLEST_PERIOD) & (listed <= _LARGEST_PERIOD)):
+            raise ValueError(f"periods must lie from {_SMALLEST_PERIOD:g} to {_LARGEST_PERIOD:g}")
+        return [], listed
+    return [], None
 
 
 def _check_method(method):
@@ -140,7 +137,9 @@ def read(path, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fiel
 
 
 def _chain(stage, t, y, period=1.0, grid=None, periods=None, threads=None):
-    return _zeltrovan.chain(stage, t, y, _box(period), grid, periods, 0 if threads is None else int(threads))
+    scan_args, listed = _scan_args(periods, grid)
+    args = ["--stage", stage, "--period", _box(period)] + scan_args
+    return _zeltrovan.chain(args, t, y, listed, 0 if threads is None else int(threads))
 
 
 def derivative(t, y) -> Series:
@@ -169,8 +168,8 @@ def spectrum(t, y, period=1.0) -> Spectrum:
     """The whole chain on the function (t, y): amplitudes at 21 trial periods from 0.8 to 1.2
     times the central period (time units).
 
-    period is the box's text or a number (written as its shortest exact decimal, read with
-    '.' as the decimal separator). Raises Error when the text is not a number.
+    period is the box's text or a number (written as the shortest decimal that reads back to
+    it, read with '.' as the decimal separator). Raises Error when the text is not a number.
     """
     return _chain("spectrum", t, y, period=period)
 
@@ -178,17 +177,16 @@ def spectrum(t, y, period=1.0) -> Spectrum:
 def scan(t, y, periods=None, grid=None, *, method="derivative", threads=None) -> Spectrum:
     """The whole chain on the function (t, y), then amplitudes at many trial periods.
 
-    periods lists the trial periods (time units, positive, any order); grid=(from, to, count)
-    takes count periods from `from` to `to`, evenly spaced in frequency (zeltrovan-batch's
-    --scan). threads caps the threads of the scan (default: every usable CPU). method
+    periods lists the trial periods (time units, from 1e-150 to 1e150, any order);
+    grid=(from, to, count) takes count periods from `from` to `to`, evenly spaced in frequency
+    (zeltrovan-batch's --scan, whose checks raise Error with status 2). threads caps the threads of the scan (default: every usable CPU). method
     "derivative" is the window's correlation of the derivative's residuals;
     "lomb-scargle" raises NotAvailable in this build.
     """
     _check_method(method)
-    grid, listed = _periods(periods, grid)
-    if grid is None and listed is None:
+    if grid is None and periods is None:
         raise ValueError("scan needs periods or grid; spectrum() scans the 21 around a central period")
-    return _chain("spectrum", t, y, grid=grid, periods=listed, threads=threads)
+    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads)
 
 
 def _survey_rows(paths, jobs=None, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fields=None,
@@ -199,9 +197,9 @@ def _survey_rows(paths, jobs=None, *, time_from=1, time_to=9, func_from=11, func
     if not files:
         return []
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
-    args += ["--period", _box(period), "--"] + files
-    grid, listed = _periods(periods, grid)
-    rows = _zeltrovan.survey(args, 0 if jobs is None else int(jobs), grid, listed)
+    scan_args, listed = _scan_args(periods, grid)
+    args += ["--period", _box(period)] + scan_args + ["--"] + files
+    rows = _zeltrovan.survey(args, 0 if jobs is None else int(jobs), listed)
     return [dict(zip(columns, row)) for row in rows]
 
 
