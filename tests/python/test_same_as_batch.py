@@ -80,6 +80,15 @@ def test_wide_scans_match_the_batch_tools(batch, tmp_path):
     status, x, y, _ = batch.points("--scan-periods", tmp_path / "periods.txt", EXAMPLE)
     scan = zeltrovan.scan(reading.t, reading.y, periods=listed)
     assert status == 0 and scan.period.tobytes() == x.tobytes() and scan.amplitude.tobytes() == y.tobytes()
+    # The automatic grid is a --scan of its three numbers: over the example's 99.95 s of 2000
+    # points the frequencies step by 1 / (5 * 99.95) from 1 / 99.95 up to five times the mean
+    # Nyquist frequency, 2000 / (2 * 99.95): 4999 * 5 steps.
+    start, stop, count = zeltrovan.auto_grid(reading.t)
+    assert count == 24_996 and abs(stop - 99.95) < 1e-9 and abs(start - 99.95 / 5000) < 1e-12
+    status, x, y, _ = batch.points("--scan", f"{start!r}:{stop!r}:{count}", EXAMPLE)
+    auto = zeltrovan.scan(reading.t, reading.y, grid="auto")
+    assert status == 0 and auto.period.tobytes() == x.tobytes() and auto.amplitude.tobytes() == y.tobytes()
+    assert abs(auto.best_period - 1) < 0.01
     # The thread count never changes a sum's order.
     one = zeltrovan.scan(reading.t, reading.y, grid=(0.5, 2, 997), threads=1)
     assert one.amplitude.tobytes() == grid.amplitude.tobytes()

@@ -36,6 +36,7 @@ __all__ = [
     "Reading",
     "Series",
     "Spectrum",
+    "auto_grid",
     "columns",
     "derivative",
     "offset",
@@ -89,14 +90,37 @@ def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimite
     return args
 
 
-def _scan_args(periods, grid):
+def auto_grid(t, samples_per_peak=5, nyquist_factor=5, minimum_frequency=None, maximum_frequency=None):
+    """A wide scan's (from, to, count) for times t, by astropy's autofrequency rule.
+
+    Frequencies (per time unit) step by 1 / (samples_per_peak * baseline) from
+    minimum_frequency to maximum_frequency, by default nyquist_factor times the average
+    Nyquist frequency, n / (2 * baseline); from and to are the periods of the highest and the
+    lowest. The lowest is 1 / baseline by default, not astropy's half a step: beyond the
+    series' span this method's amplitudes grow with the period. The count may exceed what a
+    scan takes (10,000,000) for long, dense series: scan() then raises Error.
+    """
+    t = np.asarray(t, dtype=np.float64)
+    baseline = float(t.max() - t.min()) if t.size else 0.0
+    if not baseline > 0:
+        raise ValueError("auto_grid needs at least two different times")
+    step = 1 / (samples_per_peak * baseline)
+    lowest = 1 / baseline if minimum_frequency is None else float(minimum_frequency)
+    highest = nyquist_factor * 0.5 * t.size / baseline if maximum_frequency is None else float(maximum_frequency)
+    count = 1 + int(round((highest - lowest) / step))
+    return 1 / (lowest + step * (count - 1)), 1 / lowest, count
+
+
+def _scan_args(periods, grid, t=None):
     """The wide scan's arguments: --scan for a grid, which the batch tool's parser checks, and
     the listed periods checked here."""
     if periods is not None and grid is not None:
         raise ValueError("give periods or grid, not both")
+    if isinstance(grid, str):
+        if grid != "auto" or t is None:
+            raise ValueError(f"grid must be (from, to, count) or 'auto' (for arrays): {grid!r}")
+        grid = auto_grid(t)
     if grid is not None:
-        if isinstance(grid, str):
-            raise NotAvailable(f"grid={grid!r} is not available; give (from, to, count)")
         start, stop, count = grid
         return ["--scan", f"{_box(start)}:{_box(stop)}:{_box(count)}"], None
     if periods is not None:
@@ -137,7 +161,7 @@ def read(path, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fiel
 
 
 def _chain(stage, t, y, period=1.0, grid=None, periods=None, threads=None):
-    scan_args, listed = _scan_args(periods, grid)
+    scan_args, listed = _scan_args(periods, grid, t)
     args = ["--stage", stage, "--period", _box(period)] + scan_args
     return _zeltrovan.chain(args, t, y, listed, 0 if threads is None else int(threads))
 
@@ -179,7 +203,8 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", threads=None) ->
 
     periods lists the trial periods (time units, from 1e-150 to 1e150, any order);
     grid=(from, to, count) takes count periods from `from` to `to`, evenly spaced in frequency
-    (zeltrovan-batch's --scan, whose checks raise Error with status 2). threads caps the threads of the scan (default: every usable CPU). method
+    (zeltrovan-batch's --scan, whose checks raise Error with status 2); grid="auto" takes
+    auto_grid(t). threads caps the threads of the scan (default: every usable CPU). method
     "derivative" is the window's correlation of the derivative's residuals;
     "lomb-scargle" raises NotAvailable in this build.
     """

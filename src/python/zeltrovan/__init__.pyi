@@ -56,6 +56,13 @@ class Spectrum:
     def __len__(self) -> int: ...
 
 def usable_cpus() -> int: ...
+def auto_grid(
+    t: _ArrayLike,
+    samples_per_peak: float = 5,
+    nyquist_factor: float = 5,
+    minimum_frequency: float | None = None,
+    maximum_frequency: float | None = None,
+) -> _Grid: ...
 def read(
     path: _Path,
     *,
@@ -76,7 +83,7 @@ def scan(
     t: _ArrayLike,
     y: _ArrayLike,
     periods: _ArrayLike | None = None,
-    grid: _Grid | None = None,
+    grid: _Grid | Literal["auto"] | None = None,
     *,
     method: _Method = "derivative",
     threads: int | None = None,
