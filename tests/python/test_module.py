@@ -23,8 +23,10 @@ def test_arrays_view_the_results_memory_read_only():
             view[0] = 1.0
         with pytest.raises(ValueError):
             view.setflags(write=True)
-    # Two views of one result share its memory; a view outlives the name of its result.
-    assert np.shares_memory(reading.t, reading.t)
+    # Each access gives a new view of the same memory, never a copy; a view outlives the name of
+    # its result.
+    first, second = reading.t, reading.t
+    assert first is not second and np.shares_memory(first, second)
     kept = zeltrovan.read(EXAMPLE).y
     gc.collect()
     assert kept.tobytes() == reading.y.tobytes()
