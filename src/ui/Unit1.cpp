@@ -326,7 +326,7 @@ void TForm1::Button1Click() {
         // or not they pass; nothing else writes the box.
         const std::string name = chosen ? chosen->filename().string() : FData.State.DataFileName;
         Edit2->setText(QFile::decodeName(QByteArray::fromStdString(name)));
-        TReadProgressDialog progress(this, FBusy);
+        TReadProgressDialog progress(this, FBusy, FReadClock);
         FProgress = &progress;
         struct TForget {
             TReadProgressDialog*& Progress;
@@ -334,6 +334,10 @@ void TForm1::Button1Click() {
         } forget{FProgress};
         zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this,
                                 TReadOptions{.Fields = std::nullopt, .Progress = &progress});
+        // A stopped reading must not look complete: the charts show what was read.
+        if (progress.Cancelled()) {
+            ShowMessage(texts::ReadingStopped(FData.Series1.Count()));
+        }
     });
 }
 
