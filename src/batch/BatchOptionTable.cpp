@@ -282,7 +282,8 @@ constexpr TOptionRow Rows[] = {
              s.Options.Jobs = static_cast<unsigned>(v.Number);
              return std::string();
          },
-     .Help = "files run at once (default: the CPUs the process may use)",
+     .Help = "files run at once (default: the CPUs the process may use, and\n"
+             "in a Slurm task at most its SLURM_CPUS_PER_TASK)",
      .Limits = {1, 4096}},
     {.Name = "--format",
      .ValueName = "FORMAT",
