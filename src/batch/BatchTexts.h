@@ -120,6 +120,9 @@ inline constexpr std::string_view PointsNotWritten = "the points could not be wr
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+inline constexpr std::string_view StandardInputTwice =
+    "standard input cannot give both the file list (--files-from -) and a data file (-)";
+
 inline constexpr std::string_view LineFeedHint =
     "the first line holds a line feed: lines that end in a line feed alone are read with "
     "--line-ends any";

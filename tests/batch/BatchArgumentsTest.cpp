@@ -172,6 +172,10 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
         {{"--summary=yes", "f"}, "option '--summary' takes no value"},
         {{"--output=", "f"}, "the name of the output file is empty"},
         {{"--files-from="}, "the name of the file list is empty"},
+        {{"--files-from", "-", "a", "-"},
+         "standard input cannot give both the file list (--files-from -) and a data file (-)"},
+        {{"--line-ends", "LF", "f"}, "the line ends must be cr or any, not 'LF'"},
+        {{"--digits", "15", "f"}, "the digits must be shortest or 17, not '15'"},
     };
     for (const TUsageCase& c : cases) {
         std::ostringstream out;

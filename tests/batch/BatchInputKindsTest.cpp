@@ -139,24 +139,12 @@ TEST_F(BatchInputKinds, ABrokenGzipFileOrLineFeedLineEndsAreSaidOnStandardError)
         {"LF line ends read as lines", {"--line-ends", "any", "--stage", "import", "lf.txt"}, 0, ""},
         // Delimited fields end lines at LF already: no hint.
         {"LF line ends in fields", {"--fields", "1,2", "--stage", "import", "lf.txt"}, 0, ""},
-        {"an unknown line end",
-         {"--line-ends", "lf", "lf.txt"},
-         2,
-         "zeltrovan-batch: the line ends must be cr or any, not 'lf'\n"},
-        {"unknown digits",
-         {"--digits", "16", "lf.txt"},
-         2,
-         "zeltrovan-batch: the digits must be shortest or 17, not '16'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const TRunResult result = Run(c.Args, FScratch);
         EXPECT_EQ(result.ExitStatus, c.ExitStatus);
-        // A usage error goes on with the help text.
-        EXPECT_EQ(result.Err.substr(0, c.Err.size()), c.Err);
-        if (c.ExitStatus != 2) {
-            EXPECT_EQ(result.Err, c.Err);
-        }
+        EXPECT_EQ(result.Err, c.Err);
     }
     // A summary gives the hint in the file's note.
     const TRunResult summary = Run({"--summary", "--stage", "import", "lf.txt"}, FScratch);
