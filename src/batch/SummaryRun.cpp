@@ -94,7 +94,7 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
     work.Consume = [&](std::size_t file, std::size_t) {
         TFinished row = std::move(finished[file]);
         writer.Write(row.Row);
-        status = std::max(status, row.Status);
+        status = MoreSerious(status, row.Status);
     };
     work.Waiting = [&](std::size_t made) { progress.FilesDone(made, files.size()); };
     RunOrdered(work, static_cast<unsigned>(std::max(jobs, 1u)));
