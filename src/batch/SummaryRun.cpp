@@ -68,8 +68,8 @@ TSummaryRow RunOne(const TChainSettings& settings, const std::string& file) {
 
 class TWrittenRows : public TSummaryRows {
   public:
-    TWrittenRows(std::ostream& out, TTextFormat format, TTerminalProgress& progress)
-        : FWriter(out, format, SummaryColumns()), FProgress(progress) {}
+    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, TTerminalProgress& progress)
+        : FWriter(out, rules, SummaryColumns()), FProgress(progress) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
@@ -107,7 +107,7 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress) {
-    TWrittenRows rows(out, settings.Options.Format, progress);
+    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, progress);
     RunSummaryRows(settings, files, jobs, rows);
     progress.Wipe();
     rows.Finish();
