@@ -19,6 +19,8 @@ MAY_INCLUDE = {
     "batch": CORE | {"import", "analysis", "output"},
     "ui": CORE | {"import", "analysis", "output"},
     "app": CORE | {"import", "analysis", "output", "batch", "ui"},
+    # The Python module binds the batch tool's chain, never the window.
+    "python": CORE | {"import", "analysis", "output", "batch"},
 }
 # Where the window's toolkit may be used.
 QT_ALLOWED = {"ui", "app"}

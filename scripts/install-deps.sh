@@ -12,7 +12,7 @@ packages=(
     qt6-translations-l10n
     parallel slurm-wlm munge openssh-server openssh-client strace
     help2man man-db dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
-    python3-numpy
+    python3-numpy python3-dev pybind11-dev python3-pytest python3-distributed python3-matplotlib
 )
 if (($#)); then
     packages=("$@")

@@ -1,57 +1,100 @@
 #!/usr/bin/env bash
-# Builds the Debian package (scripts/build-deb.sh), unpacks it into a scratch root and checks it
-# as a user would meet it: the installed programs run from a folder of their own, with nothing
-# pointing into the source or build tree; the example chain gives its known spectrum; the
-# desktop entry, the metadata, the icons and the manual pages pass their validators; lintian
-# finds no error. `--deb FILE` checks a package built before instead of building one.
+# Builds the Debian packages (scripts/build-deb.sh), unpacks them into scratch roots and checks
+# them as a user would meet them: the installed programs run from a folder of their own, with
+# nothing pointing into the source or build tree; the example chain gives its known spectrum;
+# the desktop entry, the metadata, the icons and the manual pages pass their validators;
+# zeltrovan-batch needs no Qt; python3-zeltrovan alone gives `import zeltrovan`; lintian finds
+# no error in any of them. `--deb FILE...` checks packages built before instead of building
+# them.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
 
 if [[ "${1:-}" == --deb ]]; then
-    deb="$(realpath "$2")"
+    shift
+    debs=()
+    for file in "$@"; do
+        debs+=("$(realpath "$file")")
+    done
 else
-    deb="$(scripts/build-deb.sh)"
+    mapfile -t debs < <(scripts/build-deb.sh)
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-root="$work/root"
-dpkg -x "$deb" "$root"
 
 failures=0
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
-field() { dpkg-deb --field "$deb" "$1"; }
+declare -A deb_of
+for deb in "${debs[@]}"; do
+    deb_of["$(dpkg-deb --field "$deb" Package)"]="$deb"
+done
+for package in zeltrovan zeltrovan-batch python3-zeltrovan; do
+    [[ -n "${deb_of[$package]:-}" ]] || { echo "FAIL: no package $package among ${debs[*]}" >&2; exit 1; }
+done
+field() { dpkg-deb --field "${deb_of[$1]}" "$2"; }
+
+# The window and zeltrovan-batch installed together; the module alone, in a root of its own.
+root="$work/root"
+dpkg -x "${deb_of[zeltrovan]}" "$root"
+dpkg -x "${deb_of[zeltrovan-batch]}" "$root"
+python_root="$work/python-root"
+dpkg -x "${deb_of[python3-zeltrovan]}" "$python_root"
+# No file belongs to two packages.
+if clashes="$(for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ { print $6 }'; done | sort | uniq -d)" &&
+    [[ -n "$clashes" ]]; then
+    fail "files in two packages: $clashes"
+fi
 
 app_id="$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$root"/usr/share/metainfo/*.metainfo.xml)"
 desktop="$root/usr/share/applications/$app_id.desktop"
 doc="$root/usr/share/doc/zeltrovan"
-example="$doc/examples/sine-period-1.txt"
+example="$root/usr/share/doc/zeltrovan-batch/examples/sine-period-1.txt"
 
-# The package: its name, a version from the project with a changelog entry of its own, and
+# The packages: a version from the project with a changelog entry of its own, and
 # dependencies computed from the programs.
 project_version="$(sed -n 's/^project(zeltrovan .*VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)"
-[[ "$(field Package)" == zeltrovan ]] || fail "package name is '$(field Package)'"
-[[ "$(field Version)" == "$project_version" ]] || fail "package version $(field Version), project $project_version"
+for package in "${!deb_of[@]}"; do
+    [[ "$(field "$package" Version)" == "$project_version" ]] ||
+        fail "$package's version $(field "$package" Version), project $project_version"
+done
 zcat "$doc/changelog.gz" >"$work/changelog"
 changelog_version="$(dpkg-parsechangelog -l "$work/changelog" -S Version)"
 [[ "$changelog_version" == "$project_version" ]] ||
     fail "the changelog's last entry is $changelog_version, the project is at $project_version"
-for library in libc6 libstdc++6 libqt6widgets6; do
-    grep -q "\b$library\b" <<<"$(field Depends)" || fail "Depends lacks $library: $(field Depends)"
+for needed in "zeltrovan libc6 libstdc++6 libqt6widgets6" "zeltrovan-batch libc6 libstdc++6 libsleef3" \
+    "python3-zeltrovan libc6 libstdc++6 python3-numpy python3"; do
+    read -r package libraries <<<"$needed"
+    for library in $libraries; do
+        field "$package" Depends | tr ',' '\n' | awk '{ print $1 }' | grep -qxF "$library" ||
+            fail "$package's Depends lacks $library: $(field "$package" Depends)"
+    done
 done
+# A compute node installs zeltrovan-batch without the window's toolkit.
+if grep -qiE 'qt|libx|libgl' <<<"$(field zeltrovan-batch Depends)"; then
+    fail "zeltrovan-batch depends on a display library: $(field zeltrovan-batch Depends)"
+fi
 
 for file in usr/bin/zeltrovan usr/bin/zeltrovan-batch \
     "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
     "usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
     "usr/share/icons/hicolor/48x48/apps/$app_id.png" "usr/share/icons/hicolor/256x256/apps/$app_id.png" \
     usr/share/man/man1/zeltrovan.1.gz usr/share/man/man1/zeltrovan-batch.1.gz \
-    usr/share/doc/zeltrovan/README.md usr/share/doc/zeltrovan/copyright \
-    usr/share/doc/zeltrovan/changelog.gz usr/share/doc/zeltrovan/docs/screenshot.png \
-    usr/share/doc/zeltrovan/examples/sine-period-1.txt; do
-    [[ -f "$root/$file" ]] || fail "the package lacks $file"
+    usr/share/doc/zeltrovan/README.md usr/share/doc/zeltrovan/docs/screenshot.png \
+    usr/share/doc/zeltrovan/examples/sine-period-1.txt usr/share/doc/zeltrovan-batch/examples/sine-period-1.txt; do
+    [[ -f "$root/$file" ]] || fail "the packages lack $file"
+done
+for package in zeltrovan zeltrovan-batch; do
+    for file in copyright changelog.gz; do
+        [[ -f "$root/usr/share/doc/$package/$file" ]] || fail "$package lacks usr/share/doc/$package/$file"
+    done
+done
+module="$python_root/usr/lib/python3/dist-packages/zeltrovan"
+for file in "$module/__init__.py" "$module/__init__.pyi" "$module/py.typed" "$module/dask.py" \
+    "$python_root/usr/share/doc/python3-zeltrovan/copyright" "$python_root/usr/share/doc/python3-zeltrovan/changelog.gz"; do
+    [[ -f "$file" ]] || fail "python3-zeltrovan lacks ${file#"$python_root"/}"
 done
 for size in 48 256; do
     file "$root/usr/share/icons/hicolor/${size}x${size}/apps/$app_id.png" | grep -q "PNG image data, $size x $size" ||
@@ -60,7 +103,7 @@ done
 scripts/render-icons.sh --check || fail "the PNG icons are older than their drawing"
 
 # Nothing installed may lean on the trees it was made in.
-if leaks="$(grep -rlF -e "$repo" "$root")"; then
+if leaks="$(grep -rlF -e "$repo" "$root" "$python_root")"; then
     fail "installed files name the build or source tree: $leaks"
 fi
 
@@ -86,13 +129,30 @@ for offered in "$example" "$work/no/such/file.txt"; do
     QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/zeltrovan" "$offered" >"$work/window" 2>&1 || status=$?
     [[ $status -eq 124 ]] || fail "zeltrovan $offered ended with status $status: $(cat "$work/window")"
 done
+# The module from its package alone, for Debian's interpreter: the example's spectrum, as the
+# installed zeltrovan-batch gives it.
+PYTHONPATH="$python_root/usr/lib/python3/dist-packages" /usr/bin/python3 -c '
+import sys, zeltrovan
+assert zeltrovan.__file__.startswith(sys.argv[1]), zeltrovan.__file__
+r = zeltrovan.read(sys.argv[2])
+s = zeltrovan.spectrum(r.t, r.y, period="1.00")
+print("\n".join(f"{p!r}\t{a!r}" for p, a in zip(s.period, s.amplitude)))
+' "$python_root" "$example" >"$work/python-spectrum" 2>"$work/python-messages" ||
+    fail "the installed module did not run the example: $(cat "$work/python-messages")"
+"$batch" --stage spectrum --period 1.00 "$example" 2>/dev/null |
+    awk -F'\t' '{ printf "%.17g\t%.17g\n", $1, $2 }' >"$work/batch-spectrum"
+awk -F'\t' '{ printf "%.17g\t%.17g\n", $1, $2 }' "$work/python-spectrum" | cmp -s - "$work/batch-spectrum" ||
+    fail "the installed module's spectrum differs from zeltrovan-batch's"
 cd "$repo"
 
 # cmake --install honours another prefix and DESTDIR, from the tree the package came from.
+deb="${deb_of[zeltrovan-batch]}"
 if [[ -f "$(dirname "$deb")/CMakeCache.txt" ]]; then
     DESTDIR="$work/stage" cmake --install "$(dirname "$deb")" --prefix /opt/zeltrovan >/dev/null
+    PYTHONPATH="$work/stage/opt/zeltrovan/lib/python3/dist-packages" /usr/bin/python3 -c 'import zeltrovan' ||
+        fail "the module installed under DESTDIR with prefix /opt/zeltrovan does not import"
     "$work/stage/opt/zeltrovan/bin/zeltrovan-batch" --stage import \
-        "$work/stage/opt/zeltrovan/share/doc/zeltrovan/examples/sine-period-1.txt" >/dev/null ||
+        "$work/stage/opt/zeltrovan/share/doc/zeltrovan-batch/examples/sine-period-1.txt" >/dev/null ||
         fail "zeltrovan-batch installed under DESTDIR with prefix /opt/zeltrovan did not run the example"
     [[ -z "$(find "$work/stage" -mindepth 1 -maxdepth 1 ! -name opt)" ]] ||
         fail "cmake --install wrote outside DESTDIR/opt/zeltrovan"
@@ -133,21 +193,23 @@ done <<<"$recipes"
 # an error to lintian in the field and in the changelog's signature; those two stand aside
 # until the field holds an address.
 suppress=()
-if [[ "$(field Maintainer)" != *"<"*">"* ]]; then
+if [[ "$(field zeltrovan Maintainer)" != *"<"*">"* ]]; then
     suppress=(--suppress-tags malformed-contact,bogus-mail-host-in-debian-changelog)
-    echo "note: lintian's address tags are suppressed: the Maintainer field '$(field Maintainer)' has no address"
+    echo "note: lintian's address tags are suppressed: the Maintainer field '$(field zeltrovan Maintainer)' has no address"
 fi
-lintian_status=0
-lintian "${suppress[@]}" "$deb" >"$work/lintian" 2>"$work/lintian-run" || lintian_status=$?
-cat "$work/lintian"
-if ((lintian_status > 1)); then
-    fail "lintian could not check the package: $(cat "$work/lintian-run")"
-elif grep -q '^E:' "$work/lintian"; then
-    fail "lintian found errors"
-fi
+for deb in "${debs[@]}"; do
+    lintian_status=0
+    lintian "${suppress[@]}" "$deb" >"$work/lintian" 2>"$work/lintian-run" || lintian_status=$?
+    cat "$work/lintian"
+    if ((lintian_status > 1)); then
+        fail "lintian could not check $deb: $(cat "$work/lintian-run")"
+    elif grep -q '^E:' "$work/lintian"; then
+        fail "lintian found errors in $deb"
+    fi
+done
 
 if ((failures)); then
-    echo "$failures check(s) failed on $deb" >&2
+    echo "$failures check(s) failed on ${debs[*]}" >&2
     exit 1
 fi
-echo "package checks passed: $deb"
+echo "package checks passed: ${debs[*]}"

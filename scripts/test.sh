@@ -14,7 +14,7 @@ echo "== layering and format"
 git ls-files -- '*.h' '*.cpp' '*.h.in' | xargs clang-format --dry-run -Werror
 
 echo "== regular build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_BUILD_BENCHMARKS=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_BUILD_BENCHMARKS=ON -DZELTROVAN_BUILD_PYTHON=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 [[ "${1:-}" == "--quick" ]] && exit 0

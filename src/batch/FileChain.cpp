@@ -84,6 +84,22 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     return &data.Series2;
 }
 
+// The steps after the reading, a step that stopped becoming the chain's status and note.
+void FinishSteps(TWorkData& data, const TChainSettings& settings, TLastMessage& shown, TFileResult& result) {
+    result.Produced = RunSteps(data, settings, shown, result);
+    if (result.Produced == nullptr) {
+        result.Status = ExitStopped;
+        result.Note = PlainLines(shown.Last);
+    }
+}
+
+void Failed(TFileResult& result, const TWorkData& data, const std::exception& failure) {
+    result.Status = ExitFailure;
+    result.Produced = nullptr;
+    result.Points = data.Series1.Count();
+    result.Note = ErrorReportText(failure.what());
+}
+
 } // namespace
 
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
@@ -118,19 +134,25 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));
         }
         const std::string readingMessage = PlainLines(shown.Last);
-        result.Produced = RunSteps(data, settings, shown, result);
-        if (result.Produced == nullptr) {
-            result.Status = ExitStopped;
-            result.Note = PlainLines(shown.Last);
-        } else if (reading.End != TReadEnd::Whole) {
+        FinishSteps(data, settings, shown, result);
+        if (result.Produced != nullptr && reading.End != TReadEnd::Whole) {
             result.Status = ExitPartialReading;
             result.Note = readingMessage;
         }
     } catch (const std::exception& failure) {
-        result.Status = ExitFailure;
-        result.Produced = nullptr;
-        result.Points = data.Series1.Count();
-        result.Note = ErrorReportText(failure.what());
+        Failed(result, data, failure);
+    }
+    return result;
+}
+
+TFileResult RunStepsOnFunction(TWorkData& data, const TChainSettings& settings, TMessageSink& messages) {
+    TFileResult result;
+    TLastMessage shown(messages);
+    result.Points = data.Series1.Count();
+    try {
+        FinishSteps(data, settings, shown, result);
+    } catch (const std::exception& failure) {
+        Failed(result, data, failure);
     }
     return result;
 }

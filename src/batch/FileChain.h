@@ -68,4 +68,9 @@ struct TFileResult {
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress);
 
+// The same chain after the reading, on a function already in Series1 (the Python module's
+// arrays): the steps up to the stage asked for, with their statuses, notes and failures as
+// RunFileChain gives them; ReadEnd stays empty.
+TFileResult RunStepsOnFunction(TWorkData& data, const TChainSettings& settings, TMessageSink& messages);
+
 } // namespace zeltrovan::batch

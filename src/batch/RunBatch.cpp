@@ -144,7 +144,7 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     const unsigned jobs = options.Jobs != 0 ? options.Jobs : cpus;
     const bool summary = options.Summary;
     TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr,
-                            summary && jobs > 1 && files.Files.size() > 1 ? 1u : cpus};
+                            summary ? ThreadsPerFile(jobs, files.Files.size(), cpus) : cpus};
     TTerminalProgress progress(err, console.ErrIsTerminal);
     const int status = summary ? RunSummary(settings, files.Files, jobs, target, progress)
                                : RunSingle(settings, files.Files.front(), target, err, progress);

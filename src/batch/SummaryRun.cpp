@@ -2,7 +2,6 @@
 
 #include "batch/BatchTexts.h"
 #include "model/Parallel.h"
-#include "output/RecordWriter.h"
 
 #include <algorithm>
 
@@ -39,16 +38,10 @@ std::string_view ReadEndName(TReadEnd end) {
     return texts::ReadWhole;
 }
 
-std::vector<std::string> ColumnNames() {
-    return {"file",        "points",         "reading", "removed", "deriv_mean",
-            "best_period", "best_amplitude", "status",  "note"};
-}
-
-using TRow = std::vector<TRecordField>;
-
-TRow RowOf(const std::string& file, const TFileResult& result, const std::string& hint) {
+std::vector<TRecordField> FieldsOf(const std::string& file, const TFileResult& result,
+                                   const std::string& hint) {
     const auto whole = [](std::size_t n) { return TRecordField{static_cast<std::int64_t>(n)}; };
-    TRow row;
+    std::vector<TRecordField> row;
     row.emplace_back(file);
     row.push_back(whole(result.Points));
     row.push_back(result.ReadEnd ? TRecordField{std::string(ReadEndName(*result.ReadEnd))} : TRecordField{});
@@ -65,42 +58,64 @@ TRow RowOf(const std::string& file, const TFileResult& result, const std::string
     return row;
 }
 
-struct TFinished {
-    TRow Row;
-    int Status = 0;
-};
-
-TFinished RunOne(const TChainSettings& settings, const std::string& file) {
+TSummaryRow RunOne(const TChainSettings& settings, const std::string& file) {
     TWorkData data;
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return {RowOf(file, result, hint.Text), result.Status};
+    return {FieldsOf(file, result, hint.Text), result.Status};
 }
+
+class TWrittenRows : public TSummaryRows {
+  public:
+    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, TTerminalProgress& progress)
+        : FWriter(out, rules, SummaryColumns()), FProgress(progress) {}
+    void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
+    void Take(TSummaryRow row) override {
+        FWriter.Write(row.Fields);
+        Status = MoreSerious(Status, row.Status);
+    }
+    // Ends the run as the format does (JSON Lines' closing object).
+    void Finish() { FWriter.Finish({}, Status); }
+    int Status = ExitCompleted;
+
+  private:
+    TRecordWriter FWriter;
+    TTerminalProgress& FProgress;
+};
 
 } // namespace
 
-int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-               std::ostream& out, TTerminalProgress& progress) {
-    TRecordWriter writer(out, {settings.Options.Format, settings.Options.Digits}, ColumnNames());
-    // Rows are made on the threads as files come free, and written in the order given as soon
-    // as every row before them is.
-    std::vector<TFinished> finished(files.size());
-    int status = ExitCompleted;
+std::vector<std::string> SummaryColumns() {
+    return {"file",        "points",         "reading", "removed", "deriv_mean",
+            "best_period", "best_amplitude", "status",  "note"};
+}
+
+void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+                    TSummaryRows& rows) {
+    // Rows are made on the threads as files come free, and handed on in the order given as
+    // soon as every row before them is.
+    std::vector<TSummaryRow> finished(files.size());
     TOrderedWork work;
     work.Count = files.size();
     work.Slots = files.size();
     work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(settings, files[file]); };
-    work.Consume = [&](std::size_t file, std::size_t) {
-        TFinished row = std::move(finished[file]);
-        writer.Write(row.Row);
-        status = MoreSerious(status, row.Status);
-    };
-    work.Waiting = [&](std::size_t made) { progress.FilesDone(made, files.size()); };
-    RunOrdered(work, static_cast<unsigned>(std::max(jobs, 1u)));
+    work.Consume = [&](std::size_t file, std::size_t) { rows.Take(std::move(finished[file])); };
+    work.Waiting = [&](std::size_t made) { rows.FilesDone(made, files.size()); };
+    RunOrdered(work, std::max(jobs, 1u));
+}
+
+int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+               std::ostream& out, TTerminalProgress& progress) {
+    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, progress);
+    RunSummaryRows(settings, files, jobs, rows);
     progress.Wipe();
-    writer.Finish({}, status);
-    return status;
+    rows.Finish();
+    return rows.Status;
+}
+
+unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcept {
+    return jobs > 1 && files > 1 ? 1u : cpus;
 }
 
 } // namespace zeltrovan::batch

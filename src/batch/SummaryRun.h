@@ -2,18 +2,47 @@
 
 #include "batch/FileChain.h"
 #include "batch/TerminalProgress.h"
+#include "output/RecordWriter.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace zeltrovan::batch {
 
-// Runs the chain on every file, `jobs` files at once, each on its own working data, and
-// writes one row a file to out in the order of files as soon as the rows before it are
-// written. One file's failure is its row and never stops the others. Returns the run's exit
-// status: 0 when every file's was 0, otherwise the largest.
+// The names of a summary row's fields, in their order.
+std::vector<std::string> SummaryColumns();
+
+// One file's summary row, a field for each column, and the file's exit status alone.
+struct TSummaryRow {
+    std::vector<TRecordField> Fields;
+    int Status = ExitCompleted;
+};
+
+// Where the rows of a run of many files go, all on the thread that started the run.
+class TSummaryRows {
+  public:
+    virtual ~TSummaryRows() = default;
+    // While waiting for the next row: done of total files have finished. An exception thrown
+    // here ends the run, once the files already started have finished, and comes out of it.
+    virtual void FilesDone(std::size_t done, std::size_t total) = 0;
+    // Each row, in the order of the files.
+    virtual void Take(TSummaryRow row) = 0;
+};
+
+// Runs the chain on every file, `jobs` files at once, each on its own working data, and hands
+// each row to rows in the order of files as soon as the rows before it are handed on. One
+// file's failure is its row and never stops the others.
+void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+                    TSummaryRows& rows);
+
+// Writes the rows of RunSummaryRows to out in the options' format. Returns the run's exit
+// status: the most serious of the files' (MoreSerious).
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress);
+
+// The threads one file's chain may take in a run of `files` files, `jobs` at once, on `cpus`.
+unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcept;
 
 } // namespace zeltrovan::batch

@@ -1,0 +1,226 @@
+#include "python/ChainCalls.h"
+
+#include "analysis/WideScan.h"
+#include "batch/BatchInputs.h"
+#include "batch/BatchOptions.h"
+#include "batch/PlainLines.h"
+#include "batch/SummaryRun.h"
+#include "model/Colour.h"
+#include "model/UsableCpus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <pybind11/stl.h>
+#include <string_view>
+#include <variant>
+
+namespace py = pybind11;
+
+namespace zeltrovan::python {
+
+namespace {
+
+// Never released: the type outlives every call, and the interpreter frees it at its end.
+PyObject* ErrorType = nullptr;
+
+[[noreturn]] void RaiseError(int status, const std::string& description) {
+    const py::object error = py::reinterpret_borrow<py::object>(ErrorType)(description);
+    error.attr("status") = status;
+    PyErr_SetObject(ErrorType, error.ptr());
+    throw py::error_already_set();
+}
+
+// A status that zeltrovan-batch reports as a failure becomes the exception.
+void RaiseUnlessCompleted(const batch::TFileResult& result) {
+    if (result.Status == batch::ExitStopped || result.Status == batch::ExitFailure) {
+        RaiseError(result.Status, result.Note);
+    }
+}
+
+class TMessageList : public TMessageSink {
+  public:
+    explicit TMessageList(std::vector<std::string>& messages) : FMessages(messages) {}
+    void ShowMessage(const std::string& text) override { FMessages.push_back(batch::PlainLines(text)); }
+
+  private:
+    std::vector<std::string>& FMessages;
+};
+
+// Between blocks of a reading: a pending KeyboardInterrupt (or another signal's exception)
+// cancels the reading; the exception stays set for the caller to raise.
+class TInterruptCheck : public TReadProgress {
+  public:
+    bool Advance(std::uint64_t, std::uint64_t) override {
+        const py::gil_scoped_acquire gil;
+        Interrupted = PyErr_CheckSignals() != 0;
+        return !Interrupted;
+    }
+    bool Interrupted = false;
+};
+
+batch::TBatchOptions ParsedOptions(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    batch::TParsedCommandLine parsed = batch::ParseBatchArguments(views, '.');
+    if (auto* options = std::get_if<batch::TBatchOptions>(&parsed)) {
+        return std::move(*options);
+    }
+    if (const auto* usage = std::get_if<batch::TUsageError>(&parsed)) {
+        RaiseError(batch::ExitUsage, usage->Problem);
+    }
+    throw py::value_error("the options ask for the help or version text");
+}
+
+// The wide scan the options (--scan) or the listed periods ask for, when either does.
+std::optional<TWidePeriods> WidePeriods(const batch::TBatchOptions& options,
+                                        const std::optional<TDoubles>& periods) {
+    batch::TScanPeriods scan = batch::ScanPeriods(options);
+    if (!scan.Problem.empty()) {
+        RaiseError(batch::ExitUsage, scan.Problem);
+    }
+    if (periods) {
+        return ListedPeriods(std::vector<double>(periods->data(), periods->data() + periods->size()));
+    }
+    return std::move(scan.Periods);
+}
+
+std::span<const double> Values(const TDoubles& values) {
+    if (values.ndim() != 1) {
+        throw py::value_error("t and y must be one-dimensional");
+    }
+    return {values.data(), static_cast<std::size_t>(values.size())};
+}
+
+// The function as a reading leaves it: finite, the times never decreasing.
+void FillFunction(TSeries& function, const TDoubles& t, const TDoubles& y) {
+    const std::span<const double> times = Values(t);
+    const std::span<const double> values = Values(y);
+    if (times.size() != values.size()) {
+        throw py::value_error("t and y must have the same length");
+    }
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
+            throw py::value_error("t and y must be finite");
+        }
+        if (i > 0 && times[i] < times[i - 1]) {
+            throw py::value_error("t must not decrease");
+        }
+    }
+    // Filled as a reading fills it, in one piece offered huge pages, which the scans' passes over
+    // the times run faster on.
+    const TSeries::TInOrderArrays arrays = function.StartInOrder(times.size(), colours::Red);
+    std::copy(times.begin(), times.end(), arrays.X.begin());
+    std::copy(values.begin(), values.end(), arrays.Y.begin());
+}
+
+py::object Field(const TRecordField& field) {
+    return std::visit(
+        [](const auto& value) -> py::object {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                return py::none();
+            } else {
+                return py::cast(value);
+            }
+        },
+        field);
+}
+
+// Rows as they finish, in order; a pending KeyboardInterrupt (or another signal's exception)
+// ends the run between files and comes out of it.
+class TPythonRows : public batch::TSummaryRows {
+  public:
+    void FilesDone(std::size_t, std::size_t) override {
+        const py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() != 0) {
+            throw py::error_already_set();
+        }
+    }
+    void Take(batch::TSummaryRow row) override { Rows.push_back(std::move(row)); }
+    std::vector<batch::TSummaryRow> Rows;
+};
+
+} // namespace
+
+void RegisterError(py::module_& module) {
+    ErrorType = PyErr_NewExceptionWithDoc(
+        "zeltrovan.Error",
+        "What zeltrovan-batch reports: a step that stopped with its message (status 1), an option it "
+        "rejects (status 2) or a failure (status 3). str() is the description the batch tool prints; "
+        "the attribute status is its exit status.",
+        nullptr, nullptr);
+    if (ErrorType == nullptr) {
+        throw py::error_already_set();
+    }
+    module.add_object("Error", py::handle(ErrorType));
+}
+
+std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
+    batch::TBatchOptions options = ParsedOptions(args);
+    options.Stage = batch::TBatchStage::Import;
+    const batch::TChainSettings settings{options, nullptr, UsableCpuCount()};
+    auto result = std::make_unique<TReadingResult>();
+    TMessageList messages(result->Messages);
+    TInterruptCheck interrupt;
+    {
+        const py::gil_scoped_release released;
+        result->File = batch::RunFileChain(result->Data, settings, options.Files.front(), messages, messages,
+                                           &interrupt);
+    }
+    if (interrupt.Interrupted) {
+        throw py::error_already_set();
+    }
+    RaiseUnlessCompleted(result->File);
+    return result;
+}
+
+py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
+                 const std::optional<TDoubles>& periods, unsigned threads) {
+    // The parser wants a data file; the function's arrays stand in for it and it is never opened.
+    args.insert(args.end(), {"--", "(arrays)"});
+    const batch::TBatchOptions options = ParsedOptions(args);
+    const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
+    const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
+                                         threads != 0 ? threads : UsableCpuCount()};
+    const auto run = [&](TChainResult& result) {
+        FillFunction(result.Data.Series1, t, y);
+        TMessageList messages(result.Messages);
+        {
+            const py::gil_scoped_release released;
+            result.File = batch::RunStepsOnFunction(result.Data, settings, messages);
+        }
+        RaiseUnlessCompleted(result.File);
+    };
+    if (options.Stage == batch::TBatchStage::Spectrum) {
+        auto result = std::make_unique<TSpectrumResult>();
+        run(*result);
+        return py::cast(std::move(result));
+    }
+    auto result = std::make_unique<TSeriesResult>();
+    run(*result);
+    return py::cast(std::move(result));
+}
+
+py::list Survey(const std::vector<std::string>& args, unsigned jobs, const std::optional<TDoubles>& periods) {
+    const batch::TBatchOptions options = ParsedOptions(args);
+    const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
+    const unsigned cpus = UsableCpuCount();
+    const unsigned files = jobs != 0 ? jobs : cpus;
+    const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
+                                         batch::ThreadsPerFile(files, options.Files.size(), cpus)};
+    TPythonRows rows;
+    {
+        const py::gil_scoped_release released;
+        batch::RunSummaryRows(settings, options.Files, files, rows);
+    }
+    py::list out;
+    for (const batch::TSummaryRow& row : rows.Rows) {
+        py::tuple fields(row.Fields.size());
+        for (std::size_t i = 0; i < row.Fields.size(); ++i) {
+            fields[i] = Field(row.Fields[i]);
+        }
+        out.append(fields);
+    }
+    return out;
+}
+
+} // namespace zeltrovan::python

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "python/ChainResult.h"
+
+#include <memory>
+#include <optional>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <string>
+#include <vector>
+
+namespace zeltrovan::python {
+
+// Arrays of doubles as the module takes them: without a copy when already contiguous float64.
+using TDoubles = pybind11::array_t<double, pybind11::array::c_style | pybind11::array::forcecast>;
+
+// The exception type the calls raise for what zeltrovan-batch reports: its description, and
+// the batch tool's exit status as the attribute `status`.
+void RegisterError(pybind11::module_& module);
+
+// Every call takes zeltrovan-batch's options as its arguments, checked by its own parser. A
+// wide scan's periods are --scan's, or listed in periods (positive, within the period bounds).
+
+// The options and the one file, read up to the import stage.
+std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args);
+
+// The steps after the reading up to the options' --stage (derivative to spectrum) on the
+// function (t, y); the scan on `threads` threads (0: the usable CPUs).
+pybind11::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
+                       const std::optional<TDoubles>& periods, unsigned threads);
+
+// Summary rows, one a file of args (options, then "--" and the files), `jobs` files at once
+// (0: the usable CPUs); each row a tuple of the fields of SummaryColumns().
+pybind11::list Survey(const std::vector<std::string>& args, unsigned jobs,
+                      const std::optional<TDoubles>& periods);
+
+} // namespace zeltrovan::python

@@ -1,0 +1,123 @@
+#include "python/ChainResult.h"
+
+#include "batch/BatchTexts.h"
+
+#include <optional>
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+#include <span>
+
+namespace py = pybind11;
+
+namespace zeltrovan::python {
+
+namespace {
+
+// A read-only array over values that owner's memory holds; owner stays alive as its base.
+py::array ReadOnlyView(std::span<const double> values, py::handle owner) {
+    // numpy wants an address even for no values; this one is never read.
+    static const double noValues = 0;
+    py::array view(py::dtype::of<double>(), {values.size()}, {sizeof(double)},
+                   values.empty() ? &noValues : values.data(), owner);
+    view.attr("setflags")(py::arg("write") = false);
+    return view;
+}
+
+const TSeries& Produced(const TChainResult& result) {
+    return *result.File.Produced;
+}
+
+template <class TResult> py::array XView(py::object self) {
+    return ReadOnlyView(Produced(self.cast<const TResult&>()).XValues(), self);
+}
+
+template <class TResult> py::array YView(py::object self) {
+    return ReadOnlyView(Produced(self.cast<const TResult&>()).YValues(), self);
+}
+
+std::optional<double> BestPeriod(const TSpectrumResult& result) {
+    return result.File.Best ? std::optional(result.File.Best->first) : std::nullopt;
+}
+
+std::optional<double> BestAmplitude(const TSpectrumResult& result) {
+    return result.File.Best ? std::optional(result.File.Best->second) : std::nullopt;
+}
+
+std::string_view ReadEnd(const TReadingResult& result) {
+    switch (result.File.ReadEnd.value_or(TReadEnd::Whole)) {
+    case TReadEnd::TimeDecreased:
+        return batch::texts::ReadTimeDecreased;
+    case TReadEnd::BadLine:
+        return batch::texts::ReadBadLine;
+    case TReadEnd::Cancelled:
+        return batch::texts::ReadCancelled;
+    case TReadEnd::Whole:
+        break;
+    }
+    return batch::texts::ReadWhole;
+}
+
+std::optional<std::string> ReadMessage(const TReadingResult& result) {
+    return result.File.Status == batch::ExitPartialReading ? std::optional(result.File.Note) : std::nullopt;
+}
+
+// The attributes every result has: the messages and what the three-sigma filter did.
+template <class TClass> void AddChainAttributes(TClass& type) {
+    using TResult = typename TClass::type;
+    type.def_property_readonly(
+            "messages", [](const TResult& result) { return result.Messages; },
+            "The message-box texts the steps showed, in order, lines separated by '\\n'.")
+        .def_property_readonly(
+            "removed", [](const TResult& result) { return result.File.Removed; },
+            "Points the three-sigma filter removed; None before that step.")
+        .def_property_readonly(
+            "deriv_mean", [](const TResult& result) { return result.File.DerivMean; },
+            "The derivative's mean the three-sigma filter found (value units per time unit); None "
+            "before that step.");
+    // help() shows the package the user imported, not the extension inside it.
+    type.attr("__module__") = "zeltrovan";
+}
+
+} // namespace
+
+void BindResults(py::module_& module) {
+    py::class_<TChainResult> base(module, "_ChainResult");
+
+    py::class_<TSeriesResult, TChainResult> series(
+        module, "Series",
+        "A series of the chain: the function or its derivative.\n\n"
+        "t and y are read-only views of the series' memory, which "
+        "this object keeps alive (it is their base).");
+    series.def_property_readonly("t", &XView<TSeriesResult>, "Times, ascending (time units).")
+        .def_property_readonly("y", &YView<TSeriesResult>,
+                               "Values at t: the function's or the derivative's.");
+    AddChainAttributes(series);
+    series.def("__len__", [](const TSeriesResult& result) { return Produced(result).Count(); });
+
+    py::class_<TReadingResult, TSeriesResult> reading(
+        module, "Reading",
+        "The function read from a data file: t and y as in Series, and how the reading ended.");
+    reading
+        .def_property_readonly("end", &ReadEnd,
+                               "'none' when every line was read, 'M4' when it stopped at a decreasing "
+                               "time, 'M5' at a line that did not convert; the points before were kept.")
+        .def_property_readonly("message", &ReadMessage,
+                               "The message that stopped the reading early (M4 or M5), or None.");
+    reading.attr("__module__") = "zeltrovan";
+
+    py::class_<TSpectrumResult, TChainResult> spectrum(
+        module, "Spectrum",
+        "Amplitudes at trial periods. period and amplitude are read-only views of the spectrum's "
+        "memory, which this object keeps alive (it is their base).");
+    spectrum
+        .def_property_readonly("period", &XView<TSpectrumResult>, "Trial periods, ascending (time units).")
+        .def_property_readonly("amplitude", &YView<TSpectrumResult>,
+                               "The amplitude at each period (value units).")
+        .def_property_readonly("best_period", &BestPeriod,
+                               "The period of the largest amplitude, the first of equals; None when empty.")
+        .def_property_readonly("best_amplitude", &BestAmplitude, "The largest amplitude; None when empty.");
+    AddChainAttributes(spectrum);
+    spectrum.def("__len__", [](const TSpectrumResult& result) { return Produced(result).Count(); });
+}
+
+} // namespace zeltrovan::python

@@ -1,0 +1,33 @@
+// The extension inside the zeltrovan package; the package's functions call these.
+#include "batch/BatchOptions.h"
+#include "batch/OptionChecks.h"
+#include "batch/SummaryRun.h"
+#include "model/ProgramVersion.h"
+#include "model/UsableCpus.h"
+#include "python/ChainCalls.h"
+#include "python/ChainResult.h"
+
+#include <pybind11/stl.h>
+
+namespace py = pybind11;
+using namespace zeltrovan;
+
+PYBIND11_MODULE(_zeltrovan, module) {
+    module.doc() = "The compiled core of the zeltrovan package; use the package's functions.";
+    python::RegisterError(module);
+    python::BindResults(module);
+    module.attr("__version__") = std::string(ProgramVersion);
+    module.attr("columns") = py::cast(batch::SummaryColumns());
+    module.attr("period_bounds") = py::make_tuple(batch::SmallestPeriod, batch::LargestPeriod);
+    module.attr("largest_scan_count") = batch::LargestScanCount;
+    module.def(
+        "usable_cpus", [] { return UsableCpuCount(); },
+        "The CPUs this process may run on (affinity mask and cgroup quota).");
+    module.def("read", &python::Read, py::arg("args"),
+               "Reads the one file of zeltrovan-batch's arguments args up to the import stage.");
+    module.def("chain", &python::Chain, py::arg("args"), py::arg("t"), py::arg("y"), py::arg("periods"),
+               py::arg("threads"),
+               "Runs the steps after the reading on the function (t, y) up to args' --stage.");
+    module.def("survey", &python::Survey, py::arg("args"), py::arg("jobs"), py::arg("periods"),
+               "Summary rows of the files of args, as tuples in the order of columns.");
+}

@@ -1,0 +1,92 @@
+from collections.abc import Iterable, Sequence
+from os import PathLike
+from typing import Any, Literal
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+columns: tuple[str, ...]
+
+_ArrayLike = npt.ArrayLike
+_Box = str | int | float
+_Path = str | PathLike[str]
+_Grid = tuple[float, float, int]
+_Method = Literal["derivative", "lomb-scargle"]
+
+class Error(Exception):
+    status: int
+
+class NotAvailable(Error, NotImplementedError): ...
+
+class Series:
+    @property
+    def t(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def y(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def messages(self) -> list[str]: ...
+    @property
+    def removed(self) -> int | None: ...
+    @property
+    def deriv_mean(self) -> float | None: ...
+    def __len__(self) -> int: ...
+
+class Reading(Series):
+    @property
+    def end(self) -> Literal["none", "M4", "M5"]: ...
+    @property
+    def message(self) -> str | None: ...
+
+class Spectrum:
+    @property
+    def period(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def amplitude(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def best_period(self) -> float | None: ...
+    @property
+    def best_amplitude(self) -> float | None: ...
+    @property
+    def messages(self) -> list[str]: ...
+    @property
+    def removed(self) -> int | None: ...
+    @property
+    def deriv_mean(self) -> float | None: ...
+    def __len__(self) -> int: ...
+
+def usable_cpus() -> int: ...
+def auto_grid(
+    t: _ArrayLike,
+    samples_per_peak: float = 5,
+    nyquist_factor: float = 5,
+    minimum_frequency: float | None = None,
+    maximum_frequency: float | None = None,
+) -> _Grid: ...
+def read(
+    path: _Path,
+    *,
+    time_from: _Box = 1,
+    time_to: _Box = 9,
+    func_from: _Box = 11,
+    func_to: _Box = 18,
+    skip: _Box = 0,
+    fields: tuple[int, int] | None = None,
+    delimiter: str | None = None,
+    decimal_separator: str | None = None,
+) -> Reading: ...
+def derivative(t: _ArrayLike, y: _ArrayLike) -> Series: ...
+def sigma(t: _ArrayLike, y: _ArrayLike) -> Series: ...
+def offset(t: _ArrayLike, y: _ArrayLike) -> Series: ...
+def spectrum(t: _ArrayLike, y: _ArrayLike, period: _Box = 1.0) -> Spectrum: ...
+def scan(
+    t: _ArrayLike,
+    y: _ArrayLike,
+    periods: _ArrayLike | None = None,
+    grid: _Grid | Literal["auto"] | None = None,
+    *,
+    method: _Method = "derivative",
+    threads: int | None = None,
+) -> Spectrum: ...
+def summary(path: _Path, **options: Any) -> dict[str, Any]: ...
+def survey(paths: Iterable[_Path], jobs: int | None = None, **options: Any) -> Any: ...

@@ -1,0 +1,163 @@
+"""The module's own manners: views without copies, its errors and messages, the GIL released
+during long calls, and Ctrl-C between files."""
+import gc
+import os
+import signal
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import zeltrovan
+from conftest import EXAMPLE, FIXTURES, sine_file
+
+
+def test_arrays_view_the_results_memory_read_only():
+    reading = zeltrovan.read(EXAMPLE)
+    spectrum = zeltrovan.spectrum(reading.t, reading.y)
+    for owner, view in [(reading, reading.t), (reading, reading.y), (spectrum, spectrum.period),
+                        (spectrum, spectrum.amplitude)]:
+        assert view.base is owner and view.dtype == np.float64
+        with pytest.raises(ValueError):
+            view[0] = 1.0
+        with pytest.raises(ValueError):
+            view.setflags(write=True)
+    # Each access gives a new view of the same memory, never a copy; a view outlives the name of
+    # its result.
+    first, second = reading.t, reading.t
+    assert first is not second and np.shares_memory(first, second)
+    kept = zeltrovan.read(EXAMPLE).y
+    gc.collect()
+    assert kept.tobytes() == reading.y.tobytes()
+
+
+@pytest.mark.parametrize("call,status,text", [
+    (lambda: zeltrovan.read(FIXTURES / "no such file.txt"), 3, "Cannot open file"),
+    (lambda: zeltrovan.read(EXAMPLE, time_from="x"), 1, None),
+    (lambda: zeltrovan.read(EXAMPLE, delimiter=","), 2, "--delimiter"),
+    (lambda: zeltrovan.derivative([1.0], [2.0]), 1, None),
+    (lambda: zeltrovan.derivative([0.0, 1.0, 1.0], [0.0, 1.0, 5.0]), 1, None),
+    (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period="one"), 1, None),
+    (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period=1e300), 2, "central period"),
+    (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid=(2, 1, 10)), 2, "--scan"),
+])
+def test_what_the_batch_tool_reports_raises_error(call, status, text):
+    with pytest.raises(zeltrovan.Error) as raised:
+        call()
+    assert raised.value.status == status and str(raised.value)
+    if text is not None:
+        assert text in str(raised.value)
+
+
+@pytest.mark.parametrize("call,error", [
+    (lambda: zeltrovan.derivative([0.0, 2.0, 1.0], [0.0, 1.0, 2.0]), ValueError),
+    (lambda: zeltrovan.derivative([0.0, 1.0], [0.0]), ValueError),
+    (lambda: zeltrovan.derivative([0.0, np.nan], [0.0, 1.0]), ValueError),
+    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0]), ValueError),
+    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], periods=[1.0, -1.0]), ValueError),
+    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], grid=(1, 2, 10), method="lomb-scargle"), NotImplementedError),
+])
+def test_arguments_python_rejects(call, error):
+    with pytest.raises(error):
+        call()
+
+
+def test_messages_are_kept_never_printed(capfd):
+    reading = zeltrovan.read(EXAMPLE)
+    filtered = zeltrovan.sigma(reading.t, reading.y)
+    assert filtered.messages == ["Убрано точек: 12"] and filtered.removed == 12
+    # The hint about the other decimal separator, as the batch tool's own line.
+    comma = zeltrovan.read(FIXTURES / "decimal_comma.txt")
+    assert comma.end == "M5" and len(comma) == 0 and "--decimal-separator ','" in comma.messages[-1]
+    assert capfd.readouterr() == ("", "")
+
+
+def test_two_threads_scan_in_about_the_time_of_one():
+    if zeltrovan.usable_cpus() < 2:
+        pytest.skip("one CPU")
+    t = 1 + 0.001 * np.arange(20_000)
+    y = np.sin(2 * np.pi * t) + 0.1 * np.cos(7 * t)
+
+    def one():
+        zeltrovan.scan(t, y, grid=(0.5, 50, 40_000), threads=1)
+
+    def alone():
+        start = time.perf_counter()
+        one()
+        return time.perf_counter() - start
+
+    def side_by_side():
+        threads = [threading.Thread(target=one) for _ in range(2)]
+        start = time.perf_counter()
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        return time.perf_counter() - start
+
+    single = min(alone() for _ in range(3))
+    double = min(side_by_side() for _ in range(3))
+    # Under the GIL two would take twice as long as one.
+    assert double < 1.6 * single, (single, double)
+
+
+def test_ctrl_c_stops_a_survey_between_files(tmp_path):
+    data = sine_file(tmp_path / "sine.txt", 20_000)
+    options = {"grid": (0.5, 50, 20_000), "jobs": 1}
+    start = time.perf_counter()
+    one_file = zeltrovan.summary(data, grid=options["grid"])
+    per_file = time.perf_counter() - start
+    # Long enough that the interrupt comes while the files run, whatever the machine.
+    files = [data] * max(10, int(3 / per_file))
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    start = time.perf_counter()
+    with pytest.raises(KeyboardInterrupt):
+        zeltrovan.survey(files, **options)
+    stopped_after = time.perf_counter() - start
+    timer.join()
+    assert stopped_after < 0.3 + 2 * per_file + 1, (stopped_after, per_file, len(files))
+    # The module works on after an interrupt.
+    assert zeltrovan.summary(data, grid=options["grid"]) == one_file
+
+
+def test_ctrl_c_stops_a_reading_between_blocks(tmp_path):
+    path = tmp_path / "long.txt"
+    path.write_bytes(b"        1        5\r\n" * 8_000_000)
+
+    def file_open():
+        found = False
+        for fd in os.listdir("/proc/self/fd"):
+            try:
+                found = found or os.readlink(f"/proc/self/fd/{fd}") == str(path)
+            except OSError:
+                pass
+        return found
+
+    # The interrupt is sent once the reading has the file open; its handler notes whether the
+    # file is still open, as it is when the reading itself runs the handler between blocks.
+    handled_while_open = []
+
+    def handler(number, frame):
+        handled_while_open.append(file_open())
+        raise KeyboardInterrupt
+
+    def interrupt_once_open():
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            if file_open():
+                os.kill(os.getpid(), signal.SIGINT)
+                return
+
+    previous = signal.signal(signal.SIGINT, handler)
+    try:
+        watcher = threading.Thread(target=interrupt_once_open)
+        watcher.start()
+        with pytest.raises(KeyboardInterrupt):
+            zeltrovan.read(path)
+        watcher.join()
+    finally:
+        signal.signal(signal.SIGINT, previous)
+    assert handled_while_open == [True]
+    assert len(zeltrovan.read(path)) == 8_000_000
