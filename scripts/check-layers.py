@@ -16,9 +16,10 @@ MAY_INCLUDE = {
     "import": CORE,
     "analysis": CORE,
     "output": CORE,
-    "batch": CORE | {"import", "analysis", "output"},
+    "periodogram": CORE | {"analysis"},
+    "batch": CORE | {"import", "analysis", "output", "periodogram"},
     "ui": CORE | {"import", "analysis", "output"},
-    "app": CORE | {"import", "analysis", "output", "batch", "ui"},
+    "app": CORE | {"import", "analysis", "output", "periodogram", "batch", "ui"},
 }
 # Where the window's toolkit may be used.
 QT_ALLOWED = {"ui", "app"}
