@@ -13,12 +13,13 @@ CORE = {"numtext", "model"}
 MAY_INCLUDE = {
     "numtext": set(),
     "model": set(),
+    "nufft": {"model"},
     "import": CORE,
-    "analysis": CORE,
+    "analysis": CORE | {"nufft"},
     "output": CORE,
-    "batch": CORE | {"import", "analysis", "output"},
-    "ui": CORE | {"import", "analysis", "output"},
-    "app": CORE | {"import", "analysis", "output", "batch", "ui"},
+    "batch": CORE | {"nufft", "import", "analysis", "output"},
+    "ui": CORE | {"nufft", "import", "analysis", "output"},
+    "app": CORE | {"nufft", "import", "analysis", "output", "batch", "ui"},
 }
 # Where the window's toolkit may be used.
 QT_ALLOWED = {"ui", "app"}
