@@ -13,13 +13,14 @@ CORE = {"numtext", "model"}
 MAY_INCLUDE = {
     "numtext": set(),
     "model": set(),
+    "nufft": {"model"},
     "import": CORE,
-    "analysis": CORE,
+    "analysis": CORE | {"nufft"},
     "output": CORE,
-    "periodogram": CORE | {"analysis"},
-    "batch": CORE | {"import", "analysis", "output", "periodogram"},
-    "ui": CORE | {"import", "analysis", "output"},
-    "app": CORE | {"import", "analysis", "output", "periodogram", "batch", "ui"},
+    "periodogram": CORE | {"nufft", "analysis"},
+    "batch": CORE | {"nufft", "import", "analysis", "output", "periodogram"},
+    "ui": CORE | {"nufft", "import", "analysis", "output"},
+    "app": CORE | {"nufft", "import", "analysis", "output", "periodogram", "batch", "ui"},
 }
 # Where the window's toolkit may be used.
 QT_ALLOWED = {"ui", "app"}
