@@ -22,10 +22,10 @@ class TTrigSumPlan {
 };
 
 // The plan for the grid's frequencies times `multiple` (the Lomb–Scargle needs 1 and 2),
-// every phase reduced by 2 pi in extended precision. An even grid's sums start from exact
-// sines every few hundred frequencies and turn by the exact step between them, off by a few
-// hundred roundings of each term; listed frequencies take every term from its own sine and sum
-// in extended precision. The times must outlive the plan.
+// every phase reduced by 2 pi in extended precision. An even grid's sums come from the
+// non-uniform transform (src/nufft), within about 1e-13 of the largest; listed frequencies
+// take every term from its own sine and sum in extended precision. The times must outlive the
+// plan.
 std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
                                            int multiple, long double epoch);
 
