@@ -1,7 +1,6 @@
 #include "periodogram/Bootstrap.h"
 
 #include "Simulated.h"
-#include "model/UsableCpus.h"
 #include "periodogram/Parts.h"
 #include "periodogram/PortableRandom.h"
 
@@ -80,7 +79,7 @@ TEST(Bootstrap, CalibratedOnWhiteNoise) {
     const std::size_t series = testing::Sanitized ? 40 : 1000;
     std::atomic<std::size_t> below{0};
     const TLombScargleMethod method;
-    ForEachIndex(series, UsableCpuCount(), [&](std::size_t s) {
+    ForEachIndex(series, 0, [&](std::size_t s) {
         TDraws draws(90000 + s);
         const std::vector<double> t = testing::ExponentialTimes(draws, 500, 1);
         const std::vector<double> y = testing::Observed(draws, t, {}, 1);

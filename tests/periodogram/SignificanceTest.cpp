@@ -1,5 +1,4 @@
 #include "Simulated.h"
-#include "model/UsableCpus.h"
 #include "periodogram/Baluev.h"
 #include "periodogram/Breger.h"
 #include "periodogram/Parts.h"
@@ -46,7 +45,7 @@ TEST(Baluev, AgreesWithAstropy) {
 TEST(Baluev, CalibratedOnWhiteNoise) {
     const std::size_t series = testing::Sanitized ? 100 : 1000;
     std::atomic<std::size_t> below{0};
-    ForEachIndex(series, UsableCpuCount(), [&](std::size_t s) {
+    ForEachIndex(series, 0, [&](std::size_t s) {
         TDraws draws(1000 + s);
         const std::vector<double> t = testing::ExponentialTimes(draws, 500, 1);
         const std::vector<double> y = testing::Observed(draws, t, {}, 1);

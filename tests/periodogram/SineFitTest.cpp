@@ -1,7 +1,6 @@
 #include "periodogram/SineFit.h"
 
 #include "Simulated.h"
-#include "model/UsableCpus.h"
 #include "periodogram/Parts.h"
 #include "periodogram/Prewhitening.h"
 
@@ -22,7 +21,7 @@ using testing::TDraws;
 TEST(SineFit, ErrorsCoverTheTruthAsOften) {
     const std::size_t cases = testing::Sanitized ? 100 : 500;
     std::atomic<std::size_t> periodCovered{0}, amplitudeCovered{0}, converged{0};
-    ForEachIndex(cases, UsableCpuCount(), [&](std::size_t c) {
+    ForEachIndex(cases, 0, [&](std::size_t c) {
         TDraws draws(5000 + c);
         const std::vector<double> t = testing::ExponentialTimes(draws, 200, 0.1);
         const testing::TInjected truth{draws.Uniform(0.5, 5), draws.Uniform(0.5, 2),
