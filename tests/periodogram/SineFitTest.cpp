@@ -17,13 +17,19 @@ using testing::TDraws;
 
 // The error bars mean what they say: on 500 seeded sines of random period, phase, amplitude and
 // noise, found on the automatic grid and refitted, the true period lies within one error of the
-// fitted one in 60-76 % of cases (68 % for a normal error), and likewise the amplitude.
+// fitted one in 60-76 % of cases (68 % for a normal error), and likewise the amplitude and the
+// phase at t = 0, some units of time before the run's middle.
 TEST(SineFit, ErrorsCoverTheTruthAsOften) {
     const std::size_t cases = testing::Sanitized ? 100 : 500;
-    std::atomic<std::size_t> periodCovered{0}, amplitudeCovered{0}, converged{0};
+    std::atomic<std::size_t> periodCovered{0}, amplitudeCovered{0}, phaseCovered{0}, converged{0};
     ForEachIndex(cases, 0, [&](std::size_t c) {
         TDraws draws(5000 + c);
-        const std::vector<double> t = testing::ExponentialTimes(draws, 200, 0.1);
+        // Denser early on, so the times' centroid is not the run's middle, where the fit takes
+        // its phase: the phase at 0 then depends on the frequency's covariance with it.
+        std::vector<double> t = testing::ExponentialTimes(draws, 200, 0.1);
+        for (double& value : t) {
+            value = value * value / 20;
+        }
         const testing::TInjected truth{draws.Uniform(0.5, 5), draws.Uniform(0.5, 2),
                                        draws.Uniform(0, 2 * std::numbers::pi)};
         const std::vector<double> y = testing::Observed(draws, t, {truth}, draws.Uniform(0.2, 1));
@@ -39,6 +45,8 @@ TEST(SineFit, ErrorsCoverTheTruthAsOften) {
         const double periodError = error.Frequency / (fit.Frequency * fit.Frequency);
         periodCovered += std::fabs(period - truth.Period) <= periodError ? 1 : 0;
         amplitudeCovered += std::fabs(fit.Amplitude - truth.Amplitude) <= error.Amplitude ? 1 : 0;
+        const double phaseMiss = std::remainder(fit.Phase - truth.Phase, 2 * std::numbers::pi);
+        phaseCovered += std::fabs(phaseMiss) <= error.Phase ? 1 : 0;
     });
     EXPECT_EQ(converged, cases);
     const auto share = [&](std::size_t count) {
@@ -46,12 +54,15 @@ TEST(SineFit, ErrorsCoverTheTruthAsOften) {
     };
     RecordProperty("period_covered", std::to_string(share(periodCovered)));
     RecordProperty("amplitude_covered", std::to_string(share(amplitudeCovered)));
+    RecordProperty("phase_covered", std::to_string(share(phaseCovered)));
     const double low = testing::Sanitized ? 0.5 : 0.6;
     const double high = testing::Sanitized ? 0.86 : 0.76;
     EXPECT_GE(share(periodCovered), low);
     EXPECT_LE(share(periodCovered), high);
     EXPECT_GE(share(amplitudeCovered), low);
     EXPECT_LE(share(amplitudeCovered), high);
+    EXPECT_GE(share(phaseCovered), low);
+    EXPECT_LE(share(phaseCovered), high);
 }
 
 // On even sampling the errors are Montgomery & O'Donoghue's (1999): sigma_f = sqrt(6) sigma /
@@ -103,6 +114,37 @@ TEST(SineFit, WeightsFollowTheErrors) {
     ASSERT_TRUE(weighted.Converged && plain.Converged);
     EXPECT_LT(weighted.Errors[0].Amplitude * 3, plain.Errors[0].Amplitude);
     EXPECT_NEAR(weighted.Components[0].Amplitude, 1, 3 * weighted.Errors[0].Amplitude);
+}
+
+// With ten points the residual variance is chi^2 / 6, not chi^2 / 10: the offset and amplitude
+// then lie within one error in 64 % of cases (Student's t with 6 degrees of freedom), where
+// dividing by the points would give 53 %.
+TEST(SineFit, ErrorsCountTheDegreesOfFreedomLeft) {
+    constexpr std::size_t cases = 600;
+    std::size_t offsetCovered = 0, amplitudeCovered = 0;
+    for (std::size_t c = 0; c < cases; ++c) {
+        TDraws draws(7000 + c);
+        std::vector<double> t(10);
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            t[j] = 0.37 * static_cast<double>(j) + draws.Uniform(0, 0.1);
+        }
+        std::vector<double> y = testing::Observed(draws, t, {{1.3, 1, 0.8}}, 0.05);
+        for (double& value : y) {
+            value += 2;
+        }
+        const TSineComponent start[] = {{1 / 1.3, 1, 0.8}};
+        const TSineFit fit = FitSines(t, y, {}, start);
+        ASSERT_TRUE(fit.Converged);
+        offsetCovered += std::fabs(fit.Offset - 2) <= fit.OffsetError ? 1 : 0;
+        amplitudeCovered += std::fabs(fit.Components[0].Amplitude - 1) <= fit.Errors[0].Amplitude ? 1 : 0;
+    }
+    const auto share = [&](std::size_t count) {
+        return static_cast<double>(count) / static_cast<double>(cases);
+    };
+    EXPECT_GE(share(offsetCovered), 0.59);
+    EXPECT_LE(share(offsetCovered), 0.70);
+    EXPECT_GE(share(amplitudeCovered), 0.59);
+    EXPECT_LE(share(amplitudeCovered), 0.70);
 }
 
 // A fit that cannot settle says so and throws nothing: four points leave no degrees of freedom
