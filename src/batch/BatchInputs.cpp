@@ -3,8 +3,6 @@
 #include "batch/BatchTexts.h"
 
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -98,16 +96,14 @@ TScanPeriods ScanPeriods(const TBatchOptions& options) {
         if (text.empty()) {
             continue;
         }
-        double period = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), period);
-        if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(period) ||
-            !(period > 0)) {
+        const std::optional<double> period = PositivePeriod(text);
+        if (!period) {
             result.Problem = texts::PeriodsFileLineWrong(name, i + 1);
             return result;
         }
-        periods.push_back(period);
+        periods.push_back(*period);
         if (periods.size() > LargestScanCount) {
-            result.Problem = texts::PeriodsFileTooLong(name);
+            result.Problem = texts::PeriodsFileTooLong(name, LargestScanCount);
             return result;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,7 +8,8 @@
 // window's, in the core.
 namespace zeltrovan::batch::texts {
 
-inline constexpr std::string_view Usage =
+// Before the option lines.
+inline constexpr std::string_view UsageStart =
     "Usage: zeltrovan-batch [OPTION]... FILE...\n"
     "Runs the analysis chain on the data file FILE and prints the points of the series the last\n"
     "stage produced, one \"x<TAB>y\" line each. Option values are read as the window's boxes read them.\n"
@@ -17,33 +19,9 @@ inline constexpr std::string_view Usage =
     "  the largest amplitude), status (the file's exit status alone), note (the message that\n"
     "  stopped it or the failure's description).\n"
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
-    "\n"
-    "  --time-from T          first position of the time field (default 1)\n"
-    "  --time-to T            last position of the time field, or EOL (default 9)\n"
-    "  --func-from T          first position of the function field (default 11)\n"
-    "  --func-to T            last position of the function field, or EOL (default 18)\n"
-    "  --skip T               number of leading lines to ignore (default 0)\n"
-    "  --fields T,F           read the time from field T and the value from field F (from 1) of\n"
-    "                         each line instead of the positions; fields are separated by runs\n"
-    "                         of blanks and tabs, or by each --delimiter C (one byte, ',' or ';')\n"
-    "  --delimiter C          the field separator of --fields\n"
-    "  --period T             central period of the spectrum (default 1.00)\n"
-    "  --scan FROM:TO:COUNT   the spectrum at COUNT periods from FROM to TO (FROM < TO, both\n"
-    "                         positive, '.' as decimal point), evenly spaced in frequency,\n"
-    "                         instead of the 21 around the central period; COUNT up to 10000000\n"
-    "  --scan-periods FILE    the spectrum at the periods listed in FILE, one a line\n"
-    "  --decimal-separator C  decimal separator of the numbers read (default: the locale's)\n"
-    "  --stage STAGE          import, derivative, sigma, offset or spectrum (default spectrum)\n"
-    "  --summary              one row a file, also for a single file\n"
-    "  --files-from LIST      more data files, one path a line; - reads the list from stdin\n"
-    "  --slice K/N            only every N-th file of the list, starting at the K-th (K from 0)\n"
-    "  --jobs N               files run at once (default: the CPUs the process may use)\n"
-    "  --format FORMAT        tsv (default, no header), csv (with a header line) or json (JSON\n"
-    "                         Lines: an object a point or row, then {\"messages\":[...],\"status\":N})\n"
-    "  --output FILE          write there instead of standard output; the file appears only\n"
-    "                         when the result is complete\n"
-    "  --version              print the program's name and version and exit\n"
-    "  --help                 print this text and exit\n"
+    "\n";
+// After the option lines, which the option table makes.
+inline constexpr std::string_view UsageEnd =
     "\n"
     "A progress bar is drawn on standard error when it is a terminal.\n"
     "\n"
@@ -75,8 +53,10 @@ inline std::string OptionNeedsValue(std::string_view name) {
 inline std::string OptionTakesNoValue(std::string_view name) {
     return "option " + Quoted(name) + " takes no value";
 }
-inline std::string JobsNotANumber(std::string_view value) {
-    return "--jobs needs a whole number from 1 to 4096, not " + Quoted(value);
+inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t least, std::uint64_t most,
+                                         std::string_view value) {
+    return std::string(name) + " needs a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
     return "--fields needs two field numbers T,F counted from 1, not " + Quoted(value);
@@ -96,8 +76,9 @@ inline std::string ScanPeriodNotPositive(std::string_view value) {
 inline std::string ScanFromNotBelowTo(std::string_view value) {
     return "the first period of --scan must be smaller than the last: " + Quoted(value);
 }
-inline std::string ScanCountOutOfRange(std::string_view value) {
-    return "the number of periods of --scan must be a whole number from 1 to 10000000, not " + Quoted(value);
+inline std::string ScanCountOutOfRange(std::string_view value, std::uint64_t least, std::uint64_t most) {
+    return "the number of periods of --scan must be a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line) {
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
@@ -106,8 +87,8 @@ inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line)
 inline std::string PeriodsFileEmpty(std::string_view file) {
     return "the periods file " + Quoted(file) + " lists no period";
 }
-inline std::string PeriodsFileTooLong(std::string_view file) {
-    return "the periods file " + Quoted(file) + " lists more than 10000000 periods";
+inline std::string PeriodsFileTooLong(std::string_view file, std::uint64_t most) {
+    return "the periods file " + Quoted(file) + " lists more than " + std::to_string(most) + " periods";
 }
 inline std::string CannotRead(std::string_view what, std::string_view file, std::string_view reason) {
     return "cannot read the " + std::string(what) + " " + Quoted(file) + ": " + std::string(reason);

@@ -5,12 +5,13 @@
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
 #include "batch/FileChain.h"
+#include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
 #include "output/PointWriter.h"
-#include "output/RecordWriter.h"
+#include "output/TextFormat.h"
 
 #include <optional>
 #include <sstream>
@@ -20,8 +21,8 @@ namespace zeltrovan::batch {
 
 namespace {
 
-// Message boxes become lines of err: the box's line break "\n\r" is written as one newline.
-// Each text is also kept in written, as it was written, for the closing JSON object.
+// Message boxes become lines of err. Each text is also kept in written, as it was written, for
+// the closing JSON object.
 class TStreamMessageSink : public TMessageSink {
   public:
     TStreamMessageSink(std::ostream& err, TTerminalProgress& progress, std::vector<std::string>& written,
@@ -30,14 +31,7 @@ class TStreamMessageSink : public TMessageSink {
 
     void ShowMessage(const std::string& text) override {
         FProgress.Wipe();
-        std::string plain(FPrefix);
-        std::string_view rest = text;
-        for (std::size_t lineBreak; (lineBreak = rest.find("\n\r")) != std::string_view::npos;) {
-            plain += rest.substr(0, lineBreak);
-            plain += '\n';
-            rest.remove_prefix(lineBreak + 2);
-        }
-        plain += rest;
+        std::string plain = std::string(FPrefix) + PlainLines(text);
         FErr << plain << '\n' << std::flush;
         FWritten.push_back(std::move(plain));
     }
@@ -85,9 +79,7 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
             return ExitFailure;
         }
     }
-    if (options.Format == TTextFormat::JsonLines) {
-        WriteJsonRunEnd(out, written, status);
-    }
+    TTextFormatRules(options.Format).Finish(out, written, status);
     return status;
 }
 
@@ -136,7 +128,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
              std::ostream& err, const TBatchConsole& console) {
     const TParsedCommandLine parsed = ParseBatchArguments(args, defaultSeparator);
     if (std::holds_alternative<THelpRequest>(parsed)) {
-        out << texts::Usage;
+        out << BatchUsage();
         return ExitCompleted;
     }
     if (std::holds_alternative<TVersionRequest>(parsed)) {
@@ -144,7 +136,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
         return ExitCompleted;
     }
     if (const auto* usageError = std::get_if<TUsageError>(&parsed)) {
-        err << texts::LinePrefix << usageError->Problem << "\n\n" << texts::Usage;
+        err << texts::LinePrefix << usageError->Problem << "\n\n" << BatchUsage();
         return ExitUsage;
     }
     return Run(std::get<TBatchOptions>(parsed), out, err, console);

@@ -99,9 +99,7 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
     work.Waiting = [&](std::size_t made) { progress.FilesDone(made, files.size()); };
     RunOrdered(work, static_cast<unsigned>(std::max(jobs, 1u)));
     progress.Wipe();
-    if (settings.Options.Format == TTextFormat::JsonLines) {
-        WriteJsonRunEnd(out, {}, status);
-    }
+    writer.Finish({}, status);
     return status;
 }
 

@@ -161,13 +161,13 @@ void TForm1::CreateControls() {
         MakeLabel(this, row);
     }
 
-    Edit1 = MakeEdit(this, "Edit1", {304, 472, 49, 21}, "1.00");
+    Edit1 = MakeEdit(this, "Edit1", {304, 472, 49, 21}, DefaultEdit1);
     Edit2 = MakeEdit(this, "Edit2", {104, 640, 129, 21}, "");
-    Edit3 = MakeEdit(this, "Edit3", {24, 480, 33, 21}, "1");
-    Edit4 = MakeEdit(this, "Edit4", {64, 504, 33, 21}, "9");
-    Edit5 = MakeEdit(this, "Edit5", {24, 552, 33, 21}, "11");
-    Edit6 = MakeEdit(this, "Edit6", {64, 576, 33, 21}, "18");
-    Edit7 = MakeEdit(this, "Edit7", {8, 640, 33, 21}, "0");
+    Edit3 = MakeEdit(this, "Edit3", {24, 480, 33, 21}, DefaultEdit3);
+    Edit4 = MakeEdit(this, "Edit4", {64, 504, 33, 21}, DefaultEdit4);
+    Edit5 = MakeEdit(this, "Edit5", {24, 552, 33, 21}, DefaultEdit5);
+    Edit6 = MakeEdit(this, "Edit6", {64, 576, 33, 21}, DefaultEdit6);
+    Edit7 = MakeEdit(this, "Edit7", {8, 640, 33, 21}, DefaultEdit7);
 
     Button1 = MakeButton(this, "Button1", {104, 464, 129, 33}, texts::Button1Caption);
     Button2 = MakeButton(this, "Button2", {240, 632, 113, 33}, texts::Button2Caption);

@@ -178,7 +178,7 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
         std::ostringstream err;
         EXPECT_EQ(RunBatch(c.Args, '.', out, err), 2) << c.Problem;
         EXPECT_EQ(out.str(), "") << c.Problem;
-        EXPECT_EQ(err.str(), "zeltrovan-batch: " + c.Problem + "\n\n" + std::string(texts::Usage));
+        EXPECT_EQ(err.str(), "zeltrovan-batch: " + c.Problem + "\n\n" + BatchUsage());
     }
 }
 
@@ -189,7 +189,7 @@ TEST(BatchUsageErrors, HelpInOptionPlacePrintsTheUsageOnStdout) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunBatch(args, '.', out, err), 0);
-        EXPECT_EQ(out.str(), texts::Usage);
+        EXPECT_EQ(out.str(), BatchUsage());
         EXPECT_EQ(err.str(), "");
     }
 }

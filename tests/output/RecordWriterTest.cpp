@@ -33,8 +33,19 @@ TEST(RecordWriter, JsonStringsEscapeControlBytesAndTheRunEndCarriesMessages) {
     EXPECT_EQ(JsonString(std::string("\x01\\\r\x1f\xD0\x96", 6)), "\"\\u0001\\\\\\r\\u001f\xD0\x96\"");
     std::ostringstream out;
     const std::vector<std::string> messages = {"Убрано точек: 0", "two\nlines"};
-    WriteJsonRunEnd(out, messages, 4);
+    TRecordWriter(out, TTextFormat::JsonLines, {"a"}).Finish(messages, 4);
     EXPECT_EQ(out.str(), "{\"messages\":[\"Убрано точек: 0\",\"two\\nlines\"],\"status\":4}\n");
+}
+
+TEST(RecordWriter, OnlyJsonLinesClosesTheRun) {
+    const std::vector<std::string> messages = {"M"};
+    for (const TTextFormat format : {TTextFormat::Tsv, TTextFormat::Csv}) {
+        std::ostringstream out;
+        TRecordWriter writer(out, format, {"a"});
+        const std::string header = out.str();
+        writer.Finish(messages, 1);
+        EXPECT_EQ(out.str(), header);
+    }
 }
 
 } // namespace
