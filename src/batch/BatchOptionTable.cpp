@@ -10,12 +10,18 @@ namespace zeltrovan::batch {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TBatchStage>, 5> StageNames{{
+constexpr std::array<std::pair<std::string_view, TBatchStage>, 6> StageNames{{
     {"import", TBatchStage::Import},
     {"derivative", TBatchStage::Derivative},
     {"sigma", TBatchStage::Sigma},
     {"offset", TBatchStage::Offset},
     {"spectrum", TBatchStage::Spectrum},
+    {"window", TBatchStage::Window},
+}};
+
+constexpr std::array<std::pair<std::string_view, TBatchMethod>, 2> MethodNames{{
+    {"derivative", TBatchMethod::Derivative},
+    {"lomb-scargle", TBatchMethod::LombScargle},
 }};
 
 constexpr std::array<std::pair<std::string_view, TTextFormat>, 3> FormatNames{{
@@ -63,7 +69,26 @@ std::optional<std::array<std::string_view, Count>> Split(std::string_view text, 
     return pieces;
 }
 
+// auto, or auto:S:Q with S samples per peak and Nyquist factor Q.
+std::string TakeAutoScan(TParseState& state, const TOptionValue& value) {
+    TAutoGridRule rule;
+    if (value.Text != "auto") {
+        const auto pieces = Split<3>(value.Text, ':');
+        const std::optional<double> samples = pieces ? PositivePeriod((*pieces)[1]) : std::nullopt;
+        const std::optional<double> nyquist = pieces ? PositivePeriod((*pieces)[2]) : std::nullopt;
+        if (!samples || !nyquist) {
+            return texts::AutoScanNotTwoNumbers(value.Text);
+        }
+        rule = {*samples, *nyquist};
+    }
+    state.Options.AutoScan = rule;
+    return {};
+}
+
 std::string TakeScan(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
+    if (value.Text == "auto" || value.Text.starts_with("auto:")) {
+        return TakeAutoScan(state, value);
+    }
     const auto pieces = Split<3>(value.Text, ':');
     if (!pieces) {
         return texts::ScanNotThreeValues(value.Text);
@@ -198,7 +223,9 @@ constexpr TOptionRow Rows[] = {
      .Take = TakeScan,
      .Help = "the spectrum at COUNT periods from FROM to TO (FROM < TO, both\n"
              "positive, '.' as decimal point), evenly spaced in frequency,\n"
-             "instead of the 21 around the central period; COUNT up to {most}",
+             "instead of the 21 around the central period; COUNT up to {most}\n"
+             "(auto or auto:S:Q: astropy's automatic grid from each file's span\n"
+             "and sampling, S samples per peak, Nyquist factor Q, default 5:5)",
      .Limits = {1, LargestScanCount}},
     {.Name = "--scan-periods",
      .ValueName = "FILE",
@@ -229,7 +256,69 @@ constexpr TOptionRow Rows[] = {
              s.Options.Stage = *stage;
              return std::string();
          },
-     .Help = "import, derivative, sigma, offset or spectrum (default spectrum)"},
+     .Help = "import, derivative, sigma, offset or spectrum (default spectrum);\n"
+             "window: the amplitude spectrum of the sampling alone on the\n"
+             "spectrum's grid, to tell aliases from signals"},
+    {.Name = "--method",
+     .ValueName = "METHOD",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<TBatchMethod> method = Named(MethodNames, v.Text);
+             if (!method) {
+                 return texts::UnknownMethod(v.Text);
+             }
+             s.Options.Method = *method;
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "derivative (default: derivative, three-sigma filter, offset\n"
+             "removal, eight-phase scan) or lomb-scargle (the generalized\n"
+             "Lomb-Scargle of the values as read, on the automatic grid unless\n"
+             "--scan says otherwise); either adds to each summary row the\n"
+             "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993,\n"
+             "over 201 grid frequencies of the residuals' spectrum) and the\n"
+             "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
+             "fit_amplitude, fit_phase (radians at t = 0) and their errors"},
+    {.Name = "--bootstrap",
+     .ValueName = "N",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Bootstrap = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "fap_bootstrap: the share of N permutations of the values over the\n"
+             "times whose best peak reaches the observed one",
+     .Limits = {1, 1'000'000}},
+    {.Name = "--seed",
+     .ValueName = "S",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Seed = v.Number;
+             return std::string();
+         },
+     .Help = "seed of the bootstrap's permutations (default {default}): the same\n"
+             "seed gives the same fap_bootstrap on any machine",
+     .Limits = {0, std::numeric_limits<std::int64_t>::max()},
+     .Default = "20090101"},
+    {.Name = "--components",
+     .ValueName = "K",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Components = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "prewhitening: up to K components, each found in the spectrum of\n"
+             "the values less every earlier one (all refitted together), one\n"
+             "summary row each (column component); it stops early, with a note,\n"
+             "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
+             "derivative method)",
+     .Limits = {1, LargestComponents}},
     {.Name = "--summary",
      .Kind = TValueKind::None,
      .Take =

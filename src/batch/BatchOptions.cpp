@@ -19,7 +19,7 @@ std::string Conflicts(TParseState& state) {
         }
         options.Fields->Delimiter = *state.Delimiter;
     }
-    if (options.Scan && options.ScanPeriodsFile) {
+    if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);
     }
     if (options.Files.empty() && !options.FilesFrom) {

@@ -106,6 +106,22 @@ inline constexpr std::string_view NoFileNamed = "no data file named";
 inline constexpr std::string_view NoFileInList = "the file list names no data file";
 inline constexpr std::string_view DelimiterWithoutFields = "--delimiter needs --fields: it separates fields";
 inline constexpr std::string_view TwoScans = "--scan and --scan-periods cannot be given together";
+inline std::string PrewhiteningStoppedByFap(std::size_t found) {
+    return "prewhitening stopped after " + std::to_string(found) +
+           " component(s): the next peak's false-alarm probability was 0.01 or more";
+}
+inline std::string PrewhiteningStoppedBySnr(std::size_t found) {
+    return "prewhitening stopped after " + std::to_string(found) +
+           " component(s): the next peak's S/N was below 4";
+}
+inline constexpr std::string_view FitNotConverged = "the least-squares refit did not converge";
+inline std::string UnknownMethod(std::string_view value) {
+    return "unknown method " + Quoted(value) + ": derivative or lomb-scargle";
+}
+inline std::string AutoScanNotTwoNumbers(std::string_view value) {
+    return "--scan " + Quoted(value) +
+           " is not auto or auto:S:Q with S samples per peak and Nyquist factor Q, both positive";
+}
 inline constexpr std::string_view PointsNotWritten = "the points could not be written";
 // Every line the program writes of its own starts with its name.
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";

@@ -49,6 +49,8 @@ TPointNames PointNames(TBatchStage stage) {
         return {"time", "value"};
     case TBatchStage::Spectrum:
         return {"period", "amplitude"};
+    case TBatchStage::Window:
+        return {"period", "window"};
     case TBatchStage::Derivative:
     case TBatchStage::Sigma:
     case TBatchStage::Offset:

@@ -39,14 +39,62 @@ std::string_view ReadEndName(TReadEnd end) {
     return texts::ReadWhole;
 }
 
-std::vector<std::string> ColumnNames() {
-    return {"file",        "points",         "reading", "removed", "deriv_mean",
-            "best_period", "best_amplitude", "status",  "note"};
+// The periodogram's columns stand between best_amplitude and status.
+std::vector<std::string> ColumnNames(bool periodogram) {
+    std::vector<std::string> names{"file",       "points",      "reading",       "removed",
+                                   "deriv_mean", "best_period", "best_amplitude"};
+    if (periodogram) {
+        names.insert(names.end(),
+                     {"component", "power", "fap", "fap_bootstrap", "snr", "fit_period", "fit_period_error",
+                      "fit_amplitude", "fit_amplitude_error", "fit_phase", "fit_phase_error"});
+    }
+    names.insert(names.end(), {"status", "note"});
+    return names;
 }
 
 using TRow = std::vector<TRecordField>;
 
-TRow RowOf(const std::string& file, const TFileResult& result, const std::string& hint) {
+TRecordField Optional(const std::optional<double>& value) {
+    return value ? TRecordField{*value} : TRecordField{};
+}
+
+std::string StopNote(const TPrewhitening& found) {
+    switch (found.Stop) {
+    case TPrewhiteningStop::NoiseByFap:
+        return texts::PrewhiteningStoppedByFap(found.Components.size());
+    case TPrewhiteningStop::NoiseBySnr:
+        return texts::PrewhiteningStoppedBySnr(found.Components.size());
+    case TPrewhiteningStop::NotConverged:
+        return std::string(texts::FitNotConverged);
+    case TPrewhiteningStop::AllFound:
+        break;
+    }
+    return {};
+}
+
+// The periodogram's columns of one component: fit columns empty where the fit did not settle.
+void AddComponent(TRow& row, std::size_t index, const TFoundComponent& c, bool converged) {
+    row.emplace_back(static_cast<std::int64_t>(index + 1));
+    row.push_back(Optional(c.Power));
+    row.push_back(Optional(c.Fap));
+    row.push_back(Optional(c.FapBootstrap));
+    row.emplace_back(c.Snr);
+    if (!converged) {
+        row.insert(row.end(), 6, TRecordField{});
+        return;
+    }
+    const double f = c.Fit.Frequency;
+    row.emplace_back(1 / f);
+    row.emplace_back(c.Error.Frequency / (f * f));
+    row.emplace_back(c.Fit.Amplitude);
+    row.emplace_back(c.Error.Amplitude);
+    row.emplace_back(c.Fit.Phase);
+    row.emplace_back(c.Error.Phase);
+}
+
+// One row a file, or one a component when the periodogram ran.
+std::vector<TRow> RowsOf(const std::string& file, const TFileResult& result, const std::string& hint,
+                         bool periodogram) {
     const auto whole = [](std::size_t n) { return TRecordField{static_cast<std::int64_t>(n)}; };
     TRow row;
     row.emplace_back(file);
@@ -56,17 +104,46 @@ TRow RowOf(const std::string& file, const TFileResult& result, const std::string
     row.push_back(result.DerivMean ? TRecordField{*result.DerivMean} : TRecordField{});
     row.push_back(result.Best ? TRecordField{result.Best->first} : TRecordField{});
     row.push_back(result.Best ? TRecordField{result.Best->second} : TRecordField{});
-    row.emplace_back(std::int64_t{result.Status});
     std::string note = result.Note;
     if (!hint.empty()) {
         note += (note.empty() ? "" : "\n") + hint;
     }
-    row.push_back(note.empty() ? TRecordField{} : TRecordField{std::move(note)});
-    return row;
+    const auto finish = [&](TRow& r, const std::string& text) {
+        r.emplace_back(std::int64_t{result.Status});
+        r.push_back(text.empty() ? TRecordField{} : TRecordField{text});
+    };
+    if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
+        if (periodogram) {
+            row.insert(row.end(), 11, TRecordField{});
+        }
+        finish(row, note);
+        return {std::move(row)};
+    }
+    const TPrewhitening& found = *result.Periodogram;
+    const std::string stop = StopNote(found);
+    std::vector<TRow> rows;
+    for (std::size_t k = 0; k < found.Components.size(); ++k) {
+        TRow componentRow = row;
+        if (k > 0) {
+            // A later component's peak, in the residuals' spectrum.
+            componentRow[5] = TRecordField{1 / found.Components[k].GridFrequency};
+            componentRow[6] = TRecordField{found.Components[k].GridAmplitude};
+        }
+        AddComponent(componentRow, k, found.Components[k],
+                     found.Converged || k + 1 < found.Components.size());
+        const bool last = k + 1 == found.Components.size();
+        std::string text = note;
+        if (last && !stop.empty()) {
+            text += (text.empty() ? "" : "\n") + stop;
+        }
+        finish(componentRow, text);
+        rows.push_back(std::move(componentRow));
+    }
+    return rows;
 }
 
 struct TFinished {
-    TRow Row;
+    std::vector<TRow> Rows;
     int Status = 0;
 };
 
@@ -75,14 +152,14 @@ TFinished RunOne(const TChainSettings& settings, const std::string& file) {
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return {RowOf(file, result, hint.Text), result.Status};
+    return {RowsOf(file, result, hint.Text, settings.Options.Periodogram), result.Status};
 }
 
 } // namespace
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress) {
-    TRecordWriter writer(out, settings.Options.Format, ColumnNames());
+    TRecordWriter writer(out, settings.Options.Format, ColumnNames(settings.Options.Periodogram));
     // Rows are made on the threads as files come free, and written in the order given as soon
     // as every row before them is.
     std::vector<TFinished> finished(files.size());
@@ -92,9 +169,11 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
     work.Slots = files.size();
     work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(settings, files[file]); };
     work.Consume = [&](std::size_t file, std::size_t) {
-        TFinished row = std::move(finished[file]);
-        writer.Write(row.Row);
-        status = std::max(status, row.Status);
+        TFinished rows = std::move(finished[file]);
+        for (const TRow& row : rows.Rows) {
+            writer.Write(row);
+        }
+        status = std::max(status, rows.Status);
     };
     work.Waiting = [&](std::size_t made) { progress.FilesDone(made, files.size()); };
     RunOrdered(work, static_cast<unsigned>(std::max(jobs, 1u)));

@@ -30,7 +30,8 @@ TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times
             }
         }
         std::vector<TSineComponent> start = accepted;
-        start.push_back(LinearSine(times, residuals, weights, found.GridFrequency));
+        const TSineComponent candidate = LinearSine(times, residuals, weights, found.GridFrequency);
+        start.push_back(candidate);
         TSineFit fit = FitSines(times, values, weights, start);
         if (!fit.Converged && round > 0) {
             result.Stop = TPrewhiteningStop::NotConverged;
@@ -38,8 +39,8 @@ TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times
         }
         TSpectrum after = scanner->Scan(fit.Residuals, options.Threads);
         if (!method.HasPower() && round > 0 &&
-            BregerSignalToNoise(fit.Components.back().Amplitude, fit.Components.back().Frequency, grid,
-                                after.Amplitude) < options.SnrLimit) {
+            BregerSignalToNoise(candidate.Amplitude, candidate.Frequency, grid, after.Amplitude) <
+                options.SnrLimit) {
             result.Stop = TPrewhiteningStop::NoiseBySnr;
             break;
         }

@@ -16,7 +16,11 @@ struct TPrewhiteningOptions {
     // Permutations for fap_bootstrap of each component (0: none).
     TBootstrapOptions Bootstrap;
     // A later peak is noise when its Baluev false-alarm probability reaches FapLimit or, for a
-    // method without power, its S/N falls below SnrLimit (Breger et al. 1993).
+    // method without power, its S/N falls below SnrLimit (Breger et al. 1993): the amplitude of
+    // the sine at its frequency in the residuals it was found in, over the noise of the
+    // residuals left after it. The residuals' amplitude, not the joint fit's, judges it: a
+    // peak in the leakage beside a strong component would otherwise take that component's
+    // amplitude in the joint fit.
     double FapLimit = 0.01;
     double SnrLimit = 4;
     unsigned Threads = 1;
