@@ -1,0 +1,165 @@
+// The periodogram's options of zeltrovan-batch: the Lomb–Scargle with its significance, refit
+// and prewhitening in the summary rows, the bootstrap's seed, the spectral window, bad input.
+
+#include "BatchProcess.h"
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace zeltrovan::testing;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> CsvFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) {
+        fields.push_back(field);
+    }
+    if (!line.empty() && line.back() == ',') {
+        fields.emplace_back();
+    }
+    return fields;
+}
+
+class BatchPeriodogram : public BatchRun {
+  protected:
+    // "t y" lines: A = 1 at P = 1 and A = 0.3 at P = 1.37 under noise of 0.3, exponential gaps.
+    std::string TwoSines() {
+        std::mt19937_64 random(5);
+        std::exponential_distribution<double> gap(10);
+        std::normal_distribution<double> noise(0, 0.3);
+        const std::string path = (FScratch / "two_sines.txt").string();
+        std::ofstream out(path);
+        out.precision(17);
+        double t = 0;
+        for (int j = 0; j < 400; ++j) {
+            const double y = std::sin(2 * std::numbers::pi * t + 0.3) +
+                             0.3 * std::sin(2 * std::numbers::pi * t / 1.37 + 2.1) + noise(random);
+            out << t << ' ' << y << '\n';
+            t += gap(random);
+        }
+        return path;
+    }
+
+    // The CSV rows as maps from column name to text.
+    static std::vector<std::map<std::string, std::string>> Rows(const std::string& csv) {
+        const std::vector<std::string> lines = Lines(csv);
+        std::vector<std::map<std::string, std::string>> rows;
+        if (lines.empty()) {
+            return rows;
+        }
+        const std::vector<std::string> names = CsvFields(lines[0]);
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> fields = CsvFields(lines[i]);
+            std::map<std::string, std::string> row;
+            for (std::size_t c = 0; c < names.size() && c < fields.size(); ++c) {
+                row[names[c]] = fields[c];
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+};
+
+// One row a component, each with its refit within three errors of the truth, its significance
+// and S/N; the third peak asked for is noise, which the last row's note says.
+TEST_F(BatchPeriodogram, PrewhiteningRowsCarryTheFitAndItsSignificance) {
+    const std::string data = TwoSines();
+    const TRunResult run = Run({"--summary", "--format", "csv", "--fields", "1,2", "--method", "lomb-scargle",
+                                "--scan", "auto:5:1", "--components", "3", data});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const auto rows = Rows(run.Out);
+    ASSERT_EQ(rows.size(), 2U) << run.Out;
+    const double periods[] = {1, 1.37};
+    const double amplitudes[] = {1, 0.3};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const auto& row = rows[k];
+        EXPECT_EQ(row.at("component"), std::to_string(k + 1));
+        EXPECT_NEAR(std::stod(row.at("fit_period")), periods[k], 3 * std::stod(row.at("fit_period_error")));
+        EXPECT_NEAR(std::stod(row.at("fit_amplitude")), amplitudes[k],
+                    3 * std::stod(row.at("fit_amplitude_error")));
+        EXPECT_LT(std::stod(row.at("fap")), 1e-6);
+        EXPECT_GT(std::stod(row.at("power")), 0);
+        EXPECT_GE(std::stod(row.at("snr")), 4);
+        EXPECT_EQ(row.at("fap_bootstrap"), "");
+    }
+    EXPECT_EQ(rows[0].at("note"), "");
+    EXPECT_NE(rows[1].at("note").find("prewhitening stopped after 2"), std::string::npos)
+        << rows[1].at("note");
+}
+
+// The same seed gives the same fap_bootstrap; the text output of the
+// Lomb–Scargle spectrum stays period<TAB>amplitude.
+TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
+    const std::string data = TwoSines();
+    const std::vector<std::string> args = {"--summary", "--format",     "csv",    "--fields",  "1,2",
+                                           "--method",  "lomb-scargle", "--scan", "0.5:3:300", "--bootstrap",
+                                           "50",        "--seed",       "9",      data};
+    const TRunResult first = Run(args);
+    ASSERT_EQ(first.ExitStatus, 0) << first.Err;
+    EXPECT_EQ(Run(args).Out, first.Out);
+    EXPECT_EQ(Rows(first.Out).at(0).at("fap_bootstrap"), "0");
+
+    const TRunResult spectrum =
+        Run({"--fields", "1,2", "--method", "lomb-scargle", "--scan", "0.5:3:300", data});
+    ASSERT_EQ(spectrum.ExitStatus, 0) << spectrum.Err;
+    const std::vector<std::string> lines = Lines(spectrum.Out);
+    ASSERT_EQ(lines.size(), 300U);
+    EXPECT_EQ(lines.front().substr(0, 4), "0.5\t");
+    EXPECT_EQ(lines.back().substr(0, 2), "3\t");
+}
+
+// The window: 1 where the sampling repeats. Readings at whole times have it at every whole
+// frequency: period 1 and 0.5 in a scan from 0.5 to 2.
+TEST_F(BatchPeriodogram, WindowStandsWhereTheSamplingRepeats) {
+    const std::string path = (FScratch / "whole_times.txt").string();
+    {
+        std::ofstream out(path);
+        for (int j = 0; j < 50; ++j) {
+            out << j << ' ' << (j % 3) << '\n';
+        }
+    }
+    const TRunResult run = Run({"--fields", "1,2", "--stage", "window", "--scan", "0.5:2:7", path});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const std::vector<std::string> lines = Lines(run.Out);
+    ASSERT_EQ(lines.size(), 7U);
+    EXPECT_NEAR(std::stod(lines.front().substr(lines.front().find('\t') + 1)), 1, 1e-12); // period 0.5
+    EXPECT_NEAR(std::stod(lines.back().substr(lines.back().find('\t') + 1)), 0, 0.1);     // period 2
+}
+
+// Usage errors exit 2 with one sentence naming what was wrong.
+TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Says;
+    };
+    const TCase cases[] = {
+        {{"--method", "fourier", "f"}, "unknown method 'fourier': derivative or lomb-scargle"},
+        {{"--components", "101", "f"}, "--components needs a whole number from 1 to 100, not '101'"},
+        {{"--bootstrap", "0", "f"}, "--bootstrap needs a whole number from 1 to 1000000, not '0'"},
+        {{"--scan", "auto:5", "f"}, "--scan 'auto:5' is not auto or auto:S:Q"},
+        {{"--scan", "auto", "--scan-periods", "p", "f"}, "cannot be given together"},
+    };
+    for (const TCase& c : cases) {
+        const TRunResult run = Run(c.Args);
+        EXPECT_EQ(run.ExitStatus, 2) << c.Args[0];
+        EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
+    }
+}
+
+} // namespace
