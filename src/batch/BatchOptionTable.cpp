@@ -109,16 +109,23 @@ std::string TakeScan(TParseState& state, const TOptionRow& row, const TOptionVal
     return {};
 }
 
+// T,F or T,F,E: time, value and error fields.
 std::string TakeFields(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
-    const auto pieces = Split<2>(value.Text, ',');
-    const auto time = pieces ? WholeNumber((*pieces)[0], row.Limits.Least, row.Limits.Most) : std::nullopt;
-    const auto field = pieces ? WholeNumber((*pieces)[1], row.Limits.Least, row.Limits.Most) : std::nullopt;
-    if (!time || !field) {
+    const auto number = [&](std::string_view text) {
+        return WholeNumber(text, row.Limits.Least, row.Limits.Most);
+    };
+    const auto two = Split<2>(value.Text, ',');
+    const auto three = Split<3>(value.Text, ',');
+    const auto time = two ? number((*two)[0]) : three ? number((*three)[0]) : std::nullopt;
+    const auto field = two ? number((*two)[1]) : three ? number((*three)[1]) : std::nullopt;
+    const auto error = three ? number((*three)[2]) : std::nullopt;
+    if (!time || !field || (three && !error)) {
         return texts::FieldsNotTwoNumbers(value.Text);
     }
     TDelimitedFields fields;
     fields.TimeField = static_cast<std::int32_t>(*time);
     fields.ValueField = static_cast<std::int32_t>(*field);
+    fields.ErrorField = error ? static_cast<std::int32_t>(*error) : 0;
     state.Options.Fields = fields;
     return {};
 }
@@ -188,12 +195,14 @@ constexpr TOptionRow Rows[] = {
      .Help = "number of leading lines to ignore (default {default})",
      .Default = DefaultEdit7},
     {.Name = "--fields",
-     .ValueName = "T,F",
+     .ValueName = "T,F[,E]",
      .Kind = TValueKind::Text,
      .Take = TakeFields,
      .Help = "read the time from field T and the value from field F (from 1) of\n"
              "each line instead of the positions; fields are separated by runs\n"
-             "of blanks and tabs, or by each --delimiter C (one byte, ',' or ';')",
+             "of blanks and tabs, or by each --delimiter C (one byte, ',' or ';');\n"
+             "E: each value's error sigma, weighting the Lomb-Scargle, refit and\n"
+             "window by 1 / sigma^2 (a zero, negative or unreadable sigma is M5)",
      .Limits = {1, LargestInt32}},
     {.Name = "--delimiter",
      .ValueName = "C",

@@ -59,7 +59,7 @@ inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t le
            std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
-    return "--fields needs two field numbers T,F counted from 1, not " + Quoted(value);
+    return "--fields needs two field numbers T,F or three T,F,E counted from 1, not " + Quoted(value);
 }
 inline std::string DelimiterNotOneByte(std::string_view value) {
     return "the delimiter must be one byte, not " + Quoted(value);

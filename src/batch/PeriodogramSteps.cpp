@@ -52,6 +52,15 @@ void FillByPeriod(TSeries& series, const TFrequencyGrid& grid, std::span<const d
     }
 }
 
+// 1 / sigma^2 of each point, or empty without an error field.
+std::vector<double> Weights(const TWorkData& data) {
+    std::vector<double> weights(data.Errors.size());
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        weights[j] = 1 / (data.Errors[j] * data.Errors[j]);
+    }
+    return weights;
+}
+
 TPrewhitening Periodogram(const TScanMethod& method, const TWorkData& data, const TFrequencyGrid& grid,
                           const TChainSettings& settings) {
     const TBatchOptions& options = settings.Options;
@@ -59,7 +68,8 @@ TPrewhitening Periodogram(const TScanMethod& method, const TWorkData& data, cons
     prewhitening.Components = options.Components;
     prewhitening.Bootstrap = {options.Bootstrap, options.Seed, settings.Threads};
     prewhitening.Threads = settings.Threads;
-    return Prewhiten(method, data.Series1.XValues(), data.Series1.YValues(), {}, grid, prewhitening);
+    return Prewhiten(method, data.Series1.XValues(), data.Series1.YValues(), Weights(data), grid,
+                     prewhitening);
 }
 
 } // namespace
@@ -81,7 +91,8 @@ void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFil
 
 const TSeries* SamplingWindow(TWorkData& data, const TChainSettings& settings) {
     const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data);
-    FillByPeriod(data.Series2, grid, SpectralWindow(data.Series1.XValues(), {}, grid, settings.Threads));
+    FillByPeriod(data.Series2, grid,
+                 SpectralWindow(data.Series1.XValues(), Weights(data), grid, settings.Threads));
     return &data.Series2;
 }
 

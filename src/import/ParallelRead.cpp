@@ -48,6 +48,7 @@ struct alignas(64) TBlock {
     TBlockStop Stop = TBlockStop::None;
     std::vector<double> Times;
     std::vector<double> Values;
+    std::vector<double> Errors; // where the rule reads an error field
     std::string_view FirstTimeText;
     std::size_t FirstLineLength = 0;
     // The last line handled: the stopping line, or the last one read.
@@ -63,6 +64,7 @@ struct alignas(64) TBlock {
         Stop = TBlockStop::None;
         Times.clear();
         Values.clear();
+        Errors.clear();
         OpenStart = nullptr;
     }
 };
@@ -152,6 +154,9 @@ void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char 
         const bool decrease = !block.Times.empty() && values.Time < block.Times.back();
         block.Times.push_back(values.Time);
         block.Values.push_back(values.Value);
+        if (rule.ReadsErrors()) {
+            block.Errors.push_back(values.Error);
+        }
         if (decrease) {
             block.Stop = TBlockStop::Decrease;
             return;
@@ -171,7 +176,8 @@ void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char 
 template <class TRule> class TOrderedPass {
   public:
     TOrderedPass(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize)
-        : FData(data), FFill(data), FRule(rule), FSeparator(separator), FFileSize(fileSize) {}
+        : FData(data), FFill(data, rule.ReadsErrors()), FRule(rule), FSeparator(separator),
+          FFileSize(fileSize) {}
 
     // A line read whole, outside the blocks: the one that ran across windows. False when it
     // ended the reading.
@@ -183,7 +189,7 @@ template <class TRule> class TOrderedPass {
             return false;
         }
         SizeOnce(line.size());
-        if (!FFill.Accept(values.Time, values.Value)) {
+        if (!FFill.Accept(values.Time, values.Value, values.Error)) {
             summary = FFill.TimeDecreased(messages, values.TimeText);
             return false;
         }
@@ -196,7 +202,7 @@ template <class TRule> class TOrderedPass {
         const std::size_t count = block.Times.size();
         if (count != 0) {
             SizeOnce(block.FirstLineLength);
-            if (!FFill.Accept(block.Times[0], block.Values[0])) {
+            if (!FFill.Accept(block.Times[0], block.Values[0], ErrorOf(block, 0))) {
                 FRule.NoteLineRead(FData.State, block.FirstLineLength);
                 summary = FFill.TimeDecreased(messages, block.FirstTimeText);
                 return false;
@@ -204,7 +210,8 @@ template <class TRule> class TOrderedPass {
             FFirstLine = false;
             const std::size_t inOrder = block.Stop == TBlockStop::Decrease ? count - 1 : count;
             if (inOrder > 1) {
-                FFill.AcceptInOrder(block.Times.data() + 1, block.Values.data() + 1, inOrder - 1);
+                FFill.AcceptInOrder(block.Times.data() + 1, block.Values.data() + 1,
+                                    block.Errors.empty() ? nullptr : block.Errors.data() + 1, inOrder - 1);
             }
         }
         if (block.OwnsLines && (count != 0 || block.Stop == TBlockStop::BadLine)) {
@@ -212,7 +219,7 @@ template <class TRule> class TOrderedPass {
         }
         switch (block.Stop) {
         case TBlockStop::Decrease:
-            (void)FFill.Accept(block.Times[count - 1], block.Values[count - 1]);
+            (void)FFill.Accept(block.Times[count - 1], block.Values[count - 1], ErrorOf(block, count - 1));
             summary = FFill.TimeDecreased(messages, block.LastTimeText);
             return false;
         case TBlockStop::BadLine:
@@ -229,6 +236,10 @@ template <class TRule> class TOrderedPass {
     }
 
   private:
+    static double ErrorOf(const TBlock& block, std::size_t i) {
+        return block.Errors.empty() ? 0 : block.Errors[i];
+    }
+
     void SizeOnce(std::size_t lineLength) {
         if (!FSized) {
             FSized = true;

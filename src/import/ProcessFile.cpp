@@ -67,7 +67,7 @@ std::int32_t SkipCount(const std::string& box) {
 template <class TRule>
 TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t fileSize, const TRule& rule,
                         char decimalSeparator, TMessageSink& messages) {
-    TSeriesFill fill(data);
+    TSeriesFill fill(data, rule.ReadsErrors());
     bool firstLine = true;
     while (!reader.AtEnd()) {
         std::string_view line;
@@ -83,7 +83,7 @@ TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t file
                 if (firstLine) {
                     fill.PreSize(fileSize, line.size());
                 }
-                accepted = fill.Accept(values.Time, values.Value);
+                accepted = fill.Accept(values.Time, values.Value, values.Error);
             }
         } catch (const TFileChangedError&) {
             throw;
@@ -145,6 +145,7 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
     // Cleared whenever it holds any point: a lone point of an earlier reading must not be
     // mixed into this one.
     data.Series1.Clear();
+    data.Errors.clear();
     const std::int32_t skip = SkipCount(boxes.Edit7);
     // An estimate of the series' size that proves too large is given back when the reading
     // ends, however it ends.

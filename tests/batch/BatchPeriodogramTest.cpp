@@ -142,6 +142,43 @@ TEST_F(BatchPeriodogram, WindowStandsWhereTheSamplingRepeats) {
     EXPECT_NEAR(std::stod(lines.back().substr(lines.back().find('\t') + 1)), 0, 0.1);     // period 2
 }
 
+// A third field weighs each value by 1 / sigma^2: the good half's small errors narrow the fit's.
+// A zero sigma stops the reading there (M5, status 4) with the points before it.
+TEST_F(BatchPeriodogram, ErrorsWeighAndABadSigmaIsM5) {
+    std::mt19937_64 random(8);
+    std::normal_distribution<double> noise;
+    const std::string path = (FScratch / "with_errors.txt").string();
+    {
+        std::ofstream out(path);
+        out.precision(17);
+        for (int j = 0; j < 300; ++j) {
+            const double t = 0.05 * j;
+            const double sigma = j < 150 ? 0.05 : 1.0;
+            out << t << ' ' << std::sin(2 * std::numbers::pi * t / 1.3) + sigma * noise(random) << ' '
+                << sigma << '\n';
+        }
+    }
+    const auto fitError = [&](const char* fields) {
+        const TRunResult run = Run({"--summary", "--format", "csv", "--fields", fields, "--method",
+                                    "lomb-scargle", "--scan", "0.5:3:500", path});
+        EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+        return std::stod(Rows(run.Out).at(0).at("fit_amplitude_error"));
+    };
+    EXPECT_LT(fitError("1,2,3") * 3, fitError("1,2"));
+
+    {
+        std::ofstream out(path, std::ios::app);
+        out << "16 0.5 0\n17 0.5 1\n";
+    }
+    const TRunResult run = Run({"--summary", "--format", "csv", "--fields", "1,2,3", "--method",
+                                "lomb-scargle", "--scan", "0.5:3:500", path});
+    EXPECT_EQ(run.ExitStatus, 4);
+    const auto rows = Rows(run.Out); // the first line of the row: the note's lines follow in its quotes
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].at("reading"), "M5");
+    EXPECT_EQ(rows[0].at("points"), "300");
+}
+
 // Usage errors exit 2 with one sentence naming what was wrong.
 TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
     struct TCase {

@@ -76,7 +76,7 @@ TEST(Bootstrap, SameShareOnAnyNumberOfThreads) {
 // Nyquist factor 0.2 (50 frequencies, up to a tenth of the mean sampling rate) to keep the
 // 200,000 scans affordable; the share does not depend on the grid.
 TEST(Bootstrap, CalibratedOnWhiteNoise) {
-    const std::size_t series = testing::Sanitized ? 40 : 1000;
+    const std::size_t series = testing::ReducedRun ? 40 : 1000;
     std::atomic<std::size_t> below{0};
     const TLombScargleMethod method;
     ForEachIndex(series, 0, [&](std::size_t s) {
@@ -91,7 +91,7 @@ TEST(Bootstrap, CalibratedOnWhiteNoise) {
     });
     const double share = static_cast<double>(below) / static_cast<double>(series);
     RecordProperty("share_below_0.01", std::to_string(share));
-    if (testing::Sanitized) {
+    if (testing::ReducedRun) {
         EXPECT_LE(share, 0.1);
     } else {
         EXPECT_GE(share, 0.003);

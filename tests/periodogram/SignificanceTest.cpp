@@ -43,7 +43,7 @@ TEST(Baluev, AgreesWithAstropy) {
 // points with exponential gaps on the automatic grid, fap < 0.01 in 0.3 % to 1.6 % of them
 // (astropy: 1.1 %).
 TEST(Baluev, CalibratedOnWhiteNoise) {
-    const std::size_t series = testing::Sanitized ? 100 : 1000;
+    const std::size_t series = testing::ReducedRun ? 100 : 1000;
     std::atomic<std::size_t> below{0};
     ForEachIndex(series, 0, [&](std::size_t s) {
         TDraws draws(1000 + s);
@@ -58,7 +58,7 @@ TEST(Baluev, CalibratedOnWhiteNoise) {
     });
     const double share = static_cast<double>(below) / static_cast<double>(series);
     RecordProperty("share_below_0.01", std::to_string(share));
-    if (testing::Sanitized) {
+    if (testing::ReducedRun) {
         EXPECT_LE(share, 0.05); // a hundred series tell only a gross fault
     } else {
         EXPECT_GE(share, 0.003);

@@ -9,10 +9,11 @@
 
 namespace zeltrovan::testing {
 
-#ifdef ZELTROVAN_SANITIZED
-constexpr bool Sanitized = true;
+// Under the sanitizers or an emulator: fewer simulated series, looser bounds to match.
+#ifdef ZELTROVAN_REDUCED_RUN
+constexpr bool ReducedRun = true;
 #else
-constexpr bool Sanitized = false;
+constexpr bool ReducedRun = false;
 #endif
 
 // Seeded draws that repeat on every platform: uniform from the portable generator, normal by

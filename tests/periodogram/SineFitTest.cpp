@@ -20,7 +20,7 @@ using testing::TDraws;
 // fitted one in 60-76 % of cases (68 % for a normal error), and likewise the amplitude and the
 // phase at t = 0, some units of time before the run's middle.
 TEST(SineFit, ErrorsCoverTheTruthAsOften) {
-    const std::size_t cases = testing::Sanitized ? 100 : 500;
+    const std::size_t cases = testing::ReducedRun ? 100 : 500;
     std::atomic<std::size_t> periodCovered{0}, amplitudeCovered{0}, phaseCovered{0}, converged{0};
     ForEachIndex(cases, 0, [&](std::size_t c) {
         TDraws draws(5000 + c);
@@ -55,8 +55,8 @@ TEST(SineFit, ErrorsCoverTheTruthAsOften) {
     RecordProperty("period_covered", std::to_string(share(periodCovered)));
     RecordProperty("amplitude_covered", std::to_string(share(amplitudeCovered)));
     RecordProperty("phase_covered", std::to_string(share(phaseCovered)));
-    const double low = testing::Sanitized ? 0.5 : 0.6;
-    const double high = testing::Sanitized ? 0.86 : 0.76;
+    const double low = testing::ReducedRun ? 0.5 : 0.6;
+    const double high = testing::ReducedRun ? 0.86 : 0.76;
     EXPECT_GE(share(periodCovered), low);
     EXPECT_LE(share(periodCovered), high);
     EXPECT_GE(share(amplitudeCovered), low);
