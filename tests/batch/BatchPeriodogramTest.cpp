@@ -103,8 +103,8 @@ TEST_F(BatchPeriodogram, PrewhiteningRowsCarryTheFitAndItsSignificance) {
         << rows[1].at("note");
 }
 
-// The same seed gives the same fap_bootstrap; the text output of the
-// Lomb–Scargle spectrum stays period<TAB>amplitude.
+// The same seed gives the same fap_bootstrap; the text output of the Lomb–Scargle spectrum stays
+// period<TAB>amplitude, and CSV adds each bar's power.
 TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
     const std::string data = TwoSines();
     const std::vector<std::string> args = {"--summary", "--format",     "csv",    "--fields",  "1,2",
@@ -122,6 +122,26 @@ TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
     ASSERT_EQ(lines.size(), 300U);
     EXPECT_EQ(lines.front().substr(0, 4), "0.5\t");
     EXPECT_EQ(lines.back().substr(0, 2), "3\t");
+
+    const TRunResult csv =
+        Run({"--format", "csv", "--fields", "1,2", "--method", "lomb-scargle", "--scan", "0.5:3:300", data});
+    ASSERT_EQ(csv.ExitStatus, 0) << csv.Err;
+    const auto bars = Rows(csv.Out);
+    ASSERT_EQ(bars.size(), 300U);
+    double highest = 0;
+    std::string highestPeriod;
+    for (std::size_t k = 0; k < bars.size(); ++k) {
+        EXPECT_EQ(bars[k].at("amplitude"),
+                  CsvFields(lines[k])[0].substr(CsvFields(lines[k])[0].find('\t') + 1));
+        const double power = std::stod(bars[k].at("power"));
+        EXPECT_GE(power, 0);
+        EXPECT_LE(power, 1);
+        if (power > highest) {
+            highest = power;
+            highestPeriod = bars[k].at("period");
+        }
+    }
+    EXPECT_NEAR(std::stod(highestPeriod), 1, 0.01); // the strongest sine's bar has the most power
 }
 
 // The window: 1 where the sampling repeats. Readings at whole times have it at every whole
