@@ -1,15 +1,12 @@
 #pragma once
 
-#include "analysis/WideScan.h"
+#include "analysis/WideKernelTable.h"
 
 #include <cstddef>
 
 // The wide scan's inner loop, shared by its kernels: each kernel file instantiates it with the
 // instruction set it is built for.
 namespace zeltrovan {
-
-// Intervals side by side in the vector loops.
-inline constexpr std::size_t WideLanes = 16;
 
 // A run of `count` rotations for WideLanes intervals, from (cos, sin) on; the
 // terms w sin and w cos of period m land in tile[m][lane]. Written for the vectoriser:
@@ -45,14 +42,9 @@ RotateRunBody(double* __restrict cosine, double* __restrict sine, const double* 
     }
 }
 
-using TWideRunKernel = void (*)(double*, double*, const double*, const double*, const double*, std::size_t,
-                                double (*)[WideLanes], double (*)[WideLanes]);
-
-// The loop for the target's baseline instruction set, and the kernel for a choice of
-// BestWideKernel's (the plain one where the choice does not run here).
+// The loop for the target's baseline instruction set, the first row of every platform's table.
 void RotateRunPlain(double* cosine, double* sine, const double* stepCos, const double* stepSin,
                     const double* weight, std::size_t count, double (*sinTile)[WideLanes],
                     double (*cosTile)[WideLanes]);
-TWideRunKernel WideRunKernel(TWideKernel kernel) noexcept;
 
 } // namespace zeltrovan

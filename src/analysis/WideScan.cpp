@@ -245,7 +245,7 @@ TWidePeriods ListedPeriods(std::vector<double> periods) {
 
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
                                              const TWidePeriods& periods, unsigned threads,
-                                             TWideKernel kernel) {
+                                             const TWideKernel& kernel) {
     TWideSums sums;
     const std::size_t count = periods.Periods.size();
     sums.Sin.assign(count, 0.0);
@@ -260,7 +260,7 @@ std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std:
     const std::size_t unit = periods.EvenFrequencies ? UnitPeriods : 16;
     InParallel(count, unit, threads, [&](std::size_t first, std::size_t last) {
         if (periods.EvenFrequencies) {
-            RotatedUnit(intervals, periods, first, last, WideRunKernel(kernel), sums);
+            RotatedUnit(intervals, periods, first, last, kernel.Run, sums);
         } else {
             ExactUnit(intervals, periods, first, last, sums);
         }

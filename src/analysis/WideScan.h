@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/WideKernelTable.h"
 #include "model/MessageSink.h"
 #include "model/Outcome.h"
 #include "model/WorkData.h"
@@ -29,11 +30,6 @@ TWidePeriods EvenFrequencyPeriods(double from, double to, std::uint32_t count);
 // Positive periods in any order, sorted.
 TWidePeriods ListedPeriods(std::vector<double> periods);
 
-// The rotation loops: plain (the vectoriser's baseline for the target) or with AVX2 and FMA,
-// which only an x86-64 processor reporting both runs.
-enum class TWideKernel { Plain, Avx2Fma };
-TWideKernel BestWideKernel() noexcept;
-
 // Per trial period the sums of w sin(6.28318 tn / T) and w cos(6.28318 tn / T) over the
 // intervals of the scan (w = residual times the interval's length), from which the eight
 // phases' correlation sums follow.
@@ -50,7 +46,7 @@ struct TWideSums {
 // overflow, sine arguments of 2^50 or more.
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
                                              const TWidePeriods& periods, unsigned threads,
-                                             TWideKernel kernel);
+                                             const TWideKernel& kernel);
 
 // The spectrum action over the wide scan's periods instead of the 21 around a central
 // period: the same checks, phases, best sums and amplitudes, into Series2.

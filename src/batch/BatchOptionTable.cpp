@@ -1,6 +1,7 @@
 #include "batch/BatchOptionTable.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
 
 #include <array>
@@ -98,6 +99,9 @@ std::string TakeScan(TParseState& state, const TOptionRow& row, const TOptionVal
     if (!from || !to) {
         return texts::ScanPeriodNotPositive(value.Text);
     }
+    if (!PeriodWithinBounds(*from) || !PeriodWithinBounds(*to)) {
+        return texts::ScanPeriodsOutOfBounds(value.Text, PeriodBoundsText);
+    }
     if (!(*from < *to)) {
         return texts::ScanFromNotBelowTo(value.Text);
     }
@@ -192,7 +196,7 @@ constexpr TOptionRow Rows[] = {
      .ValueName = "T",
      .Kind = TValueKind::Text,
      .Take = TakeBox<&TImportBoxes::Edit7>,
-     .Help = "number of leading lines to ignore (default {default})",
+     .Help = "number of leading lines to ignore, a whole number (default {default})",
      .Default = DefaultEdit7},
     {.Name = "--fields",
      .ValueName = "T,F[,E]",
@@ -200,9 +204,11 @@ constexpr TOptionRow Rows[] = {
      .Take = TakeFields,
      .Help = "read the time from field T and the value from field F (from 1) of\n"
              "each line instead of the positions; fields are separated by runs\n"
-             "of blanks and tabs, or by each --delimiter C (one byte, ',' or ';');\n"
-             "E: each value's error sigma, weighting the Lomb-Scargle, refit and\n"
-             "window by 1 / sigma^2 (a zero, negative or unreadable sigma is M5)",
+             "of blanks and tabs, or by each --delimiter C (one byte, ',' or ';';\n"
+             "not a line end, a digit, '+', '-', '.', 'e', 'E' or the decimal\n"
+             "separator); E: each value's error sigma, weighting the Lomb-Scargle,\n"
+             "refit and window by 1 / sigma^2 (a zero, negative or unreadable\n"
+             "sigma is M5)",
      .Limits = {1, LargestInt32}},
     {.Name = "--delimiter",
      .ValueName = "C",
@@ -224,15 +230,17 @@ constexpr TOptionRow Rows[] = {
              s.Options.Edit1 = v.Text;
              return std::string();
          },
-     .Help = "central period of the spectrum (default {default})",
+     .Help = "central period of the spectrum (default {default}); not zero, its\n"
+             "magnitude from {periods}, beyond which the scan overflows",
      .Default = DefaultEdit1},
     {.Name = "--scan",
      .ValueName = "FROM:TO:COUNT",
      .Kind = TValueKind::Text,
      .Take = TakeScan,
      .Help = "the spectrum at COUNT periods from FROM to TO (FROM < TO, both\n"
-             "positive, '.' as decimal point), evenly spaced in frequency,\n"
-             "instead of the 21 around the central period; COUNT up to {most}\n"
+             "from {periods}, '.' as decimal point), evenly spaced in\n"
+             "frequency, instead of the 21 around the central period;\n"
+             "COUNT up to {most}\n"
              "(auto or auto:S:Q: astropy's automatic grid from each file's span\n"
              "and sampling, S samples per peak, Nyquist factor Q, default 5:5)",
      .Limits = {1, LargestScanCount}},
@@ -240,7 +248,8 @@ constexpr TOptionRow Rows[] = {
      .ValueName = "FILE",
      .Kind = TValueKind::Text,
      .Take = TakeFileName<&TBatchOptions::ScanPeriodsFile, texts::EmptyPeriodsName>,
-     .Help = "the spectrum at the periods listed in FILE, one a line"},
+     .Help = "the spectrum at the periods listed in FILE, one a line, each from\n"
+             "{periods}"},
     {.Name = "--decimal-separator",
      .ValueName = "C",
      .Kind = TValueKind::Text,
@@ -341,6 +350,15 @@ constexpr TOptionRow Rows[] = {
      .Kind = TValueKind::Text,
      .Take = TakeFileName<&TBatchOptions::FilesFrom, texts::EmptyListName>,
      .Help = "more data files, one path a line; - reads the list from stdin"},
+    {.Name = "--null",
+     .ShortName = "-0",
+     .Kind = TValueKind::None,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue&) {
+             s.Options.NullSeparated = true;
+             return std::string();
+         },
+     .Help = "the names in the list end with NUL bytes (find -print0)"},
     {.Name = "--slice",
      .ValueName = "K/N",
      .Kind = TValueKind::Text,
@@ -370,15 +388,21 @@ constexpr TOptionRow Rows[] = {
              s.Options.Format = *format;
              return std::string();
          },
-     .Help = "tsv (default, no header), csv (with a header line) or json (JSON\n"
-             "Lines: an object a point or row, then {\"messages\":[...],\"status\":N})"},
+     .Help = "tsv (default, no header; a text's tab, line feed, carriage return\n"
+             "and backslash as \\t \\n \\r \\\\), csv (with a header line) or json\n"
+             "(JSON Lines: an object a point or row, then\n"
+             "{\"messages\":[...],\"status\":N}; a byte of a text that is not UTF-8\n"
+             "as \\udcXX, Python's surrogateescape)"},
     {.Name = "--output",
      .ValueName = "FILE",
      .Kind = TValueKind::Text,
      .Take = TakeFileName<&TBatchOptions::OutputFile, texts::EmptyOutputName>,
-     .Help = "write there instead of standard output; the file appears only\n"
-             "when the result is complete"},
+     .Help = "write there instead of standard output, checked before anything\n"
+             "is read; a file appears only when the result is complete and keeps\n"
+             "the mode and owner of the one it replaces; a device, a FIFO or -\n"
+             "(standard output) is written through"},
     {.Name = "--version",
+     .ShortName = "-V",
      .Kind = TValueKind::None,
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue&) {
@@ -387,6 +411,7 @@ constexpr TOptionRow Rows[] = {
          },
      .Help = "print the program's name and version and exit"},
     {.Name = "--help",
+     .ShortName = "-h",
      .Kind = TValueKind::None,
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue&) {
@@ -405,6 +430,7 @@ std::string Filled(std::string_view text, const TOptionRow& row) {
     const std::pair<std::string_view, std::string> fields[] = {
         {"{default}", std::string(row.Default)},
         {"{most}", std::to_string(row.Limits.Most)},
+        {"{periods}", std::string(PeriodBoundsText)},
     };
     std::string filled;
     while (!text.empty()) {
@@ -433,7 +459,7 @@ std::span<const TOptionRow> OptionTable() {
 
 const TOptionRow* FindOption(std::string_view name) {
     for (const TOptionRow& row : Rows) {
-        if (row.Name == name) {
+        if (row.Name == name || (!row.ShortName.empty() && row.ShortName == name)) {
             return &row;
         }
     }
@@ -455,7 +481,8 @@ std::string TakeOption(TParseState& state, const TOptionRow& row, std::string_vi
 std::string OptionHelp() {
     std::string help;
     for (const TOptionRow& row : Rows) {
-        std::string head = "  " + std::string(row.Name);
+        std::string head =
+            "  " + (row.ShortName.empty() ? "" : std::string(row.ShortName) + ", ") + std::string(row.Name);
         if (!row.ValueName.empty()) {
             head += ' ';
             head += row.ValueName;

@@ -43,9 +43,11 @@ using TOptionHandler = std::string (*)(TParseState& state, const TOptionRow& row
 
 // One option: its name, the name of its value in --help (empty for a flag), what it takes,
 // what stores it, its help lines and its limits. In Help, '\n' starts a new line of the
-// description, and {default} and {most} stand for Default and Limits.Most.
+// description, {default} and {most} stand for Default and Limits.Most, and {periods} for the
+// bounds of a period. ShortName is a one-letter name that means the same, or empty.
 struct TOptionRow {
     std::string_view Name;
+    std::string_view ShortName{};
     std::string_view ValueName{};
     TValueKind Kind;
     TOptionHandler Take;
@@ -57,7 +59,7 @@ struct TOptionRow {
 // Every option, in the order --help lists them.
 std::span<const TOptionRow> OptionTable();
 
-// The row of name, or nullptr when no option has that name.
+// The row of name (long or short), or nullptr when no option has that name.
 const TOptionRow* FindOption(std::string_view name);
 
 // Hands value to the row's handler after the checks its kind asks for; returns the problem,

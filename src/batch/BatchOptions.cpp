@@ -2,6 +2,7 @@
 
 #include "batch/BatchOptionTable.h"
 #include "batch/BatchTexts.h"
+#include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
 
 #include <cmath>
@@ -17,7 +18,19 @@ std::string Conflicts(TParseState& state) {
         if (!options.Fields) {
             return std::string(texts::DelimiterWithoutFields);
         }
+        if (std::string problem = DelimiterProblem(*state.Delimiter, options.DecimalSeparator);
+            !problem.empty()) {
+            return problem;
+        }
         options.Fields->Delimiter = *state.Delimiter;
+    }
+    // The decimal separator may come after these on the command line.
+    if (std::string problem = CentralPeriodProblem(options.Edit1, options.DecimalSeparator);
+        !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = SkipProblem(options.Boxes.Edit7); !problem.empty()) {
+        return problem;
     }
     if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);

@@ -60,6 +60,7 @@ struct TBatchOptions {
     std::vector<std::string> Files;
     // A file holding more data file names, one a line; "-" is standard input.
     std::optional<std::string> FilesFrom;
+    bool NullSeparated = false; // the list's names end with NUL bytes, not line ends
     // One row a file instead of the points; also whenever more than one file is named.
     bool Summary = false;
     unsigned Jobs = 0; // 0: the CPUs the process may use
@@ -95,8 +96,7 @@ using TParsedCommandLine = std::variant<TBatchOptions, THelpRequest, TVersionReq
 // --decimal-separator gives one.
 TParsedCommandLine ParseBatchArguments(std::span<const std::string_view> args, char defaultSeparator);
 
-// The text of --help, also shown after a command-line error; its option lines come from the
-// option table.
+// The text of --help; its option lines come from the option table.
 std::string BatchUsage();
 
 } // namespace zeltrovan::batch

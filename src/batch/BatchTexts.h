@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,10 +27,10 @@ inline constexpr std::string_view UsageEnd =
     "A progress bar is drawn on standard error when it is a terminal.\n"
     "\n"
     "Exit status: 0 the stage completed; 1 a step stopped with its message; 2 a command-line\n"
-    "error; 3 a failure, whose description is on standard error; 4 the stage completed, but the\n"
-    "reading stopped early at a time that decreased (M4) or a line that did not convert (M5),\n"
-    "whose message is on standard error. With many files: 0 when every file's status was 0,\n"
-    "otherwise the largest of them.\n";
+    "error; 3 a failure, whose description is on standard error, a write error among them; 4 the\n"
+    "stage completed, but the reading stopped early at a time that decreased (M4) or a line that\n"
+    "did not convert (M5), whose message is on standard error. With many files the most serious\n"
+    "of the files' statuses: 3 over 1 over 4 over 0.\n";
 
 inline std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -96,6 +97,53 @@ inline std::string CannotRead(std::string_view what, std::string_view file, std:
 inline std::string CannotWriteOutput(std::string_view file, std::string_view reason) {
     return "cannot write the output file " + Quoted(file) + ": " + std::string(reason);
 }
+inline std::string OutputNamesAFolder(std::string_view file) {
+    return "the output file " + Quoted(file) + " names a folder: give the name of a file";
+}
+inline std::string OutputIsInput(std::string_view file, std::string_view what, std::string_view input) {
+    return "the output file " + Quoted(file) + " is the " + std::string(what) + " " + Quoted(input) +
+           ": it would be replaced";
+}
+inline std::string CannotWriteStandardOutput(std::string_view reason) {
+    return "cannot write to standard output: " + std::string(reason);
+}
+inline std::string ListNameTooLong(std::string_view list, std::size_t number) {
+    return "name " + std::to_string(number) + " of the file list " + Quoted(list) + " is longer than " +
+           std::to_string(PATH_MAX - 1) + " bytes, the longest path there can be";
+}
+inline std::string ListNameHoldsNul(std::string_view list, std::size_t number) {
+    return "line " + std::to_string(number) + " of the file list " + Quoted(list) +
+           " holds a NUL byte: a list of NUL-separated names needs --null";
+}
+inline std::string ListNameEmpty(std::string_view list, std::size_t number) {
+    return "name " + std::to_string(number) + " of the file list " + Quoted(list) + " is empty";
+}
+inline std::string CentralPeriodOutOfBounds(std::string_view value, std::string_view bounds) {
+    return "the central period must not be zero and its magnitude must be from " + std::string(bounds) +
+           ", not " + Quoted(value);
+}
+inline std::string ScanPeriodsOutOfBounds(std::string_view value, std::string_view bounds) {
+    return "the periods of --scan must be from " + std::string(bounds) + ": " + Quoted(value);
+}
+inline std::string PeriodsFileLineOutOfBounds(std::string_view file, std::size_t line,
+                                              std::string_view bounds) {
+    return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
+           " is not a period from " + std::string(bounds);
+}
+inline std::string SkipNotWhole(std::string_view value) {
+    return "--skip needs a whole number of lines, not " + Quoted(value);
+}
+inline std::string DelimiterIsDecimalSeparator(char delimiter) {
+    return "the delimiter cannot be " + Quoted(std::string(1, delimiter)) + ", the decimal separator";
+}
+inline std::string DelimiterInNumbers(char delimiter) {
+    return "the delimiter cannot be " + Quoted(std::string(1, delimiter)) + ": numbers hold it";
+}
+inline constexpr std::string_view DelimiterEndsLines = "the delimiter cannot be a line end";
+// After a usage error's one line, in place of the whole usage text.
+inline constexpr std::string_view TryHelp = "Try 'zeltrovan-batch --help' for more information.";
+inline constexpr std::string_view StandardInputClosed = "standard input is closed";
+inline constexpr std::string_view DataFile = "data file";
 inline constexpr std::string_view FileList = "file list";
 inline constexpr std::string_view PeriodsFile = "periods file";
 inline constexpr std::string_view EmptyFileName = "the data file name is empty";
@@ -122,7 +170,6 @@ inline std::string AutoScanNotTwoNumbers(std::string_view value) {
     return "--scan " + Quoted(value) +
            " is not auto or auto:S:Q with S samples per peak and Nyquist factor Q, both positive";
 }
-inline constexpr std::string_view PointsNotWritten = "the points could not be written";
 // Every line the program writes of its own starts with its name.
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 

@@ -4,17 +4,19 @@
 #include "batch/BatchInputs.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
+#include "batch/DescriptorStream.h"
 #include "batch/FileChain.h"
 #include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
+#include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
 #include "output/PointWriter.h"
 #include "output/TextFormat.h"
 
+#include <exception>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace zeltrovan::batch {
@@ -84,19 +86,52 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
             names.Third = "power";
         }
         WritePoints(*result.Produced, out, options.Format, names, settings.Threads, power);
-        out.flush();
-        if (!out) {
-            err << texts::LinePrefix << texts::PointsNotWritten << '\n';
-            return ExitFailure;
-        }
     }
     TTextFormatRules(options.Format).Finish(out, written, status);
     return status;
 }
 
+// Where the result would destroy an input: the output file is one of the data files, the
+// file list or the periods file, by whatever name. The problem, or an empty text.
+std::string InputReplaced(const TBatchOptions& options, const std::vector<std::string>& files,
+                          const TFileIdentity& output) {
+    const auto isOutput = [&](const std::string& name) { return IdentityOf(name) == output; };
+    const std::string& outputName = *options.OutputFile;
+    for (const std::string& file : files) {
+        if (isOutput(file)) {
+            return texts::OutputIsInput(outputName, texts::DataFile, file);
+        }
+    }
+    if (options.FilesFrom && *options.FilesFrom != "-" && isOutput(*options.FilesFrom)) {
+        return texts::OutputIsInput(outputName, texts::FileList, *options.FilesFrom);
+    }
+    if (options.ScanPeriodsFile && isOutput(*options.ScanPeriodsFile)) {
+        return texts::OutputIsInput(outputName, texts::PeriodsFile, *options.ScanPeriodsFile);
+    }
+    return {};
+}
+
+// The status of a run that wrote to out: a failed write makes it a failure.
+int AfterWriting(std::ostream& out, std::ostream& err, int status) {
+    out.flush();
+    if (!out) {
+        err << texts::LinePrefix << texts::CannotWriteStandardOutput(WriteFailureReason(out)) << '\n';
+        return ExitFailure;
+    }
+    return status;
+}
+
 int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, const TBatchConsole& console) {
-    std::istringstream noInput;
-    const TDataFiles files = DataFiles(options, console.In != nullptr ? *console.In : noInput);
+    // The target is looked at before anything is read: a wrong name fails at once.
+    std::optional<TAtomicOutput> outputFile;
+    if (options.OutputFile && *options.OutputFile != "-") {
+        outputFile.emplace(*options.OutputFile);
+        if (!outputFile->IsOpen()) {
+            err << texts::LinePrefix << outputFile->Problem() << '\n';
+            return outputFile->NamesNoFile() ? ExitUsage : ExitFailure;
+        }
+    }
+    const TDataFiles files = DataFiles(options, console.In);
     if (!files.Problem.empty()) {
         err << texts::LinePrefix << files.Problem << '\n';
         return ExitUsage;
@@ -106,13 +141,11 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
         err << texts::LinePrefix << periods.Problem << '\n';
         return ExitUsage;
     }
-
-    std::optional<TAtomicOutput> outputFile;
-    if (options.OutputFile) {
-        outputFile.emplace(*options.OutputFile);
-        if (!outputFile->IsOpen()) {
-            err << texts::LinePrefix << outputFile->Problem() << '\n';
-            return ExitFailure;
+    if (outputFile && outputFile->Replaced()) {
+        const std::string problem = InputReplaced(options, files.Files, *outputFile->Replaced());
+        if (!problem.empty()) {
+            err << texts::LinePrefix << problem << '\n';
+            return ExitUsage;
         }
     }
     std::ostream& target = outputFile ? outputFile->Stream() : out;
@@ -125,8 +158,11 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     TTerminalProgress progress(err, console.ErrIsTerminal);
     const int status = summary ? RunSummary(settings, files.Files, jobs, target, progress)
                                : RunSingle(settings, files.Files.front(), target, err, progress);
+    if (!outputFile) {
+        return AfterWriting(out, err, status);
+    }
     // A single file's failure leaves no result file; a summary's rows are its result.
-    if (outputFile && (summary || status != ExitFailure) && !outputFile->Commit()) {
+    if ((summary || status != ExitFailure) && !outputFile->Commit()) {
         err << texts::LinePrefix << outputFile->Problem() << '\n';
         return ExitFailure;
     }
@@ -140,17 +176,24 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
     const TParsedCommandLine parsed = ParseBatchArguments(args, defaultSeparator);
     if (std::holds_alternative<THelpRequest>(parsed)) {
         out << BatchUsage();
-        return ExitCompleted;
+        return AfterWriting(out, err, ExitCompleted);
     }
     if (std::holds_alternative<TVersionRequest>(parsed)) {
         out << "zeltrovan-batch (" << ProgramName << ") " << ProgramVersion << '\n';
-        return ExitCompleted;
+        return AfterWriting(out, err, ExitCompleted);
     }
     if (const auto* usageError = std::get_if<TUsageError>(&parsed)) {
-        err << texts::LinePrefix << usageError->Problem << "\n\n" << BatchUsage();
+        err << texts::LinePrefix << usageError->Problem << '\n' << texts::TryHelp << '\n';
         return ExitUsage;
     }
-    return Run(std::get<TBatchOptions>(parsed), out, err, console);
+    // Each file's failures are its own status; this is for those of the run itself, such as
+    // memory running out while the file list is read.
+    try {
+        return Run(std::get<TBatchOptions>(parsed), out, err, console);
+    } catch (const std::exception& failure) {
+        err << ErrorReportText(failure.what()) << '\n';
+        return ExitFailure;
+    }
 }
 
 } // namespace zeltrovan::batch

@@ -173,7 +173,7 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
         for (const TRow& row : rows.Rows) {
             writer.Write(row);
         }
-        status = std::max(status, rows.Status);
+        status = MoreSerious(status, rows.Status);
     };
     work.Waiting = [&](std::size_t made) { progress.FilesDone(made, files.size()); };
     RunOrdered(work, static_cast<unsigned>(std::max(jobs, 1u)));

@@ -1,31 +1,8 @@
 #include "output/TextFormat.h"
 
+#include "output/TextEscapes.h"
+
 namespace zeltrovan {
-
-namespace {
-
-void AppendTsvText(std::string& line, std::string_view text) {
-    for (const char c : text) {
-        line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-    }
-}
-
-void AppendCsvText(std::string& line, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        line += text;
-        return;
-    }
-    line += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            line += '"';
-        }
-        line += c;
-    }
-    line += '"';
-}
-
-} // namespace
 
 std::string TTextFormatRules::Header(std::span<const std::string_view> names) const {
     if (FFormat != TTextFormat::Csv) {
@@ -93,32 +70,6 @@ void TTextFormatRules::Finish(std::ostream& out, std::span<const std::string> me
     }
     line += "],\"status\":" + std::to_string(status) + "}\n";
     out << line;
-}
-
-std::string JsonString(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (byte < 0x20) {
-            constexpr char Hex[] = "0123456789abcdef";
-            quoted += "\\u00";
-            quoted += Hex[byte >> 4];
-            quoted += Hex[byte & 15];
-        } else {
-            quoted += c;
-        }
-    }
-    quoted += '"';
-    return quoted;
 }
 
 } // namespace zeltrovan

@@ -43,8 +43,7 @@ class TTextFormatRules {
         return PutSeventeenDigits(at, value);
     }
     void AppendNumber(std::string& line, double value) const;
-    // Tsv turns tabs and line ends into blanks, Csv quotes a text holding a comma, a quote or a
-    // line end, JSON writes a string.
+    // A text escaped as TextEscapes.h says for the format, so that a reader gets its bytes back.
     void AppendText(std::string& line, std::string_view text) const;
     // A field with no value: empty, or null in JSON.
     std::string_view Absent() const noexcept;
@@ -56,8 +55,5 @@ class TTextFormatRules {
   private:
     TTextFormat FFormat;
 };
-
-// A text as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
 
 } // namespace zeltrovan

@@ -103,17 +103,19 @@ TEST(WideScan, EvenPeriodsRunFromFirstToLastAndThreadsDoNotChangeABit) {
     const TWorkData data = RandomSeries(7, 5000, 0.0);
     const auto x = data.Series5.XValues();
     const auto& r = data.State.Residuals;
-    const auto plain = WideCorrelationSums(x, r, periods, 1, TWideKernel::Plain);
+    const std::span<const TWideKernel> kernels = WideKernels();
+    ASSERT_TRUE(kernels.front().Runs());
+    const auto plain = WideCorrelationSums(x, r, periods, 1, kernels.front());
     ASSERT_TRUE(plain);
-    std::vector<TWideKernel> kernels = {TWideKernel::Plain};
-    if (BestWideKernel() == TWideKernel::Avx2Fma) {
-        kernels.push_back(TWideKernel::Avx2Fma);
-    }
     double largest = 0;
     for (std::size_t k = 0; k < plain->Sin.size(); ++k) {
         largest = std::max({largest, std::fabs(plain->Sin[k]), std::fabs(plain->Cos[k])});
     }
-    for (const TWideKernel kernel : kernels) {
+    for (const TWideKernel& kernel : kernels) {
+        if (!kernel.Runs()) {
+            continue;
+        }
+        SCOPED_TRACE(kernel.Name);
         const auto one = WideCorrelationSums(x, r, periods, 1, kernel);
         const auto many = WideCorrelationSums(x, r, periods, 7, kernel);
         ASSERT_TRUE(one && many);

@@ -21,7 +21,8 @@ std::string ProblemOf(std::vector<std::string_view> args) {
 
 // The lines --help gives the row: from its name to the next option's.
 std::string HelpOf(const std::string& help, const TOptionRow& row) {
-    std::string head = "\n  " + std::string(row.Name);
+    std::string head =
+        "\n  " + (row.ShortName.empty() ? "" : std::string(row.ShortName) + ", ") + std::string(row.Name);
     if (!row.ValueName.empty()) {
         head += " " + std::string(row.ValueName);
     }
@@ -38,6 +39,10 @@ TEST(BatchOptionTable, EveryRowStandsInTheHelpWithItsDefaultAndLimits) {
     std::set<std::string_view> names;
     for (const TOptionRow& row : OptionTable()) {
         EXPECT_TRUE(names.insert(row.Name).second) << row.Name << " is in the table twice";
+        if (!row.ShortName.empty()) {
+            EXPECT_TRUE(names.insert(row.ShortName).second) << row.ShortName << " is in the table twice";
+            EXPECT_EQ(FindOption(row.ShortName), &row);
+        }
         const std::string own = HelpOf(help, row);
         ASSERT_FALSE(own.empty()) << row.Name;
         if (!row.Default.empty()) {
@@ -51,7 +56,7 @@ TEST(BatchOptionTable, EveryRowStandsInTheHelpWithItsDefaultAndLimits) {
             EXPECT_EQ(own.substr(end + 1, 25), std::string(25, ' ')) << own;
         }
     }
-    for (const char* placeholder : {"{default}", "{most}"}) {
+    for (const char* placeholder : {"{default}", "{most}", "{periods}"}) {
         EXPECT_EQ(help.find(placeholder), std::string::npos) << placeholder;
     }
     EXPECT_NE(help.find("COUNT up to 10000000\n"), std::string::npos);
@@ -62,6 +67,10 @@ TEST(BatchOptionTable, FlagsRefuseAValueAndTheOthersNeedOne) {
         const std::string name(row.Name);
         if (row.Kind == TValueKind::None) {
             EXPECT_EQ(ProblemOf({name + "=x", "f"}), texts::OptionTakesNoValue(name));
+            if (!row.ShortName.empty()) {
+                const std::string shortName(row.ShortName);
+                EXPECT_EQ(ProblemOf({shortName + "=x", "f"}), texts::OptionTakesNoValue(shortName));
+            }
         } else {
             EXPECT_EQ(ProblemOf({"f", name}), texts::OptionNeedsValue(name));
         }
