@@ -125,8 +125,9 @@ TEST(ZechmeisterKurster, PowerAndAmplitudeMatchTheLiteralEvaluation) {
         for (const TFrequencyGrid& grid : {AutoFrequencyGrid(t, {}), ListedFrequencyGrid(listed)}) {
             SCOPED_TRACE(std::string(sampling.Name) + (grid.Even ? ", even grid" : ", listed frequencies"));
             const TLombScargle fast = ZechmeisterKursterPeriodogram(t, y, weights, grid, 3);
-            // Every fifth frequency of an even grid (every 25th in a reduced run).
-            const std::size_t stride = (grid.Even ? 5 : 1) * (testing::ReducedRun ? 5 : 1);
+            // Every fifth frequency of an even grid (every 25th in a reduced run); every listed
+            // one, the injected sine's among them.
+            const std::size_t stride = grid.Even ? (testing::ReducedRun ? 25 : 5) : 1;
             std::vector<std::pair<std::size_t, TOraclePoint>> literal;
             for (std::size_t k = 0; k < grid.Frequencies.size(); k += stride) {
                 literal.emplace_back(k, LiteralLombScargle(t, y, sigma, grid.Frequencies[k]));
