@@ -1,6 +1,7 @@
 #include "batch/FileChain.h"
 
 #include "analysis/Actions.h"
+#include "analysis/AnalysisMessages.h"
 #include "batch/BatchTexts.h"
 #include "batch/PeriodogramSteps.h"
 #include "batch/PlainLines.h"
@@ -54,7 +55,15 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (options.Stage == TBatchStage::Import) {
         return &data.Series1;
     }
-    // The window and the Lomb–Scargle work on the values as read.
+    // The window and the Lomb–Scargle work on the values as read, two points at least, as the
+    // derivative asks.
+    const bool onValues =
+        options.Stage == TBatchStage::Window ||
+        (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle);
+    if (onValues && !data.Series1.HoldsData()) {
+        messages.ShowMessage(std::string(FileNotProcessed));
+        return nullptr;
+    }
     if (options.Stage == TBatchStage::Window) {
         return SamplingWindow(data, settings);
     }

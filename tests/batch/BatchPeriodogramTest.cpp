@@ -199,6 +199,21 @@ TEST_F(BatchPeriodogram, ErrorsWeighAndABadSigmaIsM5) {
     EXPECT_EQ(rows[0].at("points"), "300");
 }
 
+// A single point stops the Lomb–Scargle and the window where it stops the derivative: status 1
+// with the chain's own message.
+TEST_F(BatchPeriodogram, OnePointStopsAsTheChainDoes) {
+    const std::string path = (FScratch / "one_point.txt").string();
+    std::ofstream(path) << "1 5\n";
+    const TRunResult chain = Run({"--fields", "1,2", path});
+    ASSERT_EQ(chain.ExitStatus, 1);
+    for (const char* stage : {"spectrum", "window"}) {
+        const TRunResult run = Run({"--fields", "1,2", "--method", "lomb-scargle", "--stage", stage, path});
+        EXPECT_EQ(run.ExitStatus, 1) << stage;
+        EXPECT_EQ(run.Err, chain.Err) << stage;
+        EXPECT_EQ(run.Out, "") << stage;
+    }
+}
+
 // Usage errors exit 2 with one sentence naming what was wrong.
 TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
     struct TCase {
