@@ -20,6 +20,9 @@ inline constexpr std::string_view UsageStart =
     "  the largest amplitude), status (the file's exit status alone), note (the message that\n"
     "  stopped it or the failure's description).\n"
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
+    "With --method, --bootstrap or --components the rows also carry, between best_amplitude and\n"
+    "status, component, power, fap, fap_bootstrap, snr, fit_period, fit_period_error,\n"
+    "fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error, one row a component.\n"
     "\n";
 // After the option lines, which the option table makes.
 inline constexpr std::string_view UsageEnd =
