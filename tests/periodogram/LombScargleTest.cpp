@@ -126,12 +126,16 @@ TEST(ZechmeisterKurster, PowerAndAmplitudeMatchTheLiteralEvaluation) {
             SCOPED_TRACE(std::string(sampling.Name) + (grid.Even ? ", even grid" : ", listed frequencies"));
             const TLombScargle fast = ZechmeisterKursterPeriodogram(t, y, weights, grid, 3);
             // Every fifth frequency of an even grid (every 25th in a reduced run); every listed
-            // one, the injected sine's among them.
+            // one.
             const std::size_t stride = grid.Even ? (testing::ReducedRun ? 25 : 5) : 1;
             std::vector<std::pair<std::size_t, TOraclePoint>> literal;
             for (std::size_t k = 0; k < grid.Frequencies.size(); k += stride) {
                 literal.emplace_back(k, LiteralLombScargle(t, y, sigma, grid.Frequencies[k]));
             }
+            // The highest peak too, which gives the check its scale.
+            const auto peak = static_cast<std::size_t>(
+                std::max_element(fast.Power.begin(), fast.Power.end()) - fast.Power.begin());
+            literal.emplace_back(peak, LiteralLombScargle(t, y, sigma, grid.Frequencies[peak]));
             long double largestPower = 0, largestAmplitude = 0;
             std::size_t unconditioned = 0;
             for (const auto& [k, p] : literal) {
