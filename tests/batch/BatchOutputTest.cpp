@@ -254,7 +254,9 @@ TEST_F(BatchOutput, TheResultIsSyncedBeforeItsRenameAndItsFolderAfter) {
     std::istringstream lines(ReadFile(calls));
     for (std::string line; std::getline(lines, line);) {
         const std::size_t call = line.find_first_not_of("0123456789 ");
-        order.push_back(line.substr(call, line.find('(') - call));
+        const std::string name = line.substr(call, line.find('(') - call);
+        // aarch64 has no rename system call: its C library renames through renameat.
+        order.push_back(name.starts_with("rename") ? "rename" : name);
     }
     const std::vector<std::string> expected = {"fsync", "rename", "fsync"};
     EXPECT_EQ(order, expected) << ReadFile(calls);
