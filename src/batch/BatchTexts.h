@@ -23,6 +23,9 @@ inline constexpr std::string_view UsageStart =
     "With --method, --bootstrap or --components the rows also carry, between best_amplitude and\n"
     "status, component, power, fap, fap_bootstrap, snr, fit_period, fit_period_error,\n"
     "fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error, one row a component.\n"
+    "A FILE of - is standard input; it, a FIFO and a pipe (such as <(zcat data.gz)) are read as\n"
+    "a stream: as they come, serially, with no size taken at the start to read up to. A file\n"
+    "that begins as gzip does (data.txt.gz) is read inflated.\n"
     "\n";
 // After the option lines, which the option table makes.
 inline constexpr std::string_view UsageEnd =
@@ -44,6 +47,12 @@ inline std::string SeparatorNotOneCharacter(std::string_view value) {
 }
 inline std::string UnknownStage(std::string_view value) {
     return "unknown stage " + Quoted(value);
+}
+inline std::string UnknownLineEnds(std::string_view value) {
+    return "the line ends must be cr or any, not " + Quoted(value);
+}
+inline std::string UnknownDigits(std::string_view value) {
+    return "the digits must be shortest or 17, not " + Quoted(value);
 }
 inline std::string UnknownFormat(std::string_view value) {
     return "the format must be tsv, csv or json, not " + Quoted(value);
@@ -177,6 +186,13 @@ inline std::string AutoScanNotTwoNumbers(std::string_view value) {
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+inline constexpr std::string_view StandardInputTwice =
+    "standard input cannot give both the file list (--files-from -) and a data file (-)";
+
+inline constexpr std::string_view LineFeedHint =
+    "the first line holds a line feed: lines that end in a line feed alone are read with "
+    "--line-ends any";
+
 inline std::string OtherSeparatorHint(char otherSeparator) {
     return "the first data line reads with '" + std::string(1, otherSeparator) +
            "' as decimal separator: try --decimal-separator '" + std::string(1, otherSeparator) + "'";

@@ -123,12 +123,17 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         readOptions.Progress = progress;
         // One thread a file where files run side by side; the reading chooses otherwise.
         readOptions.Threads = settings.Threads == 1 ? 1 : 0;
+        readOptions.Streams = true;
+        readOptions.FixedLineEnds = options.LineEnds;
         shown.Last.clear();
         const TReadSummary reading =
             ProcessDataFile(data, options.Boxes, options.DecimalSeparator, shown, readOptions);
         result.ReadEnd = reading.End;
         result.OtherSeparatorReads = reading.OtherSeparatorReads;
         result.Points = data.Series1.Count();
+        if (reading.FirstLineHoldsLineFeed) {
+            ownLines.ShowMessage(std::string(texts::LineFeedHint));
+        }
         if (reading.OtherSeparatorReads) {
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));
         }

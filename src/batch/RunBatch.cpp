@@ -85,9 +85,9 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
             power.assign(byFrequency.rbegin(), byFrequency.rend()); // the bars run by ascending period
             names.Third = "power";
         }
-        WritePoints(*result.Produced, out, options.Format, names, settings.Threads, power);
+        WritePoints(*result.Produced, out, {options.Format, options.Digits}, names, settings.Threads, power);
     }
-    TTextFormatRules(options.Format).Finish(out, written, status);
+    TTextFormatRules(options.Format, options.Digits).Finish(out, written, status);
     return status;
 }
 

@@ -44,7 +44,7 @@ TSignalCleanup::TSignalCleanup(const std::string& path) {
     Watching.store(true);
     struct sigaction action {};
     action.sa_handler = RemoveWatchedAndRaise;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
     sigemptyset(&action.sa_mask);
     for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
         if (::sigaction(EndingSignals[i], nullptr, &Previous[i]) == 0 && Previous[i].sa_handler != SIG_IGN) {

@@ -58,9 +58,8 @@ void FormatPoints(std::span<const double> xs, std::span<const double> ys, std::s
 
 } // namespace
 
-void WritePoints(const TSeries& series, std::ostream& out, TTextFormat format, const TPointNames& names,
-                 unsigned threads, std::span<const double> third) {
-    const TTextFormatRules rules(format);
+void WritePoints(const TSeries& series, std::ostream& out, const TTextFormatRules& rules,
+                 const TPointNames& names, unsigned threads, std::span<const double> third) {
     const std::string_view columns[] = {names.X, names.Y, names.Third};
     out << rules.Header(std::span<const std::string_view>(columns, third.empty() ? 2 : 3));
     const TLineFrame frame = FrameOf(rules, names);
