@@ -13,14 +13,16 @@ CORE = {"numtext", "model"}
 MAY_INCLUDE = {
     "numtext": set(),
     "model": set(),
+    "nufft": {"model"},
     "import": CORE,
-    "analysis": CORE,
+    "analysis": CORE | {"nufft"},
     "output": CORE,
-    "batch": CORE | {"import", "analysis", "output"},
-    "ui": CORE | {"import", "analysis", "output"},
-    "app": CORE | {"import", "analysis", "output", "batch", "ui"},
+    "periodogram": CORE | {"nufft", "analysis"},
+    "batch": CORE | {"nufft", "import", "analysis", "output", "periodogram"},
+    "ui": CORE | {"nufft", "import", "analysis", "output"},
+    "app": CORE | {"nufft", "import", "analysis", "output", "periodogram", "batch", "ui"},
     # The Python module binds the batch tool's chain, never the window.
-    "python": CORE | {"import", "analysis", "output", "batch"},
+    "python": CORE | {"nufft", "import", "analysis", "output", "periodogram", "batch"},
 }
 # Where the window's toolkit may be used.
 QT_ALLOWED = {"ui", "app"}

@@ -11,12 +11,18 @@ namespace zeltrovan::batch {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TBatchStage>, 5> StageNames{{
+constexpr std::array<std::pair<std::string_view, TBatchStage>, 6> StageNames{{
     {"import", TBatchStage::Import},
     {"derivative", TBatchStage::Derivative},
     {"sigma", TBatchStage::Sigma},
     {"offset", TBatchStage::Offset},
     {"spectrum", TBatchStage::Spectrum},
+    {"window", TBatchStage::Window},
+}};
+
+constexpr std::array<std::pair<std::string_view, TBatchMethod>, 2> MethodNames{{
+    {"derivative", TBatchMethod::Derivative},
+    {"lomb-scargle", TBatchMethod::LombScargle},
 }};
 
 constexpr std::array<std::pair<std::string_view, TTextFormat>, 3> FormatNames{{
@@ -74,7 +80,26 @@ std::optional<std::array<std::string_view, Count>> Split(std::string_view text, 
     return pieces;
 }
 
+// auto, or auto:S:Q with S samples per peak and Nyquist factor Q.
+std::string TakeAutoScan(TParseState& state, const TOptionValue& value) {
+    TAutoGridRule rule;
+    if (value.Text != "auto") {
+        const auto pieces = Split<3>(value.Text, ':');
+        const std::optional<double> samples = pieces ? PositivePeriod((*pieces)[1]) : std::nullopt;
+        const std::optional<double> nyquist = pieces ? PositivePeriod((*pieces)[2]) : std::nullopt;
+        if (!samples || !nyquist) {
+            return texts::AutoScanNotTwoNumbers(value.Text);
+        }
+        rule = {*samples, *nyquist};
+    }
+    state.Options.AutoScan = rule;
+    return {};
+}
+
 std::string TakeScan(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
+    if (value.Text == "auto" || value.Text.starts_with("auto:")) {
+        return TakeAutoScan(state, value);
+    }
     const auto pieces = Split<3>(value.Text, ':');
     if (!pieces) {
         return texts::ScanNotThreeValues(value.Text);
@@ -98,16 +123,23 @@ std::string TakeScan(TParseState& state, const TOptionRow& row, const TOptionVal
     return {};
 }
 
+// T,F or T,F,E: time, value and error fields.
 std::string TakeFields(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
-    const auto pieces = Split<2>(value.Text, ',');
-    const auto time = pieces ? WholeNumber((*pieces)[0], row.Limits.Least, row.Limits.Most) : std::nullopt;
-    const auto field = pieces ? WholeNumber((*pieces)[1], row.Limits.Least, row.Limits.Most) : std::nullopt;
-    if (!time || !field) {
+    const auto number = [&](std::string_view text) {
+        return WholeNumber(text, row.Limits.Least, row.Limits.Most);
+    };
+    const auto two = Split<2>(value.Text, ',');
+    const auto three = Split<3>(value.Text, ',');
+    const auto time = two ? number((*two)[0]) : three ? number((*three)[0]) : std::nullopt;
+    const auto field = two ? number((*two)[1]) : three ? number((*three)[1]) : std::nullopt;
+    const auto error = three ? number((*three)[2]) : std::nullopt;
+    if (!time || !field || (three && !error)) {
         return texts::FieldsNotTwoNumbers(value.Text);
     }
     TDelimitedFields fields;
     fields.TimeField = static_cast<std::int32_t>(*time);
     fields.ValueField = static_cast<std::int32_t>(*field);
+    fields.ErrorField = error ? static_cast<std::int32_t>(*error) : 0;
     state.Options.Fields = fields;
     return {};
 }
@@ -177,14 +209,16 @@ constexpr TOptionRow Rows[] = {
      .Help = "number of leading lines to ignore, a whole number (default {default})",
      .Default = DefaultEdit7},
     {.Name = "--fields",
-     .ValueName = "T,F",
+     .ValueName = "T,F[,E]",
      .Kind = TValueKind::Text,
      .Take = TakeFields,
      .Help = "read the time from field T and the value from field F (from 1) of\n"
              "each line instead of the positions; fields are separated by runs\n"
              "of blanks and tabs, or by each --delimiter C (one byte, ',' or ';';\n"
              "not a line end, a digit, '+', '-', '.', 'e', 'E' or the decimal\n"
-             "separator)",
+             "separator); E: each value's error sigma, weighting the Lomb-Scargle,\n"
+             "refit and window by 1 / sigma^2 (a zero, negative or unreadable\n"
+             "sigma is M5)",
      .Limits = {1, LargestInt32}},
     {.Name = "--line-ends",
      .ValueName = "ENDS",
@@ -231,7 +265,9 @@ constexpr TOptionRow Rows[] = {
      .Help = "the spectrum at COUNT periods from FROM to TO (FROM < TO, both\n"
              "from {periods}, '.' as decimal point), evenly spaced in\n"
              "frequency, instead of the 21 around the central period;\n"
-             "COUNT up to {most}",
+             "COUNT up to {most}\n"
+             "(auto or auto:S:Q: astropy's automatic grid from each file's span\n"
+             "and sampling, S samples per peak, Nyquist factor Q, default 5:5)",
      .Limits = {1, LargestScanCount}},
     {.Name = "--scan-periods",
      .ValueName = "FILE",
@@ -263,7 +299,69 @@ constexpr TOptionRow Rows[] = {
              s.Options.Stage = *stage;
              return std::string();
          },
-     .Help = "import, derivative, sigma, offset or spectrum (default spectrum)"},
+     .Help = "import, derivative, sigma, offset or spectrum (default spectrum);\n"
+             "window: the amplitude spectrum of the sampling alone on the\n"
+             "spectrum's grid, to tell aliases from signals"},
+    {.Name = "--method",
+     .ValueName = "METHOD",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<TBatchMethod> method = Named(MethodNames, v.Text);
+             if (!method) {
+                 return texts::UnknownMethod(v.Text);
+             }
+             s.Options.Method = *method;
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "derivative (default: derivative, three-sigma filter, offset\n"
+             "removal, eight-phase scan) or lomb-scargle (the generalized\n"
+             "Lomb-Scargle of the values as read, on the automatic grid unless\n"
+             "--scan says otherwise); either adds to each summary row the\n"
+             "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993,\n"
+             "over 201 grid frequencies of the residuals' spectrum) and the\n"
+             "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
+             "fit_amplitude, fit_phase (radians at t = 0) and their errors"},
+    {.Name = "--bootstrap",
+     .ValueName = "N",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Bootstrap = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "fap_bootstrap: the share of N permutations of the values over the\n"
+             "times whose best peak reaches the observed one",
+     .Limits = {1, 1'000'000}},
+    {.Name = "--seed",
+     .ValueName = "S",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Seed = v.Number;
+             return std::string();
+         },
+     .Help = "seed of the bootstrap's permutations (default {default}): the same\n"
+             "seed gives the same fap_bootstrap on any machine",
+     .Limits = {0, std::numeric_limits<std::int64_t>::max()},
+     .Default = "20090101"},
+    {.Name = "--components",
+     .ValueName = "K",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Components = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "prewhitening: up to K components, each found in the spectrum of\n"
+             "the values less every earlier one (all refitted together), one\n"
+             "summary row each (column component); it stops early, with a note,\n"
+             "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
+             "derivative method)",
+     .Limits = {1, LargestComponents}},
     {.Name = "--summary",
      .Kind = TValueKind::None,
      .Take =

@@ -33,7 +33,7 @@ std::string Conflicts(TParseState& state) {
     if (std::string problem = SkipProblem(options.Boxes.Edit7); !problem.empty()) {
         return problem;
     }
-    if (options.Scan && options.ScanPeriodsFile) {
+    if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);
     }
     if (options.Files.empty() && !options.FilesFrom) {

@@ -4,6 +4,8 @@
 #include "import/ImportBoxes.h"
 #include "import/ReadOptions.h"
 #include "output/TextFormat.h"
+#include "periodogram/Bootstrap.h"
+#include "periodogram/FrequencyGrid.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +18,15 @@
 namespace zeltrovan::batch {
 
 // The chain's steps in the order of the window's buttons; a run stops after the named one.
-enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum };
+// Window is the spectral window of the sampling on the spectrum's grid instead of a spectrum.
+enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum, Window };
+
+// How the spectrum is found: the window's chain (derivative, three-sigma filter, offset
+// removal, the eight-phase scan) or the generalized Lomb–Scargle of the values as read.
+enum class TBatchMethod : std::uint8_t { Derivative, LombScargle };
+
+// The most components --components asks prewhitening for.
+inline constexpr std::uint64_t LargestComponents = 100;
 
 // COUNT trial periods from From to To, evenly spaced in frequency.
 struct TScanRange {
@@ -63,6 +73,15 @@ struct TBatchOptions {
     std::optional<TSlice> Slice;
     std::optional<TScanRange> Scan;
     std::optional<std::string> ScanPeriodsFile;
+    // --scan auto[:S:Q]: the automatic grid from each file's span and sampling.
+    std::optional<TAutoGridRule> AutoScan;
+    TBatchMethod Method = TBatchMethod::Derivative;
+    // Set by --method, --bootstrap or --components: summary rows then carry the peak's
+    // significance and refit, one row a component. Without them the rows stay as they were.
+    bool Periodogram = false;
+    std::uint32_t Bootstrap = 0; // permutations; 0: no fap_bootstrap
+    std::uint64_t Seed = DefaultBootstrapSeed;
+    std::uint32_t Components = 1;
 };
 
 struct THelpRequest {};

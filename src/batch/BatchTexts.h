@@ -20,6 +20,9 @@ inline constexpr std::string_view UsageStart =
     "  the largest amplitude), status (the file's exit status alone), note (the message that\n"
     "  stopped it or the failure's description).\n"
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
+    "With --method, --bootstrap or --components the rows also carry, between best_amplitude and\n"
+    "status, component, power, fap, fap_bootstrap, snr, fit_period, fit_period_error,\n"
+    "fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error, one row a component.\n"
     "A FILE of - is standard input; it, a FIFO and a pipe (such as <(zcat data.gz)) are read as\n"
     "a stream: as they come, serially, with no size taken at the start to read up to. A file\n"
     "that begins as gzip does (data.txt.gz) is read inflated.\n"
@@ -69,7 +72,7 @@ inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t le
            std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
-    return "--fields needs two field numbers T,F counted from 1, not " + Quoted(value);
+    return "--fields needs two field numbers T,F or three T,F,E counted from 1, not " + Quoted(value);
 }
 inline std::string DelimiterNotOneByte(std::string_view value) {
     return "the delimiter must be one byte, not " + Quoted(value);
@@ -163,6 +166,22 @@ inline constexpr std::string_view NoFileNamed = "no data file named";
 inline constexpr std::string_view NoFileInList = "the file list names no data file";
 inline constexpr std::string_view DelimiterWithoutFields = "--delimiter needs --fields: it separates fields";
 inline constexpr std::string_view TwoScans = "--scan and --scan-periods cannot be given together";
+inline std::string PrewhiteningStoppedByFap(std::size_t found) {
+    return "prewhitening stopped after " + std::to_string(found) +
+           " component(s): the next peak's false-alarm probability was 0.01 or more";
+}
+inline std::string PrewhiteningStoppedBySnr(std::size_t found) {
+    return "prewhitening stopped after " + std::to_string(found) +
+           " component(s): the next peak's S/N was below 4";
+}
+inline constexpr std::string_view FitNotConverged = "the least-squares refit did not converge";
+inline std::string UnknownMethod(std::string_view value) {
+    return "unknown method " + Quoted(value) + ": derivative or lomb-scargle";
+}
+inline std::string AutoScanNotTwoNumbers(std::string_view value) {
+    return "--scan " + Quoted(value) +
+           " is not auto or auto:S:Q with S samples per peak and Nyquist factor Q, both positive";
+}
 // Every line the program writes of its own starts with its name.
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 

@@ -1,7 +1,9 @@
 #include "batch/FileChain.h"
 
 #include "analysis/Actions.h"
+#include "analysis/AnalysisMessages.h"
 #include "batch/BatchTexts.h"
+#include "batch/PeriodogramSteps.h"
 #include "batch/PlainLines.h"
 #include "import/FieldRules.h"
 #include "import/ProcessFile.h"
@@ -53,6 +55,21 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (options.Stage == TBatchStage::Import) {
         return &data.Series1;
     }
+    // The window and the Lomb–Scargle work on the values as read, two points at least, as the
+    // derivative asks.
+    const bool onValues =
+        options.Stage == TBatchStage::Window ||
+        (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle);
+    if (onValues && !data.Series1.HoldsData()) {
+        messages.ShowMessage(std::string(FileNotProcessed));
+        return nullptr;
+    }
+    if (options.Stage == TBatchStage::Window) {
+        return SamplingWindow(data, settings);
+    }
+    if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle) {
+        return LombScargleSpectrum(data, settings, result);
+    }
     if (Button5Click(data, separator, messages) == TOutcome::Stopped) {
         return nullptr;
     }
@@ -81,6 +98,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
         return nullptr;
     }
     result.Best = BestBar(data.Series2);
+    if (options.Periodogram) {
+        DerivativePeriodogram(data, settings, result);
+    }
     return &data.Series2;
 }
 

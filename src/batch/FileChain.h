@@ -5,6 +5,7 @@
 #include "import/ReadOptions.h"
 #include "model/MessageSink.h"
 #include "model/WorkData.h"
+#include "periodogram/Prewhitening.h"
 
 #include <cstddef>
 #include <optional>
@@ -59,6 +60,9 @@ struct TFileResult {
     // failure's description (status 3).
     std::string Note;
     const TSeries* Produced = nullptr; // the last stage's series, when it completed
+    // The components, significance and refit when the options ask for them (--method,
+    // --bootstrap, --components) and the spectrum was reached.
+    std::optional<TPrewhitening> Periodogram;
 };
 
 // Runs the window's actions on the data file at path (opened as given, relative to the

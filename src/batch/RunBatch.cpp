@@ -51,6 +51,8 @@ TPointNames PointNames(TBatchStage stage) {
         return {"time", "value"};
     case TBatchStage::Spectrum:
         return {"period", "amplitude"};
+    case TBatchStage::Window:
+        return {"period", "window"};
     case TBatchStage::Derivative:
     case TBatchStage::Sigma:
     case TBatchStage::Offset:
@@ -74,8 +76,16 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
         written.push_back(result.Note);
     }
     if (result.Produced != nullptr) {
-        WritePoints(*result.Produced, out, {options.Format, options.Digits}, PointNames(options.Stage),
-                    settings.Threads);
+        // The Lomb–Scargle's power beside each bar in CSV and JSON; the text keeps two columns.
+        std::vector<double> power;
+        TPointNames names = PointNames(options.Stage);
+        if (result.Periodogram && options.Stage == TBatchStage::Spectrum &&
+            options.Format != TTextFormat::Tsv) {
+            const std::vector<double>& byFrequency = result.Periodogram->Spectrum.Power;
+            power.assign(byFrequency.rbegin(), byFrequency.rend()); // the bars run by ascending period
+            names.Third = "power";
+        }
+        WritePoints(*result.Produced, out, {options.Format, options.Digits}, names, settings.Threads, power);
     }
     TTextFormatRules(options.Format, options.Digits).Finish(out, written, status);
     return status;

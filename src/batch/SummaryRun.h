@@ -11,10 +11,12 @@
 
 namespace zeltrovan::batch {
 
-// The names of a summary row's fields, in their order.
-std::vector<std::string> SummaryColumns();
+// The names of a summary row's fields, in their order; with the periodogram's columns when it
+// ran (--method, --bootstrap, --components).
+std::vector<std::string> SummaryColumns(bool periodogram = false);
 
-// One file's summary row, a field for each column, and the file's exit status alone.
+// A summary row, a field for each column, and its file's exit status alone. A file has one
+// row, or one a component found when the periodogram ran.
 struct TSummaryRow {
     std::vector<TRecordField> Fields;
     int Status = ExitCompleted;
@@ -27,7 +29,7 @@ class TSummaryRows {
     // While waiting for the next row: done of total files have finished. An exception thrown
     // here ends the run, once the files already started have finished, and comes out of it.
     virtual void FilesDone(std::size_t done, std::size_t total) = 0;
-    // Each row, in the order of the files.
+    // Each row, in the order of the files (a file's components in their order).
     virtual void Take(TSummaryRow row) = 0;
 };
 

@@ -20,8 +20,12 @@ struct TLineValues {
     bool Converted = false;
     double Time = 0;
     double Value = 0;
+    double Error = 0; // sigma, where the rule reads an error field
     std::string_view TimeText;
 };
+
+// The least error sigma a line may give: its weight 1 / sigma^2 stays a finite double.
+inline constexpr double SmallestError = 1e-150;
 
 // The separator that a file written in the other common convention uses, or 0.
 constexpr char OtherSeparator(char decimalSeparator) noexcept {
@@ -57,6 +61,8 @@ class TFixedColumns {
         values.Value = value.Value;
         return values;
     }
+
+    static constexpr bool ReadsErrors() noexcept { return false; }
 
     void NoteLineRead(TWorkState& state, std::size_t length) const noexcept {
         if (FTimeToEnd) {
@@ -107,7 +113,8 @@ class TDelimitedColumns {
     TLineValues Convert(std::string_view line, char separator) const noexcept {
         std::string_view timeText;
         std::string_view valueText;
-        if (!Cut(line, timeText, valueText)) {
+        std::string_view errorText;
+        if (!Cut(line, timeText, valueText, errorText)) {
             return {};
         }
         TLineValues values;
@@ -120,8 +127,16 @@ class TDelimitedColumns {
         values.Converted = static_cast<bool>(value);
         values.Time = time.Value;
         values.Value = value.Value;
+        if (values.Converted && ReadsErrors()) {
+            const auto error = ParseFraction(Unquoted(errorText), separator);
+            // Below SmallestError the weight 1 / sigma^2 would not be a number.
+            values.Converted = static_cast<bool>(error) && error.Value >= SmallestError;
+            values.Error = error.Value;
+        }
         return values;
     }
+
+    bool ReadsErrors() const noexcept { return FFields.ErrorField != 0; }
 
     void NoteLineRead(TWorkState&, std::size_t) const noexcept {}
 
@@ -146,11 +161,12 @@ class TDelimitedColumns {
         }
     }
 
-    // The two fields as they stand; false when the line has fewer fields than asked.
-    bool Cut(std::string_view line, std::string_view& timeText, std::string_view& valueText) const noexcept {
-        const std::int32_t last =
-            FFields.TimeField > FFields.ValueField ? FFields.TimeField : FFields.ValueField;
-        if (FFields.TimeField < 1 || FFields.ValueField < 1) {
+    // The fields as they stand; false when the line has fewer fields than asked.
+    bool Cut(std::string_view line, std::string_view& timeText, std::string_view& valueText,
+             std::string_view& errorText) const noexcept {
+        std::int32_t last = FFields.TimeField > FFields.ValueField ? FFields.TimeField : FFields.ValueField;
+        last = FFields.ErrorField > last ? FFields.ErrorField : last;
+        if (FFields.TimeField < 1 || FFields.ValueField < 1 || FFields.ErrorField < 0) {
             return false;
         }
         const char* p = line.data();
@@ -172,6 +188,9 @@ class TDelimitedColumns {
             }
             if (field == FFields.ValueField) {
                 valueText = text;
+            }
+            if (field == FFields.ErrorField) {
+                errorText = text;
             }
             if (field == last) {
                 return true;

@@ -18,7 +18,8 @@ namespace zeltrovan {
 template <class TRule> class TLineRules {
   public:
     TLineRules(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize) noexcept
-        : FData(data), FFill(data), FRule(rule), FSeparator(separator), FFileSize(fileSize) {}
+        : FData(data), FFill(data, rule.ReadsErrors()), FRule(rule), FSeparator(separator),
+          FFileSize(fileSize) {}
 
     // One whole line; false when it ended the reading, and summary then says how.
     bool Line(std::string_view line, TMessageSink& messages, TReadSummary& summary) {
@@ -28,17 +29,19 @@ template <class TRule> class TLineRules {
             summary = BadLine(line, messages);
             return false;
         }
-        return Point(values.Time, values.Value, line.size(), values.TimeText, messages, summary);
+        return Point(values.Time, values.Value, values.Error, line.size(), values.TimeText, messages,
+                     summary);
     }
 
-    // The point of a converted line of lineLength bytes whose time field is timeText.
-    bool Point(double time, double value, std::size_t lineLength, std::string_view timeText,
+    // The point of a converted line of lineLength bytes whose time field is timeText; error is
+    // its sigma where the rule reads one.
+    bool Point(double time, double value, double error, std::size_t lineLength, std::string_view timeText,
                TMessageSink& messages, TReadSummary& summary) {
         if (!FSized) {
             FSized = true;
             FFill.PreSize(FFileSize, lineLength);
         }
-        if (!FFill.Accept(time, value)) {
+        if (!FFill.Accept(time, value, error)) {
             summary = FFill.TimeDecreased(messages, timeText);
             return false;
         }
@@ -46,9 +49,10 @@ template <class TRule> class TLineRules {
         return true;
     }
 
-    // Points of converted lines known to be in order, none below the last accepted time.
-    void PointsInOrder(const double* times, const double* values, std::size_t count) {
-        FFill.AcceptInOrder(times, values, count);
+    // Points of converted lines known to be in order, none below the last accepted time;
+    // errors null where the rule reads none.
+    void PointsInOrder(const double* times, const double* values, const double* errors, std::size_t count) {
+        FFill.AcceptInOrder(times, values, errors, count);
     }
 
     void NoteLineRead(std::size_t length) const noexcept { FRule.NoteLineRead(FData.State, length); }

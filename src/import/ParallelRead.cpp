@@ -48,6 +48,7 @@ struct alignas(64) TBlock {
     TBlockStop Stop = TBlockStop::None;
     std::vector<double> Times;
     std::vector<double> Values;
+    std::vector<double> Errors; // where the rule reads an error field
     std::string_view FirstTimeText;
     std::size_t FirstLineLength = 0;
     // The last line handled: the stopping line, or the last one read.
@@ -63,6 +64,7 @@ struct alignas(64) TBlock {
         Stop = TBlockStop::None;
         Times.clear();
         Values.clear();
+        Errors.clear();
         OpenStart = nullptr;
     }
 };
@@ -152,6 +154,9 @@ void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char 
         const bool decrease = !block.Times.empty() && values.Time < block.Times.back();
         block.Times.push_back(values.Time);
         block.Values.push_back(values.Value);
+        if (rule.ReadsErrors()) {
+            block.Errors.push_back(values.Error);
+        }
         if (decrease) {
             block.Stop = TBlockStop::Decrease;
             return;
@@ -185,13 +190,14 @@ template <class TRule> class TOrderedPass {
         const std::size_t count = block.Times.size();
         if (count != 0) {
             FLines.NoteLineRead(block.FirstLineLength);
-            if (!FLines.Point(block.Times[0], block.Values[0], block.FirstLineLength, block.FirstTimeText,
-                              messages, summary)) {
+            if (!FLines.Point(block.Times[0], block.Values[0], ErrorOf(block, 0), block.FirstLineLength,
+                              block.FirstTimeText, messages, summary)) {
                 return false;
             }
             const std::size_t inOrder = block.Stop == TBlockStop::Decrease ? count - 1 : count;
             if (inOrder > 1) {
-                FLines.PointsInOrder(block.Times.data() + 1, block.Values.data() + 1, inOrder - 1);
+                FLines.PointsInOrder(block.Times.data() + 1, block.Values.data() + 1,
+                                     block.Errors.empty() ? nullptr : block.Errors.data() + 1, inOrder - 1);
             }
         }
         if (block.OwnsLines && (count != 0 || block.Stop == TBlockStop::BadLine)) {
@@ -200,8 +206,8 @@ template <class TRule> class TOrderedPass {
         switch (block.Stop) {
         case TBlockStop::Decrease:
             // Below the point before it, as the block found: the order rule ends the reading.
-            return FLines.Point(block.Times[count - 1], block.Values[count - 1], block.LastLine.size(),
-                                block.LastTimeText, messages, summary);
+            return FLines.Point(block.Times[count - 1], block.Values[count - 1], ErrorOf(block, count - 1),
+                                block.LastLine.size(), block.LastTimeText, messages, summary);
         case TBlockStop::BadLine:
             summary = FLines.BadLine(block.LastLine, messages);
             return false;
@@ -216,6 +222,10 @@ template <class TRule> class TOrderedPass {
     }
 
   private:
+    static double ErrorOf(const TBlock& block, std::size_t i) {
+        return block.Errors.empty() ? 0 : block.Errors[i];
+    }
+
     TLineRules<TRule> FLines;
 };
 

@@ -111,6 +111,7 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
     // Cleared whenever it holds any point: a lone point of an earlier reading must not be
     // mixed into this one.
     data.Series1.Clear();
+    data.Errors.clear();
     const std::int32_t skip = SkipCount(boxes.Edit7);
     // An estimate of the series' size that proves too large is given back when the reading
     // ends, however it ends.

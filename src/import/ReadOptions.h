@@ -19,10 +19,14 @@ class TReadProgress {
 
 // Time and value in delimited fields instead of fixed character columns: fields counted from
 // 1, separated by runs of blanks and tabs (Delimiter 0) or by each single Delimiter byte.
+// ErrorField, when not 0, holds each value's error sigma, which must be a positive number: a
+// line whose error does not convert, or is zero, negative or below 1e-150 (where its weight
+// 1 / sigma^2 would not be a number), is a bad line (M5).
 struct TDelimitedFields {
     std::int32_t TimeField = 1;
     std::int32_t ValueField = 2;
     char Delimiter = 0;
+    std::int32_t ErrorField = 0;
 };
 
 // How a reading ended: every line read, or stopped by a message (M4: the time decreased; M5:

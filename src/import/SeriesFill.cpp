@@ -24,8 +24,12 @@ void TSeriesFill::PreSize(std::uint64_t fileSize, std::size_t lineLength) noexce
     }
 }
 
-void TSeriesFill::AcceptInOrder(const double* times, const double* values, std::size_t count) {
+void TSeriesFill::AcceptInOrder(const double* times, const double* values, const double* errors,
+                                std::size_t count) {
     FData.Series1.AppendInOrder({times, count}, {values, count}, colours::Red);
+    if (FKeepErrors) {
+        FData.Errors.insert(FData.Errors.end(), errors, errors + count);
+    }
     if (count != 0) {
         FData.State.PrevTime = times[count - 1];
     }

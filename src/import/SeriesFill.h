@@ -14,7 +14,9 @@ namespace zeltrovan {
 // both take the same decisions.
 class TSeriesFill {
   public:
-    explicit TSeriesFill(TWorkData& data) noexcept : FData(data) {}
+    // keepErrors: the rule reads an error field, whose sigmas go into data.Errors beside the
+    // points.
+    TSeriesFill(TWorkData& data, bool keepErrors) noexcept : FData(data), FKeepErrors(keepErrors) {}
 
     // Sizes Series1 once for a file of fileSize bytes whose lines are about lineLength long.
     // The estimate is capped by the most lines such a file can hold, and where even that
@@ -23,8 +25,11 @@ class TSeriesFill {
 
     // Adds the point at its sorted place; false when its time is below the last accepted
     // one (the point stays), which ends the reading.
-    bool Accept(double time, double value) {
-        FData.Series1.Add(time, value, colours::Red);
+    bool Accept(double time, double value, double error) {
+        const std::size_t at = FData.Series1.Add(time, value, colours::Red);
+        if (FKeepErrors) {
+            FData.Errors.insert(FData.Errors.begin() + static_cast<std::ptrdiff_t>(at), error);
+        }
         if (FData.Series1.HoldsData() && time < FData.State.PrevTime) {
             return false;
         }
@@ -33,13 +38,14 @@ class TSeriesFill {
     }
 
     // Points known to be in order, none below the last accepted time.
-    void AcceptInOrder(const double* times, const double* values, std::size_t count);
+    void AcceptInOrder(const double* times, const double* values, const double* errors, std::size_t count);
 
     TReadSummary BadLine(TMessageSink& messages, bool otherSeparatorReads) const;
     TReadSummary TimeDecreased(TMessageSink& messages, std::string_view timeText) const;
 
   private:
     TWorkData& FData;
+    bool FKeepErrors;
 };
 
 } // namespace zeltrovan

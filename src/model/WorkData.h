@@ -17,6 +17,9 @@ struct TWorkData {
     TSeries Series4{colours::Blue}; // derivative
     TSeries Series5{colours::Lime}; // offset-free derivative
     TWorkState State;
+    // The error sigma of each Series1 point, in its order, when the reading had an error
+    // field; empty otherwise.
+    std::vector<double> Errors;
 };
 
 } // namespace zeltrovan

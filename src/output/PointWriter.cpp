@@ -16,16 +16,17 @@ namespace {
 constexpr std::size_t BlockPoints = 1 << 14;
 constexpr std::size_t MostThreads = 64;
 
-// What stands before, between and after the two numbers of a line.
+// What stands before, between and after the numbers of a line.
 struct TLineFrame {
     std::string Before;
     std::string Between;
+    std::string BeforeThird;
     std::string After;
 };
 
 TLineFrame FrameOf(const TTextFormatRules& rules, const TPointNames& names) {
     return {std::string(rules.LineStart()) + rules.FieldLead(0, names.X), rules.FieldLead(1, names.Y),
-            std::string(rules.LineEnd())};
+            rules.FieldLead(2, names.Third), std::string(rules.LineEnd())};
 }
 
 char* PutText(char* at, const std::string& text) {
@@ -34,10 +35,11 @@ char* PutText(char* at, const std::string& text) {
 }
 
 // The lines of points [first, last) into text, which is resized to what they take.
-void FormatPoints(std::span<const double> xs, std::span<const double> ys, std::size_t first, std::size_t last,
-                  const TTextFormatRules& rules, const TLineFrame& frame, std::vector<char>& text) {
-    const std::size_t longestLine =
-        frame.Before.size() + frame.Between.size() + frame.After.size() + 2 * TTextFormatRules::NumberRoom;
+void FormatPoints(std::span<const double> xs, std::span<const double> ys, std::span<const double> third,
+                  std::size_t first, std::size_t last, const TTextFormatRules& rules, const TLineFrame& frame,
+                  std::vector<char>& text) {
+    const std::size_t longestLine = frame.Before.size() + frame.Between.size() + frame.BeforeThird.size() +
+                                    frame.After.size() + 3 * TTextFormatRules::NumberRoom;
     text.resize((last - first) * longestLine);
     char* at = text.data();
     for (std::size_t i = first; i < last; ++i) {
@@ -45,6 +47,10 @@ void FormatPoints(std::span<const double> xs, std::span<const double> ys, std::s
         at = rules.PutNumber(at, xs[i]);
         at = PutText(at, frame.Between);
         at = rules.PutNumber(at, ys[i]);
+        if (!third.empty()) {
+            at = PutText(at, frame.BeforeThird);
+            at = rules.PutNumber(at, third[i]);
+        }
         at = PutText(at, frame.After);
     }
     text.resize(static_cast<std::size_t>(at - text.data()));
@@ -53,9 +59,9 @@ void FormatPoints(std::span<const double> xs, std::span<const double> ys, std::s
 } // namespace
 
 void WritePoints(const TSeries& series, std::ostream& out, const TTextFormatRules& rules,
-                 const TPointNames& names, unsigned threads) {
-    const std::string_view columns[] = {names.X, names.Y};
-    out << rules.Header(columns);
+                 const TPointNames& names, unsigned threads, std::span<const double> third) {
+    const std::string_view columns[] = {names.X, names.Y, names.Third};
+    out << rules.Header(std::span<const std::string_view>(columns, third.empty() ? 2 : 3));
     const TLineFrame frame = FrameOf(rules, names);
     const std::span<const double> xs = series.XValues();
     const std::span<const double> ys = series.YValues();
@@ -70,7 +76,7 @@ void WritePoints(const TSeries& series, std::ostream& out, const TTextFormatRule
     work.Slots = texts.size();
     work.Make = [&](std::size_t block, std::size_t slot) {
         const std::size_t first = block * BlockPoints;
-        FormatPoints(xs, ys, first, std::min(count, first + BlockPoints), rules, frame, texts[slot]);
+        FormatPoints(xs, ys, third, first, std::min(count, first + BlockPoints), rules, frame, texts[slot]);
     };
     work.Consume = [&](std::size_t, std::size_t slot) {
         out.write(texts[slot].data(), static_cast<std::streamsize>(texts[slot].size()));

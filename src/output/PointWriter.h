@@ -8,10 +8,12 @@
 
 namespace zeltrovan {
 
-// The names of a series' two columns in CSV headers and JSON objects.
+// The names of a series' two columns, and of a third one when given, in CSV headers and JSON
+// objects.
 struct TPointNames {
     std::string_view X = "x";
     std::string_view Y = "y";
+    std::string_view Third = {};
 };
 
 // Writes every point of series to out, both numbers as the rules write them, with '.' as the
@@ -19,7 +21,9 @@ struct TPointNames {
 // millions of points. Tsv gives a line "x<TAB>y" a point; Csv a header of the names, then
 // "x,y" lines; JsonLines an object {"X":x,"Y":y} a line, with null for a value that is not
 // finite. Blocks of points are formatted on up to `threads` threads and written in order.
+// third, when not empty, holds a value a point (as many as the series has) written as a third
+// column after y.
 void WritePoints(const TSeries& series, std::ostream& out, const TTextFormatRules& rules = TTextFormat::Tsv,
-                 const TPointNames& names = {}, unsigned threads = 1);
+                 const TPointNames& names = {}, unsigned threads = 1, std::span<const double> third = {});
 
 } // namespace zeltrovan

@@ -132,6 +132,39 @@ TEST_F(DelimitedFields, LinesThatConvertAndLinesThatDoNot) {
         EXPECT_EQ(Points(), c.Points);
         EXPECT_EQ(Messages.Texts, c.Messages);
     }
+    // An error field: a positive sigma beside each point, in the series' order also where a
+    // decreasing time puts the last point before others; a sigma that is zero, negative, too
+    // small to weigh, unreadable or missing is a bad line.
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        std::vector<TPointXY> Points;
+        std::vector<double> Errors;
+        std::vector<std::string> Messages;
+    } withErrors[] = {
+        {"positive sigmas", "1 10 0.5\n2 20 0.25\n", {{1, 10}, {2, 20}}, {0.5, 0.25}, {}},
+        {"a decreasing time",
+         "1 10 0.5\n3 30 3\n2 20 2\n",
+         {{1, 10}, {2, 20}, {3, 30}},
+         {0.5, 2, 3},
+         {M4("2")}},
+        {"zero", "1 10 0.5\n2 20 0\n", {{1, 10}}, {0.5}, {M5}},
+        {"negative", "1 10 -0.5\n", {}, {}, {M5}},
+        {"too small to weigh", "1 10 1e-200\n", {}, {}, {M5}},
+        {"not a number", "1 10 x\n", {}, {}, {M5}},
+        {"missing", "1 10 0.5\n2 20\n", {{1, 10}}, {0.5}, {M5}},
+    };
+    for (const auto& c : withErrors) {
+        SCOPED_TRACE(c.Name);
+        ReadDelimited(c.Bytes, {1, 2, 0, 3});
+        EXPECT_EQ(Points(), c.Points);
+        EXPECT_EQ(Data.Errors, c.Errors);
+        EXPECT_EQ(Messages.Texts, c.Messages);
+    }
+    // Without an error field nothing is kept.
+    ReadDelimited("1 10 0.5\n", {1, 2, 0});
+    EXPECT_TRUE(Data.Errors.empty());
+
     // The decimal separator applies as in fixed columns; a quoted field keeps a comma away
     // from the delimiter.
     ReadDelimited("\"1,5\",\"10,5\"\n", {1, 2, ','}, ',');

@@ -19,6 +19,7 @@ struct TOutcomeOfReading {
     std::uint64_t PrevTimeBits = 0;
     std::int32_t TimeTo = 0;
     std::int32_t FuncTo = 0;
+    std::vector<std::uint64_t> ErrorBits;
     friend bool operator==(const TOutcomeOfReading&, const TOutcomeOfReading&) = default;
 };
 
@@ -46,6 +47,9 @@ class ParallelRead : public TImportFixture {
         outcome.PrevTimeBits = std::bit_cast<std::uint64_t>(Data.State.PrevTime);
         outcome.TimeTo = Data.State.TimeTo;
         outcome.FuncTo = Data.State.FuncTo;
+        for (const double error : Data.Errors) {
+            outcome.ErrorBits.push_back(std::bit_cast<std::uint64_t>(error));
+        }
         return outcome;
     }
 
@@ -141,6 +145,8 @@ TEST_F(ParallelRead, DelimitedFieldsAtEveryBlockBoundary) {
         {"quoted fields", {2, 1, ';'}, "v;t\n\"10\";\"1\"\n\"20\";\"2\"\n\"30\";\"1.5\"\n\"40\";\"4\"\n"},
         {"too few fields", {1, 3, ','}, "h\n1,a,10\n2,b,20\n3,c\n4,d,40\n"},
         {"comma in the first data line", {1, 2, ';'}, "h\n1,5;10,5\n"},
+        {"errors", {1, 2, 0, 3}, "t v e\n1 10 0.5\n2 20 0.25\n1.5 30 2\n"},
+        {"a zero error", {1, 2, 0, 3}, "t v e\n1 10 0.5\n2 20 0\n3 30 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

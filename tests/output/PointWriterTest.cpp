@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zeltrovan {
 namespace {
@@ -103,6 +104,16 @@ TEST(PointWriter, CsvAndJsonLinesNameTheColumns) {
     WritePoints(series, json17, {TTextFormat::JsonLines, TNumberDigits::Seventeen}, names);
     EXPECT_EQ(json17.str(), "{\"period\":0.10000000000000001,\"amplitude\":-2}\n"
                             "{\"period\":1e+21,\"amplitude\":null}\n");
+
+    // A third column where one is given, named and formatted like the others.
+    const std::vector<double> power{0.5, 0.25};
+    std::ostringstream csvPower;
+    WritePoints(series, csvPower, TTextFormat::Csv, {"period", "amplitude", "power"}, 1, power);
+    EXPECT_EQ(csvPower.str(), "period,amplitude,power\n0.1,-2,0.5\n1e+21,inf,0.25\n");
+    std::ostringstream jsonPower;
+    WritePoints(series, jsonPower, TTextFormat::JsonLines, {"period", "amplitude", "power"}, 1, power);
+    EXPECT_EQ(jsonPower.str(), "{\"period\":0.1,\"amplitude\":-2,\"power\":0.5}\n"
+                               "{\"period\":1e+21,\"amplitude\":null,\"power\":0.25}\n");
 }
 
 TEST(PointWriter, EmptySeriesWritesNothing) {

@@ -1,0 +1,99 @@
+#include "batch/PeriodogramSteps.h"
+
+#include "periodogram/SpectralWindow.h"
+
+namespace zeltrovan::batch {
+
+namespace {
+
+// The grid of --scan, --scan-periods or --scan auto; fallback when none was given.
+TFrequencyGrid ChosenGrid(const TChainSettings& settings, std::span<const double> times,
+                          TFrequencyGrid (*fallback)(const TWorkData&, std::span<const double>),
+                          const TWorkData& data) {
+    const TBatchOptions& options = settings.Options;
+    if (options.AutoScan) {
+        return AutoFrequencyGrid(times, *options.AutoScan);
+    }
+    if (settings.WidePeriods != nullptr) {
+        const TWidePeriods& periods = *settings.WidePeriods;
+        if (periods.EvenFrequencies) {
+            // The wide scan counts down from its highest frequency; the grid counts up.
+            const std::size_t count = periods.Periods.size();
+            return EvenFrequencyGrid(periods.FirstFrequency -
+                                         static_cast<long double>(count - 1) * periods.FrequencyStep,
+                                     periods.FrequencyStep, count);
+        }
+        std::vector<double> frequencies;
+        for (const double period : periods.Periods) {
+            frequencies.push_back(1 / period);
+        }
+        return ListedFrequencyGrid(std::move(frequencies));
+    }
+    return fallback(data, times);
+}
+
+TFrequencyGrid AutomaticGrid(const TWorkData&, std::span<const double> times) {
+    return AutoFrequencyGrid(times, {});
+}
+
+TFrequencyGrid BarsGrid(const TWorkData& data, std::span<const double>) {
+    std::vector<double> frequencies;
+    for (const double period : data.Series2.XValues()) {
+        frequencies.push_back(1 / period);
+    }
+    return ListedFrequencyGrid(std::move(frequencies));
+}
+
+// Series2 from values on the grid's ascending frequencies: periods ascending.
+void FillByPeriod(TSeries& series, const TFrequencyGrid& grid, std::span<const double> values) {
+    series.Clear();
+    for (std::size_t k = grid.Frequencies.size(); k-- > 0;) {
+        series.Add(1 / grid.Frequencies[k], values[k], series.SeriesColour());
+    }
+}
+
+// 1 / sigma^2 of each point, or empty without an error field.
+std::vector<double> Weights(const TWorkData& data) {
+    std::vector<double> weights(data.Errors.size());
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        weights[j] = 1 / (data.Errors[j] * data.Errors[j]);
+    }
+    return weights;
+}
+
+TPrewhitening Periodogram(const TScanMethod& method, const TWorkData& data, const TFrequencyGrid& grid,
+                          const TChainSettings& settings) {
+    const TBatchOptions& options = settings.Options;
+    TPrewhiteningOptions prewhitening;
+    prewhitening.Components = options.Components;
+    prewhitening.Bootstrap = {options.Bootstrap, options.Seed, settings.Threads};
+    prewhitening.Threads = settings.Threads;
+    return Prewhiten(method, data.Series1.XValues(), data.Series1.YValues(), Weights(data), grid,
+                     prewhitening);
+}
+
+} // namespace
+
+const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
+    const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data);
+    result.Periodogram = Periodogram(TLombScargleMethod(), data, grid, settings);
+    const TSpectrum& spectrum = result.Periodogram->Spectrum;
+    FillByPeriod(data.Series2, grid, spectrum.Amplitude);
+    const std::size_t best = spectrum.Best();
+    result.Best = std::pair{1 / grid.Frequencies[best], spectrum.Amplitude[best]};
+    return &data.Series2;
+}
+
+void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
+    const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), BarsGrid, data);
+    result.Periodogram = Periodogram(TDerivativeMethod(), data, grid, settings);
+}
+
+const TSeries* SamplingWindow(TWorkData& data, const TChainSettings& settings) {
+    const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data);
+    FillByPeriod(data.Series2, grid,
+                 SpectralWindow(data.Series1.XValues(), Weights(data), grid, settings.Threads));
+    return &data.Series2;
+}
+
+} // namespace zeltrovan::batch

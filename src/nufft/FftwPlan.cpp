@@ -1,0 +1,87 @@
+#include "nufft/FftwPlan.h"
+
+#include <climits>
+#include <cstdint>
+#include <fftw3.h>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+namespace zeltrovan {
+
+namespace {
+
+std::mutex& PlannerLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+} // namespace
+
+void TFftwFree::operator()(std::complex<double>* p) const noexcept {
+    fftw_free(p);
+}
+
+TFftwArray AllocateFftwArray(std::size_t size) {
+    if (size > SIZE_MAX / sizeof(fftw_complex)) {
+        throw std::bad_alloc();
+    }
+    void* memory = fftw_malloc(size * sizeof(fftw_complex));
+    if (memory == nullptr && size > 0) {
+        throw std::bad_alloc();
+    }
+    return TFftwArray(static_cast<std::complex<double>*>(memory));
+}
+
+TFftwPlan::TFftwPlan(std::size_t size) : Size_(size) {
+    if (size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
+        throw std::length_error("FFT size outside what FFTW plans");
+    }
+    // Planned on an array of the alignment every later one has; FFTW_ESTIMATE leaves it alone.
+    TFftwArray probe = AllocateFftwArray(size);
+    auto* data = reinterpret_cast<fftw_complex*>(probe.get());
+    const std::lock_guard lock(PlannerLock());
+    Plan_ = fftw_plan_dft_1d(static_cast<int>(size), data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
+    if (Plan_ == nullptr) {
+        throw std::runtime_error("FFTW could not plan a transform");
+    }
+}
+
+TFftwPlan::~TFftwPlan() {
+    if (Plan_ != nullptr) {
+        const std::lock_guard lock(PlannerLock());
+        fftw_destroy_plan(static_cast<fftw_plan>(Plan_));
+    }
+}
+
+TFftwPlan::TFftwPlan(TFftwPlan&& other) noexcept
+    : Size_(std::exchange(other.Size_, 0)), Plan_(std::exchange(other.Plan_, nullptr)) {}
+
+TFftwPlan& TFftwPlan::operator=(TFftwPlan&& other) noexcept {
+    std::swap(Size_, other.Size_);
+    std::swap(Plan_, other.Plan_);
+    return *this;
+}
+
+void TFftwPlan::Execute(std::complex<double>* data) const noexcept {
+    auto* values = reinterpret_cast<fftw_complex*>(data);
+    fftw_execute_dft(static_cast<fftw_plan>(Plan_), values, values);
+}
+
+std::size_t FftwFriendlySize(std::size_t size) noexcept {
+    std::size_t candidate = size < 2 ? 2 : size + (size % 2);
+    for (;; candidate += 2) {
+        std::size_t rest = candidate;
+        for (const std::size_t prime : {2, 3, 5, 7}) {
+            while (rest % prime == 0) {
+                rest /= prime;
+            }
+        }
+        if (rest == 1) {
+            return candidate;
+        }
+    }
+}
+
+} // namespace zeltrovan

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace zeltrovan {
+
+// The transform's one door to threads: part(first, last) over contiguous parts of [0, count)
+// on up to `threads` threads (this one among them), every thread joined before it returns. A
+// thread that cannot start leaves its part to this thread; an exception from any part is
+// rethrown here after the join. Callers split their work into units fixed by the data alone,
+// so the result never depends on how the units fall to threads.
+void ForEachNufftPart(std::size_t count, unsigned threads,
+                      const std::function<void(std::size_t first, std::size_t last)>& part);
+
+// part(first, last) over [0, count) in blocks of blockSize indices, the blocks spread over the
+// threads as above: for passes whose every index is computed alone, where a thread pays only
+// from some thousands of indices on.
+void ForEachNufftBlock(std::size_t count, std::size_t blockSize, unsigned threads,
+                       const std::function<void(std::size_t first, std::size_t last)>& part);
+
+// `threads` with 0 read as the CPUs the process may use.
+unsigned NufftThreadCount(unsigned threads) noexcept;
+
+} // namespace zeltrovan

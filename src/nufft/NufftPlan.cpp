@@ -1,0 +1,85 @@
+#include "nufft/NufftPlan.h"
+
+#include "nufft/NufftParts.h"
+
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+
+namespace zeltrovan {
+
+namespace {
+
+// Points or modes a thread takes at least: each costs some nanoseconds, a thread some tens of
+// microseconds.
+constexpr std::size_t BlockIndices = std::size_t{1} << 14;
+
+// To the precision of the widest long double in use (the 128-bit one of aarch64).
+constexpr long double InverseTwoPi = 0.159154943091895335768883763372514362L;
+
+std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
+    if (modes == 0 || modes > std::size_t{1} << 30) {
+        throw std::invalid_argument("NUFFT mode count outside 1 .. 2^30");
+    }
+    return FftwFriendlySize(std::max(2 * modes, 2 * static_cast<std::size_t>(kernel.Width)));
+}
+
+} // namespace
+
+TNufftType1Plan::TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads)
+    : Modes_(modeCount), Threads_(NufftThreadCount(threads)), Kernel_(EsKernelFor(tolerance)),
+      Fft_(GridSizeFor(modeCount, Kernel_)),
+      InverseCorrections_(EsInverseCorrections(Kernel_, Fft_.Size(), modeCount / 2, Threads_)) {}
+
+void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::complex<double>> c,
+                              std::span<std::complex<double>> out) const {
+    if (x.size() != c.size()) {
+        throw std::invalid_argument("NUFFT points and strengths of different counts");
+    }
+    const std::size_t size = GridSize();
+    // Grid steps per radian, in extended precision: a point's place within its cell then keeps
+    // every bit its x has.
+    const long double stepsPerRadian = static_cast<long double>(size) * InverseTwoPi;
+    TGridPoints points;
+    points.Cell.resize(x.size());
+    points.Offset.resize(x.size());
+    std::atomic<bool> finite = true;
+    ForEachNufftBlock(x.size(), BlockIndices, Threads_, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            if (!std::isfinite(x[j])) {
+                finite = false;
+                return;
+            }
+            PlaceOnGrid(points, j, static_cast<long double>(x[j]) * stepsPerRadian, size);
+        }
+    });
+    if (!finite) {
+        throw std::invalid_argument("NUFFT point not finite");
+    }
+    ExecuteOnGrid(points, c, out);
+}
+
+void TNufftType1Plan::ExecuteOnGrid(const TGridPoints& points, std::span<const std::complex<double>> c,
+                                    std::span<std::complex<double>> out) const {
+    if (out.size() != Modes_) {
+        throw std::invalid_argument("NUFFT output not of the plan's mode count");
+    }
+    if (points.Cell.size() != c.size() || points.Offset.size() != c.size()) {
+        throw std::invalid_argument("NUFFT points and strengths of different counts");
+    }
+    const std::size_t size = GridSize();
+    TFftwArray grid = AllocateFftwArray(size);
+    SpreadPoints(Kernel_, size, points, c, grid.get(), Threads_);
+    Fft_.Execute(grid.get());
+    const std::size_t half = Modes_ / 2;
+    ForEachNufftBlock(Modes_, BlockIndices, Threads_, [&](std::size_t first, std::size_t last) {
+        for (std::size_t m = first; m < last; ++m) {
+            // Mode k = m - half sits at k modulo the grid's size.
+            const std::size_t fine = m >= half ? m - half : size - (half - m);
+            const std::size_t k = m >= half ? m - half : half - m;
+            out[m] = grid[fine] * InverseCorrections_[k];
+        }
+    });
+}
+
+} // namespace zeltrovan

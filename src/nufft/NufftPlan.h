@@ -1,0 +1,81 @@
+#pragma once
+
+#include "nufft/EsKernel.h"
+#include "nufft/FftwPlan.h"
+#include "nufft/Spreader.h"
+
+#include <complex>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace zeltrovan {
+
+// The type-1 non-uniform FFT of Barnett, Magland & af Klinteberg (2019):
+// f_k = sum_j c_j e^{i k x_j}, k = -(M/2) .. M-1-(M/2) for M = ModeCount(), x_j in [-pi, pi).
+// The plan fixes the modes, the accuracy and the threads; Execute runs on any points, also
+// from several threads at once, and its bits do not depend on the number of threads. The
+// error is about tolerance times the largest |f_k| for points of random phase, and at most
+// about tolerance times sum |c_j|; below 1e-14 a double's rounding takes over.
+class TNufftType1Plan {
+  public:
+    // modeCount >= 1 and 0 < tolerance < 1, or std::invalid_argument; threads 0: the usable CPUs.
+    TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads);
+
+    std::size_t ModeCount() const noexcept { return Modes_; }
+    // The fine grid's size: at least twice the modes, a size FFTW likes.
+    std::size_t GridSize() const noexcept { return Fft_.Size(); }
+    const TEsKernel& Kernel() const noexcept { return Kernel_; }
+
+    // out.size() == ModeCount(); out[m] is the mode k = m - ModeCount()/2. x and c of one size,
+    // every x finite (one outside [-pi, pi) counts modulo 2 pi), or std::invalid_argument.
+    void Execute(std::span<const double> x, std::span<const std::complex<double>> c,
+                 std::span<std::complex<double>> out) const;
+
+    // The same with each x_j given on the fine grid as 2 pi (Cell + Offset) / GridSize(), for
+    // callers that reduce phases more finely than a double in radians holds.
+    void ExecuteOnGrid(const TGridPoints& points, std::span<const std::complex<double>> c,
+                       std::span<std::complex<double>> out) const;
+
+  private:
+    std::size_t Modes_;
+    unsigned Threads_;
+    TEsKernel Kernel_;
+    TFftwPlan Fft_;
+    // 1 / (the kernel's Fourier transform) at |k| = 0 .. ModeCount()/2.
+    std::vector<double> InverseCorrections_;
+};
+
+// The even frequency grid omega_k = omega0 + k * domega, k = 0 .. count - 1, as one plan:
+// out[k] = sum_j c_j exp(i omega_k (t_j - epoch)). Each point's phases are reduced in extended
+// precision (t_j - epoch in long double, domega (t_j - epoch) and omega_centre (t_j - epoch)
+// reduced modulo 2 pi there), so late time axes (Julian dates, Unix times) lose nothing beyond
+// the extended rounding of those products.
+class TEvenGridPlan {
+  public:
+    // count >= 1, every value finite, or std::invalid_argument.
+    TEvenGridPlan(long double omega0, long double domega, std::size_t count, long double epoch,
+                  double tolerance, unsigned threads);
+
+    std::size_t Count() const noexcept { return Nufft_.ModeCount(); }
+
+    // t and c of one size, every t finite, or std::invalid_argument.
+    std::vector<std::complex<double>> Execute(std::span<const double> t,
+                                              std::span<const std::complex<double>> c) const;
+
+  private:
+    // omega0 + (count / 2) domega and domega, in turns per unit of time.
+    long double CentreTurns_;
+    long double StepTurns_;
+    long double Epoch_;
+    unsigned Threads_;
+    TNufftType1Plan Nufft_;
+};
+
+// One TEvenGridPlan, executed once.
+std::vector<std::complex<double>> EvenGridSums(std::span<const double> t,
+                                               std::span<const std::complex<double>> c, long double omega0,
+                                               long double domega, std::size_t count, long double epoch,
+                                               double tolerance, unsigned threads);
+
+} // namespace zeltrovan

@@ -1,0 +1,56 @@
+#include "periodogram/FrequencyGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace zeltrovan {
+
+TFrequencyGrid EvenFrequencyGrid(long double first, long double step, std::size_t count) {
+    TFrequencyGrid grid;
+    grid.Even = true;
+    grid.First = first;
+    grid.Step = step;
+    grid.Frequencies.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        grid.Frequencies[k] = static_cast<double>(first + static_cast<long double>(k) * step);
+    }
+    return grid;
+}
+
+TFrequencyGrid ListedFrequencyGrid(std::vector<double> frequencies) {
+    std::sort(frequencies.begin(), frequencies.end());
+    TFrequencyGrid grid;
+    grid.Frequencies = std::move(frequencies);
+    return grid;
+}
+
+TFrequencyGrid AutoFrequencyGrid(std::span<const double> times, TAutoGridRule rule) {
+    const auto [lowest, highest] = std::minmax_element(times.begin(), times.end());
+    const double baseline = *highest - *lowest;
+    if (times.size() < 2 || !(baseline > 0) || !(rule.SamplesPerPeak > 0) || !(rule.NyquistFactor > 0)) {
+        throw std::invalid_argument("the automatic grid needs two distinct times and positive settings");
+    }
+    // In double and in astropy's order of operations, so the count agrees where the quotient
+    // lands on a half.
+    const double step = 1.0 / baseline / rule.SamplesPerPeak;
+    const double first = 0.5 * step;
+    const double last = rule.NyquistFactor * (0.5 * static_cast<double>(times.size()) / baseline);
+    const double steps = std::max(0.0, std::nearbyint((last - first) / step));
+    return EvenFrequencyGrid(first, step, 1 + static_cast<std::size_t>(steps));
+}
+
+std::size_t NearestFrequencyIndex(const TFrequencyGrid& grid, double frequency) {
+    const auto& f = grid.Frequencies;
+    const auto above = std::lower_bound(f.begin(), f.end(), frequency);
+    if (above == f.begin()) {
+        return 0;
+    }
+    if (above == f.end()) {
+        return f.size() - 1;
+    }
+    const auto below = above - 1;
+    return static_cast<std::size_t>((frequency - *below <= *above - frequency ? below : above) - f.begin());
+}
+
+} // namespace zeltrovan

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace zeltrovan {
+
+// Runs work(i) for every i in [0, count) on up to `threads` threads (0: the usable CPUs) from
+// the program's one home for threads, each taking the next index in turn, so uneven items
+// balance. Callers make work(i) depend on i alone, so the result does not depend on the
+// number of threads. The first exception comes out once all have finished.
+void ForEachIndex(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work);
+
+} // namespace zeltrovan

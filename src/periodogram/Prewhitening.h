@@ -1,0 +1,69 @@
+#pragma once
+
+#include "periodogram/Bootstrap.h"
+#include "periodogram/ScanMethod.h"
+#include "periodogram/SineFit.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace zeltrovan {
+
+struct TPrewhiteningOptions {
+    std::size_t Components = 1;
+    // Permutations for fap_bootstrap of each component (0: none).
+    TBootstrapOptions Bootstrap;
+    // A later peak is noise when its Baluev false-alarm probability reaches FapLimit or, for a
+    // method without power, its S/N falls below SnrLimit (Breger et al. 1993): the amplitude of
+    // the sine at its frequency in the residuals it was found in, over the noise of the
+    // residuals left after it. The residuals' amplitude, not the joint fit's, judges it: a
+    // peak in the leakage beside a strong component would otherwise take that component's
+    // amplitude in the joint fit.
+    double FapLimit = 0.01;
+    double SnrLimit = 4;
+    unsigned Threads = 1;
+};
+
+// One component found: the grid's peak in the spectrum it was found in, its significance
+// there, and the values and errors of the joint fit; Snr on the final residuals.
+struct TFoundComponent {
+    double GridFrequency = 0;
+    double GridAmplitude = 0;
+    std::optional<double> Power;
+    std::optional<double> Fap;
+    std::optional<double> FapBootstrap;
+    double Snr = 0;
+    TSineComponent Fit;
+    TSineComponent Error;
+};
+
+// Why prewhitening found fewer components than asked for.
+enum class TPrewhiteningStop {
+    AllFound,
+    NoiseByFap,   // the next peak's false-alarm probability said noise
+    NoiseBySnr,   // the next peak's S/N said noise
+    NotConverged, // the joint fit did not settle; the components before it stand
+};
+
+struct TPrewhitening {
+    // The first component is always reported, however weak; Converged tells whether its fit
+    // and every later one settled.
+    std::vector<TFoundComponent> Components;
+    bool Converged = false;
+    TPrewhiteningStop Stop = TPrewhiteningStop::AllFound;
+    double Offset = 0;
+    double OffsetError = 0;
+    // The spectrum of the values as read, in which the first peak was found.
+    TSpectrum Spectrum;
+};
+
+// Prewhitening as Period04 does it: find the best peak, fit every component found so far
+// together (FitSines), subtract them from the values and rescan the residuals with the same
+// method, until Components are found or the next one is noise.
+TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times,
+                        std::span<const double> values, std::span<const double> weights,
+                        const TFrequencyGrid& grid, const TPrewhiteningOptions& options);
+
+} // namespace zeltrovan

@@ -1,0 +1,101 @@
+#include "periodogram/ScanMethod.h"
+
+#include "analysis/Actions.h"
+#include "analysis/WideScan.h"
+#include "model/Failure.h"
+#include "model/WorkData.h"
+#include "periodogram/ZechmeisterKurster.h"
+
+#include <string>
+
+namespace zeltrovan {
+
+namespace {
+
+// Keeps the last message: the one a stopped step leaves.
+class TLastMessage : public TMessageSink {
+  public:
+    void ShowMessage(const std::string& text) override { Text = text; }
+    std::string Text;
+};
+
+// The grid as the wide scan's periods, ascending, so frequencies descend from the highest.
+TWidePeriods GridPeriods(const TFrequencyGrid& grid) {
+    TWidePeriods periods;
+    const std::size_t count = grid.Frequencies.size();
+    periods.Periods.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        periods.Periods[k] = 1.0 / grid.Frequencies[count - 1 - k];
+    }
+    if (grid.Even) {
+        periods.EvenFrequencies = true;
+        periods.FirstFrequency = grid.First + static_cast<long double>(count - 1) * grid.Step;
+        periods.FrequencyStep = grid.Step;
+    }
+    return periods;
+}
+
+} // namespace
+
+std::size_t TSpectrum::Best() const {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < Amplitude.size(); ++k) {
+        if (Score(k) > Score(best)) {
+            best = k;
+        }
+    }
+    return best;
+}
+
+std::unique_ptr<TScanner> TLombScargleMethod::Prepare(std::span<const double> times,
+                                                      std::span<const double> weights,
+                                                      const TFrequencyGrid& grid, unsigned threads) const {
+    class TLombScargleScanner final : public TScanner {
+      public:
+        TLombScargleScanner(std::span<const double> t, std::span<const double> w, const TFrequencyGrid& g,
+                            unsigned threadCount)
+            : FPlan(t, w, g, threadCount) {}
+        TSpectrum Scan(std::span<const double> values, unsigned threadCount) const override {
+            TLombScargle periodogram = FPlan.Periodogram(values, threadCount);
+            return {std::move(periodogram.Amplitude), std::move(periodogram.Power)};
+        }
+
+      private:
+        TZechmeisterKurster FPlan;
+    };
+    return std::make_unique<TLombScargleScanner>(times, weights, grid, threads);
+}
+
+std::unique_ptr<TScanner> TDerivativeMethod::Prepare(std::span<const double> times,
+                                                     std::span<const double> /*weights*/,
+                                                     const TFrequencyGrid& grid, unsigned /*threads*/) const {
+    class TDerivativeScanner final : public TScanner {
+      public:
+        TDerivativeScanner(std::span<const double> t, const TFrequencyGrid& g)
+            : FTimes(t), FPeriods(GridPeriods(g)) {}
+        TSpectrum Scan(std::span<const double> values, unsigned threadCount) const override {
+            TWorkData data;
+            data.Series1.AppendInOrder(FTimes, values, data.Series1.SeriesColour());
+            TLastMessage messages;
+            const bool completed = Button5Click(data, '.', messages) == TOutcome::Completed &&
+                                   Button6Click(data, messages) == TOutcome::Completed &&
+                                   Button7Click(data, messages) == TOutcome::Completed &&
+                                   WideSpectrum(data, FPeriods, threadCount, messages) == TOutcome::Completed;
+            if (!completed) {
+                throw TFailure(messages.Text);
+            }
+            // The wide scan's bars run by ascending period: descending frequency.
+            const auto amplitudes = data.Series2.YValues();
+            TSpectrum spectrum;
+            spectrum.Amplitude.assign(amplitudes.rbegin(), amplitudes.rend());
+            return spectrum;
+        }
+
+      private:
+        std::span<const double> FTimes;
+        TWidePeriods FPeriods;
+    };
+    return std::make_unique<TDerivativeScanner>(times, grid);
+}
+
+} // namespace zeltrovan

@@ -1,0 +1,306 @@
+#include "periodogram/SineFit.h"
+
+#include "periodogram/TrigSums.h"
+#include "periodogram/ZechmeisterKurster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace zeltrovan {
+
+namespace {
+
+constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
+constexpr int MostIterations = 200;
+// An accepted step that lowers chi^2 by less than this share of it, taken close to a
+// Gauss–Newton step, ends the fit; a rejected one that raises it by no more is rounding. A fit
+// to values without noise settles where chi^2 is rounding: this share of sum w y^2.
+constexpr long double SettledShare = 1e-12L;
+constexpr long double RoundingShare = 1e-24L;
+
+// A symmetric matrix, row-major, in extended precision.
+struct TMatrix {
+    std::size_t Size = 0;
+    std::vector<long double> Values;
+    long double& operator()(std::size_t i, std::size_t j) { return Values[i * Size + j]; }
+    long double operator()(std::size_t i, std::size_t j) const { return Values[i * Size + j]; }
+};
+
+// In place: the lower triangle becomes L with L L^T = matrix. False unless positive definite.
+bool Cholesky(TMatrix& m) {
+    for (std::size_t j = 0; j < m.Size; ++j) {
+        long double diagonal = m(j, j);
+        for (std::size_t k = 0; k < j; ++k) {
+            diagonal -= m(j, k) * m(j, k);
+        }
+        if (!(diagonal > 0)) {
+            return false;
+        }
+        m(j, j) = std::sqrt(diagonal);
+        for (std::size_t i = j + 1; i < m.Size; ++i) {
+            long double value = m(i, j);
+            for (std::size_t k = 0; k < j; ++k) {
+                value -= m(i, k) * m(j, k);
+            }
+            m(i, j) = value / m(j, j);
+        }
+    }
+    return true;
+}
+
+// Solves L L^T x = b with the factor Cholesky left.
+std::vector<long double> CholeskySolve(const TMatrix& l, std::vector<long double> b) {
+    const std::size_t n = l.Size;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < i; ++k) {
+            b[i] -= l(i, k) * b[k];
+        }
+        b[i] /= l(i, i);
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t k = i + 1; k < n; ++k) {
+            b[i] -= l(k, i) * b[k];
+        }
+        b[i] /= l(i, i);
+    }
+    return b;
+}
+
+// Phase in [0, 2 pi) of the same sine referred to another time origin: the phase at `to`
+// of 2 pi f t + phase at `from`.
+double ShiftedPhase(long double phase, long double frequency, long double from, long double to) {
+    const long double cycles = frequency * (to - from);
+    const long double turned = phase + TwoPi * (cycles - std::nearbyint(cycles));
+    const long double reduced = turned - TwoPi * std::floor(turned / TwoPi);
+    return static_cast<double>(reduced < TwoPi ? reduced : 0);
+}
+
+// The angle 2 pi f tau + psi with the whole cycles of f tau removed in extended precision.
+double Angle(long double frequency, double tau, double psi) {
+    const long double cycles = frequency * tau;
+    return static_cast<double>(TwoPi * (cycles - std::nearbyint(cycles))) + psi;
+}
+
+// The parameters as the fit moves them: the offset, then frequency, amplitude and phase at
+// the epoch of each component.
+class TSineModel {
+  public:
+    TSineModel(std::span<const double> times, std::span<const double> values, std::span<const double> weights)
+        : FValues(values), FWeights(weights), FEpoch(MidTime(times)), FTau(times.size()) {
+        for (std::size_t j = 0; j < times.size(); ++j) {
+            FTau[j] = static_cast<double>(times[j] - FEpoch);
+            FValueSquares += Weight(j) * static_cast<long double>(values[j]) * values[j];
+        }
+    }
+
+    // The smallest change of chi^2 that is more than rounding.
+    long double Settled(long double chi2) const {
+        return SettledShare * chi2 + RoundingShare * FValueSquares;
+    }
+
+    long double Epoch() const { return FEpoch; }
+    std::size_t Points() const { return FTau.size(); }
+    double Weight(std::size_t j) const { return FWeights.empty() ? 1.0 : FWeights[j]; }
+
+    // values - model, and sum w r^2.
+    long double Residuals(const std::vector<double>& p, std::vector<double>* residuals) const {
+        long double chi2 = 0;
+        for (std::size_t j = 0; j < FTau.size(); ++j) {
+            double model = p[0];
+            for (std::size_t c = 1; c + 2 < p.size(); c += 3) {
+                model += p[c + 1] * std::sin(Angle(p[c], FTau[j], p[c + 2]));
+            }
+            const double r = FValues[j] - model;
+            if (residuals != nullptr) {
+                (*residuals)[j] = r;
+            }
+            chi2 += Weight(j) * static_cast<long double>(r) * r;
+        }
+        return chi2;
+    }
+
+    // J^T W J and J^T W r at p.
+    void Normal(const std::vector<double>& p, TMatrix& a, std::vector<long double>& g) const {
+        const std::size_t n = p.size();
+        a.Size = n;
+        a.Values.assign(n * n, 0);
+        g.assign(n, 0);
+        std::vector<double> row(n);
+        for (std::size_t j = 0; j < FTau.size(); ++j) {
+            double model = p[0];
+            row[0] = 1;
+            for (std::size_t c = 1; c + 2 < n; c += 3) {
+                const double angle = Angle(p[c], FTau[j], p[c + 2]);
+                const double sine = std::sin(angle);
+                const double cosine = std::cos(angle);
+                model += p[c + 1] * sine;
+                row[c] = p[c + 1] * cosine * static_cast<double>(TwoPi) * FTau[j];
+                row[c + 1] = sine;
+                row[c + 2] = p[c + 1] * cosine;
+            }
+            const long double w = Weight(j);
+            const long double r = FValues[j] - model;
+            for (std::size_t u = 0; u < n; ++u) {
+                g[u] += w * row[u] * r;
+                for (std::size_t v = 0; v <= u; ++v) {
+                    a.Values[u * n + v] += w * row[u] * row[v];
+                }
+            }
+        }
+        for (std::size_t u = 0; u < n; ++u) {
+            for (std::size_t v = 0; v < u; ++v) {
+                a(v, u) = a(u, v);
+            }
+        }
+    }
+
+  private:
+    std::span<const double> FValues;
+    std::span<const double> FWeights;
+    long double FEpoch;
+    std::vector<double> FTau;
+    long double FValueSquares = 0;
+};
+
+// Levenberg–Marquardt from p; true when it settled.
+bool Minimise(const TSineModel& model, std::vector<double>& p) {
+    long double chi2 = model.Residuals(p, nullptr);
+    long double lambda = 1e-3L;
+    TMatrix a;
+    std::vector<long double> g;
+    for (int iteration = 0; iteration < MostIterations; ++iteration) {
+        model.Normal(p, a, g);
+        for (;;) {
+            TMatrix damped = a;
+            for (std::size_t i = 0; i < a.Size; ++i) {
+                damped(i, i) += lambda * a(i, i);
+            }
+            if (!Cholesky(damped)) {
+                lambda *= 10;
+                if (lambda > 1e20L) {
+                    return false;
+                }
+                continue;
+            }
+            const std::vector<long double> step = CholeskySolve(damped, g);
+            std::vector<double> trial = p;
+            bool positive = true;
+            for (std::size_t i = 0; i < p.size(); ++i) {
+                trial[i] = static_cast<double>(p[i] + step[i]);
+            }
+            for (std::size_t c = 1; c < p.size(); c += 3) {
+                positive = positive && trial[c] > 0;
+            }
+            const long double trialChi2 = positive ? model.Residuals(trial, nullptr) : chi2 * 2 + 1;
+            if (trialChi2 <= chi2) {
+                const bool settled = chi2 - trialChi2 <= model.Settled(chi2) && lambda < 1;
+                p = std::move(trial);
+                chi2 = trialChi2;
+                lambda = std::max(lambda / 10, 1e-12L);
+                if (settled) {
+                    return true;
+                }
+                break;
+            }
+            if (std::isfinite(trialChi2) && trialChi2 - chi2 <= model.Settled(chi2)) {
+                return true;
+            }
+            lambda *= 10;
+            if (lambda > 1e20L) {
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TSineComponent LinearSine(std::span<const double> times, std::span<const double> values,
+                          std::span<const double> weights, double frequency) {
+    const long double epoch = MidTime(times);
+    TMatrix a{3, std::vector<long double>(9, 0)};
+    std::vector<long double> g(3, 0);
+    for (std::size_t j = 0; j < times.size(); ++j) {
+        const double angle = Angle(frequency, static_cast<double>(times[j] - epoch), 0);
+        const long double row[3] = {1, std::cos(angle), std::sin(angle)};
+        const long double w = weights.empty() ? 1.0L : weights[j];
+        for (std::size_t u = 0; u < 3; ++u) {
+            g[u] += w * row[u] * values[j];
+            for (std::size_t v = 0; v < 3; ++v) {
+                a(u, v) += w * row[u] * row[v];
+            }
+        }
+    }
+    TSineComponent sine{frequency, 0, 0};
+    if (Cholesky(a)) {
+        const std::vector<long double> x = CholeskySolve(a, g);
+        // a cos + b sin = A sin(angle + psi) with A = hypot(a, b), psi = atan2(a, b).
+        sine.Amplitude = static_cast<double>(std::hypot(x[1], x[2]));
+        sine.Phase = ShiftedPhase(std::atan2(x[1], x[2]), frequency, epoch, 0);
+    }
+    return sine;
+}
+
+TSineFit FitSines(std::span<const double> times, std::span<const double> values,
+                  std::span<const double> weights, std::span<const TSineComponent> start) {
+    const TSineModel model(times, values, weights);
+    const long double epoch = model.Epoch();
+    std::vector<double> p{
+        static_cast<double>(WeightedMean(values, NormalisedWeights(weights, values.size())))};
+    for (const TSineComponent& s : start) {
+        p.push_back(s.Frequency);
+        p.push_back(s.Amplitude);
+        p.push_back(ShiftedPhase(s.Phase, s.Frequency, 0, epoch));
+    }
+    TSineFit fit;
+    fit.Converged = Minimise(model, p);
+    fit.Residuals.resize(values.size());
+    const long double chi2 = model.Residuals(p, &fit.Residuals);
+
+    const std::size_t parameters = p.size();
+    TMatrix a;
+    std::vector<long double> g;
+    model.Normal(p, a, g);
+    fit.Converged = fit.Converged && model.Points() > parameters && Cholesky(a);
+    const long double residualVariance =
+        fit.Converged ? chi2 / static_cast<long double>(model.Points() - parameters) : 0.0L;
+    // Column i of the inverse, scaled: the covariances of parameter i.
+    const auto covariance = [&](std::size_t i) {
+        std::vector<long double> unit(parameters, 0);
+        unit[i] = 1;
+        std::vector<long double> column = CholeskySolve(a, unit);
+        for (long double& value : column) {
+            value *= residualVariance;
+        }
+        return column;
+    };
+    if (fit.Converged) {
+        fit.OffsetError = static_cast<double>(std::sqrt(covariance(0)[0]));
+    }
+    fit.Offset = p[0];
+    for (std::size_t c = 1; c < parameters; c += 3) {
+        const double frequency = p[c];
+        const bool flipped = p[c + 1] < 0;
+        const long double psi = p[c + 2] + (flipped ? std::numbers::pi_v<long double> : 0.0L);
+        fit.Components.push_back({frequency, std::fabs(p[c + 1]), ShiftedPhase(psi, frequency, epoch, 0)});
+        TSineComponent error;
+        if (fit.Converged) {
+            const std::vector<long double> byFrequency = covariance(c);
+            const std::vector<long double> byPhase = covariance(c + 2);
+            // phi = psi - 2 pi f epoch: var phi = var psi + (2 pi epoch)^2 var f - 2 (2 pi epoch) cov(f,
+            // psi).
+            const long double lever = TwoPi * epoch;
+            const long double phaseVariance =
+                byPhase[c + 2] + lever * lever * byFrequency[c] - 2 * lever * byFrequency[c + 2];
+            error.Frequency = static_cast<double>(std::sqrt(byFrequency[c]));
+            error.Amplitude = static_cast<double>(std::sqrt(covariance(c + 1)[c + 1]));
+            error.Phase = static_cast<double>(std::sqrt(std::max(0.0L, phaseVariance)));
+        }
+        fit.Errors.push_back(error);
+    }
+    return fit;
+}
+
+} // namespace zeltrovan

@@ -1,0 +1,181 @@
+#include "periodogram/TrigSums.h"
+
+#include "nufft/NufftPlan.h"
+#include "periodogram/Parts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <numbers>
+
+namespace zeltrovan {
+
+namespace {
+
+constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
+
+// Up to this many terms (frequencies times points; 16 bytes each) the plan keeps every
+// exp(i omega_k tau_j) and Execute is a product of that table with the coefficients: cheaper
+// than the transform's per-point work for the small grids the bootstrap repeats.
+constexpr std::size_t TableTerms = std::size_t{1} << 16;
+// Independent partial sums the compiler can keep in vector registers.
+constexpr std::size_t Lanes = 8;
+
+// The transform's accuracy: its error stays near this share of the largest sum, so the powers
+// keep nine digits of the largest also where D is small, at the lowest frequencies.
+constexpr double TransformTolerance = 1e-13;
+
+// Adding and subtracting 1.5 2^(digits - 1) rounds an extended value below 2^(digits - 2) to a
+// whole number in the current (nearest) rounding, several times faster than nearbyint on
+// x87; the width comes from the type, so it holds for aarch64's quad as well.
+constexpr long double PowerOfTwo(int exponent) {
+    long double value = 1;
+    for (int e = 0; e < exponent; ++e) {
+        value *= 2;
+    }
+    return value;
+}
+constexpr long double RoundingShift = 1.5L * PowerOfTwo(std::numeric_limits<long double>::digits - 1);
+
+// The angle reduced to [-pi, pi] in extended precision before it is rounded to a double.
+double ReducedAngle(long double angle) {
+    const long double turns = angle / TwoPi;
+    if (!(std::fabs(turns) < RoundingShift / 8)) {
+        return static_cast<double>(angle - TwoPi * std::nearbyint(turns));
+    }
+    const long double whole = (turns + RoundingShift) - RoundingShift;
+    return static_cast<double>(angle - TwoPi * whole);
+}
+
+// The even grid's sums through the non-uniform transform. The transform fixes its threads in
+// its plan, so a plan is made for each thread count Execute is asked for (the bootstrap asks
+// for one thread a permutation, the scans for all) and kept.
+class TTransformPlan final : public TTrigSumPlan {
+  public:
+    TTransformPlan(std::span<const double> t, long double omega0, long double domega, std::size_t count,
+                   long double epoch)
+        : FTimes(t), FOmega0(omega0), FDomega(domega), FCount(count), FEpoch(epoch) {}
+
+    std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
+        const std::vector<std::complex<double>> strengths(c.begin(), c.end());
+        return For(threads).Execute(FTimes, strengths);
+    }
+
+  private:
+    const TEvenGridPlan& For(unsigned threads) const {
+        const std::lock_guard lock(FPlansLock);
+        std::unique_ptr<TEvenGridPlan>& plan = FPlans[threads];
+        if (!plan) {
+            plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, TransformTolerance,
+                                                   threads);
+        }
+        return *plan;
+    }
+
+    std::span<const double> FTimes;
+    long double FOmega0, FDomega;
+    std::size_t FCount;
+    long double FEpoch;
+    mutable std::mutex FPlansLock;
+    mutable std::map<unsigned, std::unique_ptr<TEvenGridPlan>> FPlans;
+};
+
+class TTablePlan final : public TTrigSumPlan {
+  public:
+    TTablePlan(std::span<const double> t, const std::vector<long double>& omegas, long double epoch)
+        : FPoints(t.size()), FPadded((t.size() + Lanes - 1) / Lanes * Lanes), FRe(omegas.size() * FPadded, 0),
+          FIm(omegas.size() * FPadded, 0) {
+        for (std::size_t k = 0; k < omegas.size(); ++k) {
+            for (std::size_t j = 0; j < FPoints; ++j) {
+                const double phase = ReducedAngle(omegas[k] * (t[j] - epoch));
+                FRe[k * FPadded + j] = std::cos(phase);
+                FIm[k * FPadded + j] = std::sin(phase);
+            }
+        }
+    }
+
+    std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
+        std::vector<double> padded(FPadded, 0.0);
+        std::copy(c.begin(), c.end(), padded.begin());
+        std::vector<std::complex<double>> out(FPadded == 0 ? 0 : FRe.size() / FPadded);
+        ForEachIndex(out.size(), threads, [&](std::size_t k) {
+            const double* re = &FRe[k * FPadded];
+            const double* im = &FIm[k * FPadded];
+            double sumRe[Lanes] = {};
+            double sumIm[Lanes] = {};
+            for (std::size_t j = 0; j < FPadded; j += Lanes) {
+                for (std::size_t l = 0; l < Lanes; ++l) {
+                    sumRe[l] += padded[j + l] * re[j + l];
+                    sumIm[l] += padded[j + l] * im[j + l];
+                }
+            }
+            for (std::size_t l = 0; l < Lanes; ++l) {
+                out[k] += std::complex<double>(sumRe[l], sumIm[l]);
+            }
+        });
+        return out;
+    }
+
+  private:
+    std::size_t FPoints, FPadded;
+    std::vector<double> FRe, FIm;
+};
+
+class TListedPlan final : public TTrigSumPlan {
+  public:
+    TListedPlan(std::span<const double> t, std::vector<long double> omegas, long double epoch)
+        : FTimes(t), FOmegas(std::move(omegas)), FEpoch(epoch) {}
+
+    std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
+        std::vector<std::complex<double>> out(FOmegas.size());
+        ForEachIndex(FOmegas.size(), threads, [&](std::size_t k) {
+            long double re = 0;
+            long double im = 0;
+            for (std::size_t j = 0; j < FTimes.size(); ++j) {
+                const double phase = ReducedAngle(FOmegas[k] * (FTimes[j] - FEpoch));
+                re += c[j] * static_cast<long double>(std::cos(phase));
+                im += c[j] * static_cast<long double>(std::sin(phase));
+            }
+            out[k] = {static_cast<double>(re), static_cast<double>(im)};
+        });
+        return out;
+    }
+
+  private:
+    std::span<const double> FTimes;
+    std::vector<long double> FOmegas;
+    long double FEpoch;
+};
+
+} // namespace
+
+long double MidTime(std::span<const double> t) {
+    if (t.empty()) {
+        return 0;
+    }
+    const auto [lowest, highest] = std::minmax_element(t.begin(), t.end());
+    return (static_cast<long double>(*lowest) + *highest) / 2;
+}
+
+std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
+                                           int multiple, long double epoch) {
+    const long double scale = TwoPi * multiple;
+    std::vector<long double> omegas(grid.Frequencies.size());
+    for (std::size_t k = 0; k < omegas.size(); ++k) {
+        // An even grid's frequencies from its extended first and step, not the rounded values.
+        omegas[k] = scale * (grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
+                                       : static_cast<long double>(grid.Frequencies[k]));
+    }
+    if (omegas.size() * t.size() <= TableTerms) {
+        return std::make_unique<TTablePlan>(t, omegas, epoch);
+    }
+    if (grid.Even) {
+        return std::make_unique<TTransformPlan>(t, scale * grid.First, scale * grid.Step,
+                                                grid.Frequencies.size(), epoch);
+    }
+    return std::make_unique<TListedPlan>(t, std::move(omegas), epoch);
+}
+
+} // namespace zeltrovan

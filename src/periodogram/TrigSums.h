@@ -1,0 +1,36 @@
+#pragma once
+
+#include "periodogram/FrequencyGrid.h"
+
+#include <complex>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zeltrovan {
+
+// The sums out[k] = sum_j c_j exp(i omega_k (t_j - epoch)) over a grid's angular frequencies
+// omega_k, for real coefficients c: a plan fixes the times, the frequencies and what can be
+// computed from them once; Execute runs on coefficients many times (the Lomb–Scargle's two
+// weight sums, the bootstrap's permutations, the prewhitening rounds). The sum for each k runs
+// over j in one fixed order, so the result does not depend on threads. Execute may be called
+// from several threads at once.
+class TTrigSumPlan {
+  public:
+    virtual ~TTrigSumPlan() = default;
+    virtual std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const = 0;
+};
+
+// The plan for the grid's frequencies times `multiple` (the Lomb–Scargle needs 1 and 2),
+// every phase reduced by 2 pi in extended precision. A small grid (up to 2^16 frequencies
+// times points) keeps a table of every term; a larger even grid's sums come from the
+// non-uniform transform (src/nufft), within about 1e-13 of the largest; larger listed grids take
+// every term from its own sine and sum in extended precision. The times must outlive the plan.
+std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
+                                           int multiple, long double epoch);
+
+// The midpoint of the times' range in extended precision: the epoch that keeps |t - epoch|
+// smallest, so the phases lose least to the frequency's rounding.
+long double MidTime(std::span<const double> t);
+
+} // namespace zeltrovan

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "periodogram/FrequencyGrid.h"
+#include "periodogram/TrigSums.h"
+
+#include <complex>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace zeltrovan {
+
+// The generalized (floating-mean) Lomb–Scargle periodogram of Zechmeister & Kürster, A&A 496
+// (2009) 577, per grid frequency: the power in the standard normalisation (0 to 1, astropy's
+// fit_mean=True, center_data=True) and the amplitude sqrt(a^2 + b^2) of the weighted
+// least-squares fit y ~ c + a cos(2 pi f t) + b sin(2 pi f t). weights are 1 / sigma^2, or
+// empty for equal weights. Where the samples cannot tell a cosine from a sine at a frequency
+// (D = CC SS - CS^2 is 0 up to the sums' rounding, as at the Nyquist frequency of even
+// sampling), or the values are all equal, power and amplitude are 0 there.
+struct TLombScargle {
+    std::vector<double> Power;
+    std::vector<double> Amplitude;
+};
+
+// The plan: the weights' sums at omega and 2 omega depend on the times alone, so they are
+// made once for all the values scanned on the same times (times and weights outlive it).
+class TZechmeisterKurster {
+  public:
+    TZechmeisterKurster(std::span<const double> t, std::span<const double> weights,
+                        const TFrequencyGrid& grid, unsigned threads);
+    // Safe to call from several threads at once.
+    TLombScargle Periodogram(std::span<const double> y, unsigned threads) const;
+
+  private:
+    std::vector<double> FWeights;
+    std::unique_ptr<TTrigSumPlan> FSums;
+    std::vector<std::complex<double>> FWeightSums, FDoubleWeightSums;
+};
+
+TLombScargle ZechmeisterKursterPeriodogram(std::span<const double> t, std::span<const double> y,
+                                           std::span<const double> weights, const TFrequencyGrid& grid,
+                                           unsigned threads);
+
+// The weights normalised to sum 1 (equal when empty), and the weighted mean and variance of
+// values under them.
+std::vector<double> NormalisedWeights(std::span<const double> weights, std::size_t count);
+long double WeightedMean(std::span<const double> values, std::span<const double> normalised);
+long double WeightedVariance(std::span<const double> values, std::span<const double> normalised);
+
+} // namespace zeltrovan

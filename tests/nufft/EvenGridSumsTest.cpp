@@ -1,0 +1,117 @@
+#include "DirectSums.h"
+#include "nufft/NufftPlan.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+
+namespace zeltrovan {
+namespace {
+
+constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
+
+enum class TGaps { Even, Jittered, Exponential, NightRuns };
+
+// count times from start, `step` apart on average, with weights of a sine under noise.
+struct TSeries {
+    std::vector<double> T;
+    std::vector<std::complex<double>> W;
+};
+TSeries Series(TGaps gaps, double start, double step, std::size_t count, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    std::exponential_distribution<double> exponential(1 / step);
+    TSeries series;
+    double t = start;
+    for (std::size_t j = 0; j < count; ++j) {
+        switch (gaps) {
+        case TGaps::Even:
+            t = start + static_cast<double>(j) * step;
+            break;
+        case TGaps::Jittered:
+            t = start + (static_cast<double>(j) + 0.4 * (uniform(random) - 0.5)) * step;
+            break;
+        case TGaps::Exponential:
+            t += exponential(random);
+            break;
+        case TGaps::NightRuns:
+            // Runs of 60 readings, then a day's gap of 600 steps.
+            t += j % 60 == 0 && j > 0 ? 600 * step : step;
+            break;
+        }
+        series.T.push_back(t);
+        series.W.emplace_back(std::sin(0.7 * static_cast<double>(j)) + uniform(random) - 0.5, 0.0);
+    }
+    return series;
+}
+
+TEST(EvenGridSums, MatchExtendedDirectSumsOnLateAndIrregularAxes) {
+    struct TCase {
+        const char* What;
+        TGaps Gaps;
+        double Start;
+        double Step;
+        std::size_t Points;
+        // Frequencies in cycles per unit of time, and the epoch.
+        long double FirstFrequency;
+        long double LastFrequency;
+        std::size_t Count;
+        long double Epoch;
+    };
+    const TCase cases[] = {
+        {"from 0, even, past the sampling rate", TGaps::Even, 0, 0.1, 1200, 0.05L, 15, 301, 0},
+        {"from 1e6, exponential", TGaps::Exponential, 1e6, 0.3, 1500, 0.01L, 2, 400, 0},
+        {"Unix times, jittered", TGaps::Jittered, 1.7e9, 30, 1500, 1e-3L, 1e-2L, 257, 0},
+        {"Unix times, epoch at the start", TGaps::Jittered, 1.7e9, 30, 1500, 1e-3L, 1e-2L, 256, 1.7e9L},
+        {"Julian dates, night runs", TGaps::NightRuns, 2459000.123, 0.003, 1800, 0.5L, 30, 500, 0},
+        {"Julian dates, epoch inside", TGaps::NightRuns, 2459000.123, 0.003, 1800, 0.5L, 30, 333, 2459001.5L},
+        {"one frequency", TGaps::Exponential, 1e6, 0.3, 500, 0.7L, 0.7L, 1, 0},
+    };
+    for (const TCase& c : cases) {
+        const TSeries series = Series(c.Gaps, c.Start, c.Step, c.Points, c.Points);
+        const long double omega0 = TwoPi * c.FirstFrequency;
+        const long double domega =
+            c.Count > 1 ? TwoPi * (c.LastFrequency - c.FirstFrequency) / static_cast<long double>(c.Count - 1)
+                        : 1;
+        const auto sums = EvenGridSums(series.T, series.W, omega0, domega, c.Count, c.Epoch, 1e-12, 3);
+        ASSERT_EQ(sums.size(), c.Count) << c.What;
+        const auto exact = testing::DirectEvenGrid(series.T, series.W, omega0, domega, c.Count, c.Epoch);
+        // Each phase, in turns, is rounded once in long double here and in the direct sum; in
+        // doubles it would be off by 1e-8 of a radian and more at these times.
+        const long double end = series.T.back();
+        const auto phaseRounding =
+            static_cast<double>(2 * TwoPi * std::numeric_limits<long double>::epsilon() *
+                                std::fabs(c.LastFrequency * (end - c.Epoch)));
+        EXPECT_LE(testing::RelativeMaxError(sums, exact), 1e-12 + phaseRounding) << c.What;
+        const auto alone = EvenGridSums(series.T, series.W, omega0, domega, c.Count, c.Epoch, 1e-12, 1);
+        for (std::size_t k = 0; k < c.Count; ++k) {
+            ASSERT_EQ(testing::Bits(alone[k]), testing::Bits(sums[k]))
+                << c.What << ", one thread, frequency " << k;
+        }
+    }
+}
+
+TEST(EvenGridSums, OnePlanServesManySeries) {
+    const TEvenGridPlan plan(TwoPi * 0.1L, TwoPi * 0.01L, 200, 0, 1e-9, 2);
+    EXPECT_EQ(plan.Count(), 200u);
+    for (const std::uint64_t seed : {1u, 2u}) {
+        const TSeries series = Series(TGaps::Exponential, 1e6, 0.5, 700, seed);
+        const auto exact = testing::DirectEvenGrid(series.T, series.W, TwoPi * 0.1L, TwoPi * 0.01L, 200, 0);
+        EXPECT_LE(testing::RelativeMaxError(plan.Execute(series.T, series.W), exact), 3e-9) << seed;
+    }
+}
+
+TEST(EvenGridSums, RejectWhatTheyCannotSum) {
+    const std::vector<double> t = {1.0, NAN};
+    const std::vector<std::complex<double>> w(2, 1.0);
+    EXPECT_THROW(EvenGridSums(t, w, 1, 0.1L, 10, 0, 1e-9, 1), std::invalid_argument);
+    EXPECT_THROW(EvenGridSums(std::span(t).first(1), w, 1, 0.1L, 10, 0, 1e-9, 1), std::invalid_argument);
+    EXPECT_THROW(TEvenGridPlan(INFINITY, 0.1L, 10, 0, 1e-9, 1), std::invalid_argument);
+    EXPECT_TRUE(EvenGridSums(t, w, 1, 0.1L, 0, 0, 1e-9, 1).empty());
+}
+
+} // namespace
+} // namespace zeltrovan

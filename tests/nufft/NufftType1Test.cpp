@@ -1,0 +1,120 @@
+#include "DirectSums.h"
+#include "nufft/NufftPlan.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+
+namespace zeltrovan {
+namespace {
+
+struct TPoints {
+    std::vector<double> X;
+    std::vector<std::complex<double>> C;
+};
+
+// count points uniform on [-pi, pi) with strengths of random phase, the first few at the
+// interval's ends and in its middle, where a fold onto the grid goes wrong first.
+TPoints RandomPoints(std::uint64_t seed, std::size_t count) {
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> place(-std::numbers::pi, std::numbers::pi);
+    std::normal_distribution<double> strength;
+    const double edges[] = {-std::numbers::pi, std::numbers::pi, std::nextafter(std::numbers::pi, 0.0),
+                            std::nextafter(-std::numbers::pi, 0.0), 0.0};
+    TPoints points;
+    for (std::size_t j = 0; j < count; ++j) {
+        points.X.push_back(j < std::size(edges) ? edges[j] : place(random));
+        points.C.emplace_back(strength(random), strength(random));
+    }
+    return points;
+}
+
+TEST(NufftType1, MatchesTheDirectSumAtTheRequestedAccuracy) {
+    struct TCase {
+        std::size_t Modes;
+        std::size_t Points;
+        double Tolerance;
+    };
+    const TCase cases[] = {
+        {1, 50, 1e-9},      {2, 300, 1e-12},    {7, 300, 1e-14},    {64, 1000, 1e-6}, {255, 1000, 1e-9},
+        {256, 2000, 1e-12}, {999, 2000, 1e-14}, {1000, 2000, 1e-6}, {1000, 1, 1e-12}, {1500, 3000, 1e-9},
+    };
+    for (const TCase& c : cases) {
+        const TPoints points = RandomPoints(c.Modes * 7919 + c.Points, c.Points);
+        const TNufftType1Plan plan(c.Modes, c.Tolerance, 2);
+        ASSERT_EQ(plan.ModeCount(), c.Modes);
+        std::vector<std::complex<double>> out(c.Modes);
+        plan.Execute(points.X, points.C, out);
+        const long first = -static_cast<long>(c.Modes / 2);
+        const auto exact = testing::DirectType1(points.X, points.C, first, c.Modes);
+        // On every mode, the band's edges included, relative to the largest.
+        EXPECT_LE(testing::RelativeMaxError(out, exact), c.Tolerance)
+            << c.Modes << " modes, " << c.Points << " points, tolerance " << c.Tolerance;
+    }
+}
+
+TEST(NufftType1, ClusteredPointsAndPointsOutsideTheInterval) {
+    // All points within a few fine cells (one run spreads them all, over the seam), and points
+    // given outside [-pi, pi), which count modulo 2 pi.
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> near(-1e-3, 1e-3);
+    TPoints points;
+    for (int j = 0; j < 600; ++j) {
+        const double x =
+            -std::numbers::pi + std::fabs(near(random)) + (j % 3 == 0 ? 2 * std::numbers::pi : 0);
+        points.X.push_back(j % 2 == 0 ? x : -x);
+        points.C.emplace_back(near(random), 1.0);
+    }
+    const TNufftType1Plan plan(301, 1e-12, 3);
+    std::vector<std::complex<double>> out(301);
+    plan.Execute(points.X, points.C, out);
+    const auto exact = testing::DirectType1(points.X, points.C, -150, 301);
+    EXPECT_LE(testing::RelativeMaxError(out, exact), 1e-12);
+}
+
+TEST(NufftType1, TheBitsDoNotDependOnTheThreads) {
+    // Enough points for several sorting parts and spreading runs, modes for several blocks of
+    // the grid.
+    const TPoints points = RandomPoints(11, 300'000);
+    std::vector<std::complex<double>> reference(40'001);
+    TNufftType1Plan(reference.size(), 1e-10, 1).Execute(points.X, points.C, reference);
+    for (const unsigned threads : {2u, 7u, 0u}) {
+        std::vector<std::complex<double>> out(reference.size());
+        TNufftType1Plan(reference.size(), 1e-10, threads).Execute(points.X, points.C, out);
+        for (std::size_t m = 0; m < out.size(); ++m) {
+            ASSERT_EQ(testing::Bits(out[m]), testing::Bits(reference[m]))
+                << threads << " threads, mode " << m;
+        }
+    }
+}
+
+TEST(NufftType1, NoPointsGiveZeros) {
+    const TNufftType1Plan plan(10, 1e-9, 1);
+    std::vector<std::complex<double>> out(10, {1.0, 1.0});
+    plan.Execute({}, {}, out);
+    for (const std::complex<double> value : out) {
+        EXPECT_EQ(value, std::complex<double>());
+    }
+}
+
+TEST(NufftType1, RejectsWhatItCannotTransform) {
+    EXPECT_THROW(TNufftType1Plan(0, 1e-9, 1), std::invalid_argument);
+    EXPECT_THROW(TNufftType1Plan(10, 0, 1), std::invalid_argument);
+    EXPECT_THROW(TNufftType1Plan(10, 1, 1), std::invalid_argument);
+    EXPECT_THROW(TNufftType1Plan(10, std::nan(""), 1), std::invalid_argument);
+    const TNufftType1Plan plan(10, 1e-9, 1);
+    std::vector<std::complex<double>> out(10);
+    std::vector<std::complex<double>> c(2);
+    const std::vector<double> infinite = {0.5, INFINITY};
+    EXPECT_THROW(plan.Execute(infinite, c, out), std::invalid_argument);
+    const std::vector<double> one = {0.5};
+    EXPECT_THROW(plan.Execute(one, c, out), std::invalid_argument);
+    std::vector<std::complex<double>> shortOut(9);
+    const std::vector<double> two = {0.5, 1.5};
+    EXPECT_THROW(plan.Execute(two, c, shortOut), std::invalid_argument);
+}
+
+} // namespace
+} // namespace zeltrovan

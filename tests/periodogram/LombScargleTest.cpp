@@ -1,0 +1,237 @@
+#include "Simulated.h"
+#include "periodogram/ScanMethod.h"
+#include "periodogram/SpectralWindow.h"
+#include "periodogram/ZechmeisterKurster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <numbers>
+
+namespace zeltrovan {
+namespace {
+
+using testing::TDraws;
+
+// The generalized Lomb–Scargle power and amplitude term by term in extended precision, as
+// Zechmeister & Kürster write them: raw times, no centring, every sine and cosine its own.
+// Conditioned is false where D / (CC + SS)^2 < 1e-9: there the power is not defined to 1e-9
+// by the data (even sampling at multiples of its Nyquist frequency).
+struct TOraclePoint {
+    long double Power;
+    long double Amplitude;
+    bool Conditioned;
+};
+TOraclePoint LiteralLombScargle(const std::vector<double>& t, const std::vector<double>& y,
+                                const std::vector<double>& sigma, long double frequency) {
+    const long double omega = 2 * std::numbers::pi_v<long double> * frequency;
+    long double W = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        W += sigma.empty() ? 1.0L : 1.0L / (static_cast<long double>(sigma[j]) * sigma[j]);
+    }
+    long double Y = 0, C = 0, S = 0, YYhat = 0, YChat = 0, YShat = 0, CChat = 0, SShat = 0, CShat = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        const long double w =
+            (sigma.empty() ? 1.0L : 1.0L / (static_cast<long double>(sigma[j]) * sigma[j])) / W;
+        const long double c = std::cos(omega * t[j]);
+        const long double s = std::sin(omega * t[j]);
+        Y += w * y[j];
+        C += w * c;
+        S += w * s;
+        YYhat += w * y[j] * y[j];
+        YChat += w * y[j] * c;
+        YShat += w * y[j] * s;
+        CChat += w * c * c;
+        SShat += w * s * s;
+        CShat += w * c * s;
+    }
+    const long double YY = YYhat - Y * Y, YC = YChat - Y * C, YS = YShat - Y * S;
+    const long double CC = CChat - C * C, SS = SShat - S * S, CS = CShat - C * S;
+    const long double D = CC * SS - CS * CS;
+    const long double a = (SS * YC - CS * YS) / D;
+    const long double b = (CC * YS - CS * YC) / D;
+    return {(SS * YC * YC + CC * YS * YS - 2 * CS * YC * YS) / (YY * D), std::hypot(a, b),
+            D >= 1e-9L * (CC + SS) * (CC + SS)};
+}
+
+struct TSamplingCase {
+    const char* Name;
+    std::function<std::vector<double>(TDraws&)> Times;
+    bool WithErrors;
+};
+
+std::vector<double> EvenTimes(TDraws&) {
+    std::vector<double> t(300);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        t[j] = 0.1 * static_cast<double>(j);
+    }
+    return t;
+}
+std::vector<double> JitteredTimes(TDraws& draws) {
+    std::vector<double> t = EvenTimes(draws);
+    for (double& value : t) {
+        value += draws.Uniform(-0.03, 0.03);
+    }
+    return t;
+}
+// Twenty nights of a third of a day each, a reading every 15 minutes, on a Julian-date axis
+// when start says so.
+std::vector<double> NightRuns(TDraws& draws, double start) {
+    std::vector<double> t;
+    for (int night = 0; night < 20; ++night) {
+        for (int reading = 0; reading < 32; ++reading) {
+            t.push_back(start + night + reading / 96.0 + draws.Uniform(0, 0.002));
+        }
+    }
+    return t;
+}
+
+const TSamplingCase SamplingCases[] = {
+    {"even", EvenTimes, false},
+    {"even, errors", EvenTimes, true},
+    {"jittered", JitteredTimes, false},
+    {"jittered, errors", JitteredTimes, true},
+    {"exponential", [](TDraws& d) { return testing::ExponentialTimes(d, 300, 0.1); }, false},
+    {"exponential, errors", [](TDraws& d) { return testing::ExponentialTimes(d, 300, 0.1); }, true},
+    {"night runs", [](TDraws& d) { return NightRuns(d, 0); }, false},
+    {"night runs, Julian dates, errors", [](TDraws& d) { return NightRuns(d, 2459000.5); }, true},
+    {"exponential, Julian dates",
+     [](TDraws& d) { return testing::ExponentialTimes(d, 300, 0.1, 2460123.25); }, false},
+};
+
+// Every sampling of the table, on its automatic grid (the even grids' sums) and on listed
+// frequencies (the listed sums): power and amplitude within 1e-9 of the largest of the literal
+// evaluation's.
+TEST(ZechmeisterKurster, PowerAndAmplitudeMatchTheLiteralEvaluation) {
+    std::uint64_t seed = 1;
+    for (const TSamplingCase& sampling : SamplingCases) {
+        TDraws draws(seed++);
+        const std::vector<double> t = sampling.Times(draws);
+        // A large offset, so a centring fault shows.
+        std::vector<double> y = testing::Observed(draws, t, {{0.73, 0.8, 1.1}}, 0.5);
+        std::vector<double> sigma, weights;
+        for (double& value : y) {
+            value += 100;
+            if (sampling.WithErrors) {
+                sigma.push_back(draws.Uniform(0.3, 1.5));
+                weights.push_back(1 / (sigma.back() * sigma.back()));
+            }
+        }
+        std::vector<double> listed{1 / 0.73};
+        for (int k = 0; k < 200; ++k) {
+            listed.push_back(draws.Uniform(0.01, 10));
+        }
+        for (const TFrequencyGrid& grid : {AutoFrequencyGrid(t, {}), ListedFrequencyGrid(listed)}) {
+            SCOPED_TRACE(std::string(sampling.Name) + (grid.Even ? ", even grid" : ", listed frequencies"));
+            const TLombScargle fast = ZechmeisterKursterPeriodogram(t, y, weights, grid, 3);
+            // Every fifth frequency of an even grid (every 25th in a reduced run); every listed
+            // one.
+            const std::size_t stride = grid.Even ? (testing::ReducedRun ? 25 : 5) : 1;
+            std::vector<std::pair<std::size_t, TOraclePoint>> literal;
+            for (std::size_t k = 0; k < grid.Frequencies.size(); k += stride) {
+                literal.emplace_back(k, LiteralLombScargle(t, y, sigma, grid.Frequencies[k]));
+            }
+            // The highest peak too, which gives the check its scale.
+            const auto peak = static_cast<std::size_t>(
+                std::max_element(fast.Power.begin(), fast.Power.end()) - fast.Power.begin());
+            literal.emplace_back(peak, LiteralLombScargle(t, y, sigma, grid.Frequencies[peak]));
+            long double largestPower = 0, largestAmplitude = 0;
+            std::size_t unconditioned = 0;
+            for (const auto& [k, p] : literal) {
+                if (p.Conditioned) {
+                    largestPower = std::max(largestPower, p.Power);
+                    largestAmplitude = std::max(largestAmplitude, p.Amplitude);
+                } else {
+                    ++unconditioned;
+                }
+            }
+            ASSERT_GT(largestPower, 0.2L); // the injected sine stands out, so the check has a scale
+            EXPECT_LE(unconditioned, literal.size() / 100);
+            double worstPower = 0, worstAmplitude = 0;
+            for (const auto& [k, p] : literal) {
+                if (!p.Conditioned) {
+                    continue;
+                }
+                worstPower = std::max(worstPower, static_cast<double>(std::fabs(fast.Power[k] - p.Power)));
+                worstAmplitude =
+                    std::max(worstAmplitude, static_cast<double>(std::fabs(fast.Amplitude[k] - p.Amplitude)));
+            }
+            EXPECT_LE(worstPower, 1e-9 * static_cast<double>(largestPower));
+            EXPECT_LE(worstAmplitude, 1e-9 * static_cast<double>(largestAmplitude));
+        }
+    }
+}
+
+// A noiseless sine on uneven times: power 1 and its own amplitude at its frequency, whatever the
+// offset and however long the run of frequencies carried from one anchor.
+TEST(ZechmeisterKurster, NoiselessSineHasPowerOneAndItsAmplitude) {
+    TDraws draws(7);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 400, 0.05);
+    std::vector<double> y = testing::Observed(draws, t, {{1.0 / 3.0, 2.5, 0.4}}, 0);
+    for (double& value : y) {
+        value -= 7;
+    }
+    const TFrequencyGrid grid = EvenFrequencyGrid(0.5, 0.0625, 81); // 3 c/u is frequency 40
+    const TLombScargle periodogram = ZechmeisterKursterPeriodogram(t, y, {}, grid, 2);
+    EXPECT_NEAR(periodogram.Power[40], 1, 1e-12);
+    EXPECT_NEAR(periodogram.Amplitude[40], 2.5, 1e-11);
+    const TSpectrum spectrum = TLombScargleMethod().Scan(t, y, {}, grid, 1);
+    EXPECT_EQ(spectrum.Best(), 40U);
+}
+
+// Equal values have no periodic part: power and amplitude 0 everywhere, no fault. Even sampling
+// at its Nyquist frequency cannot tell a sine from nothing: 0 there too.
+TEST(ZechmeisterKurster, UndeterminedFrequenciesGiveZero) {
+    const std::vector<double> t{0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<double> flat(8, 3.5);
+    const TLombScargle constant =
+        ZechmeisterKursterPeriodogram(t, flat, {}, EvenFrequencyGrid(0.1, 0.1, 4), 1);
+    EXPECT_EQ(constant.Power, std::vector<double>(4, 0.0));
+    EXPECT_EQ(constant.Amplitude, std::vector<double>(4, 0.0));
+    const std::vector<double> y{1, -1, 2, 0, 1, 3, -2, 1};
+    const TLombScargle nyquist = ZechmeisterKursterPeriodogram(t, y, {}, ListedFrequencyGrid({0.5}), 1);
+    EXPECT_EQ(nyquist.Power[0], 0);
+}
+
+// astropy's rule on a known sampling: 11 points over 2.5 units, 5 samples per peak, Nyquist
+// factor 5: step 0.08, from 0.04 to 11 c/u, 1 + round(10.96 / 0.08) = 138 frequencies; a rule's
+// settings change it, and a single time has no grid.
+TEST(AutoFrequencyGrid, FollowsTheAutofrequencyRule) {
+    std::vector<double> t(11);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        t[j] = 10 + 0.25 * static_cast<double>(j);
+    }
+    const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
+    ASSERT_EQ(grid.Frequencies.size(), 138U);
+    EXPECT_TRUE(grid.Even);
+    EXPECT_DOUBLE_EQ(grid.Frequencies.front(), 0.04);
+    EXPECT_DOUBLE_EQ(grid.Frequencies.back(), 0.04 + 137 * 0.08);
+    const TFrequencyGrid coarse = AutoFrequencyGrid(t, {2, 1});
+    // step 0.2 from 0.1 to 2.2: 1 + round(10.5) = 11 (ties to even)
+    EXPECT_EQ(coarse.Frequencies.size(), 11U);
+    EXPECT_THROW(AutoFrequencyGrid(std::vector<double>{1.0}, {}), std::invalid_argument);
+}
+
+// The window is 1 at the sampling's own frequencies: every whole cycle per unit of time for
+// readings at whole times, and near 1/sqrt(N) between them on random times.
+TEST(SpectralWindow, PeaksWhereTheSamplingRepeats) {
+    std::vector<double> t(64);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        t[j] = 2000 + static_cast<double>(j);
+    }
+    const std::vector<double> window = SpectralWindow(t, {}, EvenFrequencyGrid(0.25, 0.25, 8), 2);
+    for (std::size_t k = 0; k < window.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(window[k], (k + 1) % 4 == 0 ? 1.0 : 0.0, 1e-12);
+    }
+    TDraws draws(3);
+    const std::vector<double> random = testing::ExponentialTimes(draws, 2000, 1);
+    const std::vector<double> spread = SpectralWindow(random, {}, EvenFrequencyGrid(0.3, 0.01, 50), 2);
+    for (const double value : spread) {
+        EXPECT_LT(value, 5 / std::sqrt(2000.0));
+    }
+}
+
+} // namespace
+} // namespace zeltrovan

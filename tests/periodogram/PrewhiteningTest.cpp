@@ -1,0 +1,86 @@
+#include "periodogram/Prewhitening.h"
+
+#include "Simulated.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace zeltrovan {
+namespace {
+
+using testing::TDraws;
+
+// Two sines, A = 1 at P = 1 and A = 0.3 at P = 1.37, with exponential gaps and noise of 0.3:
+// prewhitening finds both, each within three of its errors, ranked by strength, and the third
+// peak asked for is noise.
+TEST(Prewhitening, FindsBothComponents) {
+    TDraws draws(31);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 400, 0.1);
+    const std::vector<double> y = testing::Observed(draws, t, {{1, 1, 0.3}, {1.37, 0.3, 2.1}}, 0.3);
+    const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
+    TPrewhiteningOptions options;
+    options.Components = 3;
+    const TPrewhitening found = Prewhiten(TLombScargleMethod(), t, y, {}, grid, options);
+    ASSERT_TRUE(found.Converged);
+    ASSERT_EQ(found.Components.size(), 2U);
+    EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseByFap);
+    const testing::TInjected truth[] = {{1, 1, 0.3}, {1.37, 0.3, 2.1}};
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const TFoundComponent& c = found.Components[k];
+        const double period = 1 / c.Fit.Frequency;
+        const double periodError = c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency);
+        EXPECT_GT(periodError, 0);
+        EXPECT_LE(std::fabs(period - truth[k].Period), 3 * periodError);
+        EXPECT_LE(std::fabs(c.Fit.Amplitude - truth[k].Amplitude), 3 * c.Error.Amplitude);
+        EXPECT_LE(std::fabs(c.Fit.Phase - truth[k].Phase), 3 * c.Error.Phase);
+        EXPECT_LT(*c.Fap, 1e-6);
+        EXPECT_GE(c.Snr, 4);
+    }
+}
+
+// The program's own estimator serves prewhitening, S/N and the bootstrap as well: on a sine
+// of period 1, densely and nearly evenly sampled as it needs, it finds the component, refits
+// it to the values, and stops at the next peak by its S/N, since it has no power for a
+// false-alarm probability.
+TEST(Prewhitening, WorksWithTheDerivativeMethod) {
+    TDraws draws(32);
+    std::vector<double> t(1500);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        t[j] = 0.01 * static_cast<double>(j) + draws.Uniform(0, 0.002);
+    }
+    const std::vector<double> y = testing::Observed(draws, t, {{1, 1, 0.3}}, 0.01);
+    const TFrequencyGrid grid = EvenFrequencyGrid(0.5, 0.01, 151);
+    TPrewhiteningOptions options;
+    options.Components = 3;
+    options.Bootstrap.Permutations = 20;
+    const TPrewhitening found = Prewhiten(TDerivativeMethod(), t, y, {}, grid, options);
+    ASSERT_TRUE(found.Converged);
+    ASSERT_GE(found.Components.size(), 1U);
+    EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseBySnr);
+    const TFoundComponent& c = found.Components[0];
+    EXPECT_NEAR(c.GridFrequency, 1, 0.02);
+    EXPECT_NEAR(c.Fit.Frequency, 1, 3 * c.Error.Frequency);
+    EXPECT_NEAR(c.Fit.Amplitude, 1, 3 * c.Error.Amplitude);
+    EXPECT_FALSE(c.Power.has_value());
+    EXPECT_FALSE(c.Fap.has_value());
+    EXPECT_EQ(*c.FapBootstrap, 0);
+    EXPECT_GE(c.Snr, 4);
+}
+
+// Pure noise: the first component is still reported (a single peak is always asked for), with
+// the false-alarm probability that calls it noise, and the second is not taken.
+TEST(Prewhitening, StopsAtNoise) {
+    TDraws draws(33);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 300, 1);
+    const std::vector<double> y = testing::Observed(draws, t, {}, 1);
+    TPrewhiteningOptions options;
+    options.Components = 4;
+    const TPrewhitening found = Prewhiten(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), options);
+    ASSERT_EQ(found.Components.size(), 1U);
+    EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseByFap);
+    EXPECT_GT(*found.Components[0].Fap, 0.01);
+}
+
+} // namespace
+} // namespace zeltrovan

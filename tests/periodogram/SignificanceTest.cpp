@@ -1,0 +1,90 @@
+#include "Simulated.h"
+#include "periodogram/Baluev.h"
+#include "periodogram/Breger.h"
+#include "periodogram/Parts.h"
+#include "periodogram/ScanMethod.h"
+#include "periodogram/ZechmeisterKurster.h"
+
+#include <atomic>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zeltrovan {
+namespace {
+
+using testing::TDraws;
+
+// Values from astropy 5.2's fap_baluev(Z, fmax, t, y, None) on t = 0, 1, ..., N - 1.
+TEST(Baluev, AgreesWithAstropy) {
+    struct TCase {
+        double Z;
+        std::size_t N;
+        double FMax;
+        double Expected;
+    };
+    const TCase cases[] = {
+        {0.05, 100, 2.5, 0.9999999999999984},
+        {0.2, 100, 2.5, 0.017675689349682448},
+        {0.5, 100, 2.5, 4.489635177056366e-12},
+        {0.03, 1000, 0.5, 0.0005115814851489351},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Z);
+        const long double D_t = (static_cast<long double>(c.N) * c.N - 1) / 12; // variance of 0 .. N-1
+        EXPECT_NEAR(BaluevFalseAlarmProbability(c.Z, c.N, c.FMax, D_t), c.Expected,
+                    1e-12 * c.Expected + 1e-15);
+    }
+    EXPECT_EQ(BaluevFalseAlarmProbability(0.9, 4, 1, 1), 1);
+    EXPECT_EQ(BaluevFalseAlarmProbability(1, 50, 1, 100), 0);
+}
+
+// On white noise the false-alarm probability is what it says: 1,000 seeded series of 500
+// points with exponential gaps on the automatic grid, fap < 0.01 in 0.3 % to 1.6 % of them
+// (astropy: 1.1 %).
+TEST(Baluev, CalibratedOnWhiteNoise) {
+    const std::size_t series = testing::ReducedRun ? 100 : 1000;
+    std::atomic<std::size_t> below{0};
+    ForEachIndex(series, 0, [&](std::size_t s) {
+        TDraws draws(1000 + s);
+        const std::vector<double> t = testing::ExponentialTimes(draws, 500, 1);
+        const std::vector<double> y = testing::Observed(draws, t, {}, 1);
+        const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
+        const TSpectrum spectrum = TLombScargleMethod().Scan(t, y, {}, grid, 1);
+        const double fap =
+            BaluevFalseAlarmProbability(spectrum.Power[spectrum.Best()], t.size(), grid.Frequencies.back(),
+                                        WeightedVariance(t, NormalisedWeights({}, t.size())));
+        below += fap < 0.01 ? 1 : 0;
+    });
+    const double share = static_cast<double>(below) / static_cast<double>(series);
+    RecordProperty("share_below_0.01", std::to_string(share));
+    if (testing::ReducedRun) {
+        EXPECT_LE(share, 0.05); // a hundred series tell only a gross fault
+    } else {
+        EXPECT_GE(share, 0.003);
+        EXPECT_LE(share, 0.016);
+    }
+}
+
+// S/N over the mean of 201 neighbouring residual amplitudes, the band moved inward at the
+// grid's ends and the whole grid when shorter.
+TEST(Breger, SignalOverTheMeanOfTheBand) {
+    const TFrequencyGrid grid = EvenFrequencyGrid(1, 1, 1000);
+    std::vector<double> residual(1000, 1.0);
+    for (std::size_t k = 400; k <= 600; ++k) {
+        residual[k] = 0.5;
+    }
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(2, 501, grid, residual), 4); // 401 .. 601: all 0.5
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(2, 502, grid, residual), 2 / ((200 * 0.5 + 1) / 201));
+    std::vector<double> rising(1000);
+    for (std::size_t k = 0; k < rising.size(); ++k) {
+        rising[k] = static_cast<double>(k);
+    }
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(100, 1, grid, rising), 1);    // 0 .. 200, mean 100
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(899, 1000, grid, rising), 1); // 799 .. 999, mean 899
+    const TFrequencyGrid few = EvenFrequencyGrid(1, 1, 3);
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(6, 2, few, std::vector<double>{1, 2, 3}), 3);
+}
+
+} // namespace
+} // namespace zeltrovan

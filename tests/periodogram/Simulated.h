@@ -1,0 +1,68 @@
+#pragma once
+
+#include "periodogram/PortableRandom.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace zeltrovan::testing {
+
+// Under the sanitizers or an emulator: fewer simulated series, looser bounds to match.
+#ifdef ZELTROVAN_REDUCED_RUN
+constexpr bool ReducedRun = true;
+#else
+constexpr bool ReducedRun = false;
+#endif
+
+// Seeded draws that repeat on every platform: uniform from the portable generator, normal by
+// Box–Muller.
+class TDraws {
+  public:
+    explicit TDraws(std::uint64_t seed) : FRandom(seed, 0) {}
+    double Uniform(double low, double high) {
+        return low + (high - low) * static_cast<double>(FRandom.Next() >> 11) * 0x1p-53;
+    }
+    double Normal() {
+        const double u = Uniform(0x1p-53, 1);
+        const double v = Uniform(0, 1);
+        return std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
+    }
+    double Exponential(double mean) { return -mean * std::log(Uniform(0x1p-53, 1)); }
+
+  private:
+    TPortableRandom FRandom;
+};
+
+// Times with exponential gaps of the given mean, from start.
+inline std::vector<double> ExponentialTimes(TDraws& draws, std::size_t count, double meanGap,
+                                            double start = 0) {
+    std::vector<double> t(count);
+    double now = start;
+    for (double& value : t) {
+        value = now;
+        now += draws.Exponential(meanGap);
+    }
+    return t;
+}
+
+// Values sigma N(0, 1) plus the sines amplitude sin(2 pi t / period + phase).
+struct TInjected {
+    double Period;
+    double Amplitude;
+    double Phase;
+};
+inline std::vector<double> Observed(TDraws& draws, const std::vector<double>& t, std::vector<TInjected> sines,
+                                    double sigma) {
+    std::vector<double> y(t.size());
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        y[j] = sigma * draws.Normal();
+        for (const TInjected& s : sines) {
+            y[j] += s.Amplitude * std::sin(2 * std::numbers::pi * t[j] / s.Period + s.Phase);
+        }
+    }
+    return y;
+}
+
+} // namespace zeltrovan::testing

@@ -1,0 +1,62 @@
+// Prints the generalized Lomb–Scargle power and amplitude of a series for comparison with
+// other implementations: lomb-scargle-power DATA GRID [THREADS], DATA holding "t y" or
+// "t y sigma" a line, GRID a file of frequencies one a line, "auto" for the automatic grid or
+// "even:FIRST:STEP:COUNT". Output: "frequency power amplitude" a line, 17 significant digits;
+// the seconds the periodogram took (reading and writing apart) go to standard error.
+#include "periodogram/ZechmeisterKurster.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+int main(int argc, char** argv) {
+    using namespace zeltrovan;
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: lomb-scargle-power DATA FREQUENCIES|auto|even:FIRST:STEP:COUNT [THREADS]\n");
+        return 2;
+    }
+    const unsigned threads = argc == 4 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
+    std::ifstream data(argv[1]);
+    std::vector<double> t, y, weights;
+    for (std::string line; std::getline(data, line);) {
+        std::istringstream fields(line);
+        double time = 0, value = 0, sigma = 0;
+        if (!(fields >> time >> value)) {
+            continue;
+        }
+        t.push_back(time);
+        y.push_back(value);
+        if (fields >> sigma) {
+            weights.push_back(1 / (sigma * sigma));
+        }
+    }
+    TFrequencyGrid grid;
+    const std::string gridText = argv[2];
+    if (gridText == "auto") {
+        grid = AutoFrequencyGrid(t, {});
+    } else if (gridText.starts_with("even:")) {
+        long double first = 0, step = 0;
+        std::size_t count = 0;
+        char colon = 0;
+        std::istringstream(gridText.substr(5)) >> first >> colon >> step >> colon >> count;
+        grid = EvenFrequencyGrid(first, step, count);
+    } else {
+        std::ifstream listed(argv[2]);
+        std::vector<double> frequencies;
+        for (double f; listed >> f;) {
+            frequencies.push_back(f);
+        }
+        grid = ListedFrequencyGrid(std::move(frequencies));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const TLombScargle result = ZechmeisterKursterPeriodogram(t, y, weights, grid, threads);
+    std::fprintf(stderr, "%.6f\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    for (std::size_t k = 0; k < grid.Frequencies.size(); ++k) {
+        std::printf("%.17g %.17g %.17g\n", grid.Frequencies[k], result.Power[k], result.Amplitude[k]);
+    }
+    return 0;
+}
