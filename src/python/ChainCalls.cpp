@@ -90,6 +90,18 @@ std::span<const double> Values(const TDoubles& values) {
     return {values.data(), static_cast<std::size_t>(values.size())};
 }
 
+// The values' errors as a reading of an error field leaves them: positive and finite.
+void FillErrors(std::vector<double>& errors, const TDoubles& dy, std::size_t count) {
+    const std::span<const double> sigmas = Values(dy);
+    if (sigmas.size() != count) {
+        throw py::value_error("dy must have the length of y");
+    }
+    if (!std::all_of(sigmas.begin(), sigmas.end(), [](double s) { return std::isfinite(s) && s > 0; })) {
+        throw py::value_error("dy must be positive and finite");
+    }
+    errors.assign(sigmas.begin(), sigmas.end());
+}
+
 // The function as a reading leaves it: finite, the times never decreasing.
 void FillFunction(TSeries& function, const TDoubles& t, const TDoubles& y) {
     const std::span<const double> times = Values(t);
@@ -174,7 +186,8 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
 }
 
 py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
-                 const std::optional<TDoubles>& periods, unsigned threads) {
+                 const std::optional<TDoubles>& dy, const std::optional<TDoubles>& periods,
+                 unsigned threads) {
     // The parser wants a data file; the function's arrays stand in for it and it is never opened.
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);
@@ -183,6 +196,9 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
                                          threads != 0 ? threads : UsableCpuCount()};
     const auto run = [&](TChainResult& result) {
         FillFunction(result.Data.Series1, t, y);
+        if (dy) {
+            FillErrors(result.Data.Errors, *dy, result.Data.Series1.Count());
+        }
         TMessageList messages(result.Messages);
         {
             const py::gil_scoped_release released;
@@ -190,7 +206,7 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
         }
         RaiseUnlessCompleted(result.File);
     };
-    if (options.Stage == batch::TBatchStage::Spectrum) {
+    if (options.Stage == batch::TBatchStage::Spectrum || options.Stage == batch::TBatchStage::Window) {
         auto result = std::make_unique<TSpectrumResult>();
         run(*result);
         return py::cast(std::move(result));
@@ -200,7 +216,8 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
     return py::cast(std::move(result));
 }
 
-py::list Survey(const std::vector<std::string>& args, unsigned jobs, const std::optional<TDoubles>& periods) {
+py::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
+                 const std::optional<TDoubles>& periods) {
     const batch::TBatchOptions options = ParsedOptions(args);
     const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
     const unsigned cpus = UsableCpuCount();
@@ -220,7 +237,7 @@ py::list Survey(const std::vector<std::string>& args, unsigned jobs, const std::
         }
         out.append(fields);
     }
-    return out;
+    return py::make_tuple(batch::SummaryColumns(options.Periodogram), out);
 }
 
 } // namespace zeltrovan::python
