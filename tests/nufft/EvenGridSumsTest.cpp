@@ -15,7 +15,7 @@ constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
 
 enum class TGaps { Even, Jittered, Exponential, NightRuns };
 
-// count times from start, `step` apart on average, with weights of a sine under noise.
+// count times from start, `step` apart on average, with complex weights: a sine under noise.
 struct TSeries {
     std::vector<double> T;
     std::vector<std::complex<double>> W;
@@ -43,7 +43,8 @@ TSeries Series(TGaps gaps, double start, double step, std::size_t count, std::ui
             break;
         }
         series.T.push_back(t);
-        series.W.emplace_back(std::sin(0.7 * static_cast<double>(j)) + uniform(random) - 0.5, 0.0);
+        series.W.emplace_back(std::sin(0.7 * static_cast<double>(j)) + uniform(random) - 0.5,
+                              uniform(random) - 0.5);
     }
     return series;
 }
@@ -68,6 +69,9 @@ TEST(EvenGridSums, MatchExtendedDirectSumsOnLateAndIrregularAxes) {
         {"Unix times, epoch at the start", TGaps::Jittered, 1.7e9, 30, 1500, 1e-3L, 1e-2L, 256, 1.7e9L},
         {"Julian dates, night runs", TGaps::NightRuns, 2459000.123, 0.003, 1800, 0.5L, 30, 500, 0},
         {"Julian dates, epoch inside", TGaps::NightRuns, 2459000.123, 0.003, 1800, 0.5L, 30, 333, 2459001.5L},
+        // An epoch no double holds: its extended digits count.
+        {"Julian dates, extended epoch", TGaps::Jittered, 2459000.123, 0.003, 1000, 0.5L, 30, 200,
+         2459000.1234567891234L},
         {"one frequency", TGaps::Exponential, 1e6, 0.3, 500, 0.7L, 0.7L, 1, 0},
     };
     for (const TCase& c : cases) {
