@@ -2,13 +2,12 @@
 
 #include "analysis/LiteralScan.h"
 #include "analysis/ScanKernel.h"
+#include "model/Parallel.h"
 #include "model/UsableCpus.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace zeltrovan {
@@ -122,25 +121,9 @@ std::optional<TCorrelationSums> FastCorrelationSums(std::span<const double> time
     std::vector<TChunkSums> partial(chunks);
     const std::size_t parts = std::clamp<std::size_t>(threads, 1, chunks);
     const TChunkKernel chunkKernel = kernel.Scan;
-    {
-        // Joined when the block ends, also when starting one of them failed.
-        std::vector<std::jthread> workers;
-        workers.reserve(parts - 1);
-        for (std::size_t p = 1; p < parts; ++p) {
-            const std::size_t firstChunk = p * chunks / parts;
-            const std::size_t lastChunk = (p + 1) * chunks / parts;
-            const auto work = [&, firstChunk, lastChunk] {
-                ScanChunks(chunkKernel, times, residuals, intervals, *kernelPeriods, firstChunk, lastChunk,
-                           partial);
-            };
-            try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                work(); // no thread to be had: this one does the part
-            }
-        }
-        ScanChunks(chunkKernel, times, residuals, intervals, *kernelPeriods, 0, chunks / parts, partial);
-    }
+    ForEachPart(chunks, static_cast<unsigned>(parts), [&](std::size_t firstChunk, std::size_t lastChunk) {
+        ScanChunks(chunkKernel, times, residuals, intervals, *kernelPeriods, firstChunk, lastChunk, partial);
+    });
     if (!InRange(partial, largestRate)) {
         return std::nullopt;
     }

@@ -6,12 +6,11 @@
 #include "analysis/ScanTables.h"
 #include "analysis/WideRotation.h"
 #include "model/FloatFaults.h"
+#include "model/Parallel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <system_error>
-#include <thread>
 
 namespace zeltrovan {
 
@@ -59,26 +58,18 @@ void ExactTurn(long double t, long double frequency, double& cosine, double& sin
     sine = std::sin(reduced);
 }
 
-// Runs work(first, last) over [0, count) in `threads` parts of `unit` items, taken in turn.
+// Runs work(first, last) over [0, count) in units of `unit` items, taken in turn by up to
+// `threads` threads.
 template <class TWork> void InParallel(std::size_t count, std::size_t unit, unsigned threads, TWork work) {
     const std::size_t units = (count + unit - 1) / unit;
     std::atomic<std::size_t> next{0};
-    const auto take = [&] {
+    const auto parts =
+        static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(units, 1)));
+    RunJobs(parts, [&](unsigned) {
         for (std::size_t u; (u = next.fetch_add(1)) < units;) {
             work(u * unit, std::min(count, (u + 1) * unit));
         }
-    };
-    const std::size_t parts = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(units, 1));
-    // Joined when the block ends, also when starting one of them failed.
-    std::vector<std::jthread> workers;
-    for (std::size_t p = 1; p < parts; ++p) {
-        try {
-            workers.emplace_back(take);
-        } catch (const std::system_error&) {
-            break; // fewer threads: this one takes the rest
-        }
-    }
-    take();
+    });
 }
 
 // Fills the per-interval values; false when the series lies outside the range where the

@@ -1,15 +1,10 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "model/Parallel.h"
 #include "output/RecordWriter.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
 
 namespace zeltrovan::batch {
 
@@ -88,50 +83,21 @@ TFinished RunOne(const TChainSettings& settings, const std::string& file) {
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress) {
     TRecordWriter writer(out, settings.Options.Format, ColumnNames());
-    std::vector<std::optional<TFinished>> finished(files.size());
-    std::mutex lock;
-    std::condition_variable someFinished;
-    std::atomic<std::size_t> next{0};
-    std::size_t doneCount = 0;
-
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
-            TFinished one = RunOne(settings, files[i]);
-            const std::lock_guard guard(lock);
-            finished[i] = std::move(one);
-            ++doneCount;
-            someFinished.notify_one();
-        }
-    };
+    // Rows are made on the threads as files come free, and written in the order given as soon
+    // as every row before them is.
+    std::vector<TFinished> finished(files.size());
     int status = ExitCompleted;
-    const std::size_t threads = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(files.size(), 1));
-    {
-        // Joined when the block ends, also when starting one of them failed.
-        std::vector<std::jthread> workers;
-        workers.reserve(threads);
-        for (std::size_t t = 0; t < threads; ++t) {
-            try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break; // fewer threads: the ones started, or this one below, do the rest
-            }
-        }
-        if (workers.empty()) {
-            work();
-        }
-        for (std::size_t written = 0; written < files.size(); ++written) {
-            std::unique_lock wait(lock);
-            someFinished.wait(wait, [&] {
-                progress.FilesDone(doneCount, files.size());
-                return finished[written].has_value();
-            });
-            TFinished row = std::move(*finished[written]);
-            finished[written].reset();
-            wait.unlock();
-            writer.Write(row.Row);
-            status = std::max(status, row.Status);
-        }
-    }
+    TOrderedWork work;
+    work.Count = files.size();
+    work.Slots = files.size();
+    work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(settings, files[file]); };
+    work.Consume = [&](std::size_t file, std::size_t) {
+        TFinished row = std::move(finished[file]);
+        writer.Write(row.Row);
+        status = std::max(status, row.Status);
+    };
+    work.Waiting = [&](std::size_t made) { progress.FilesDone(made, files.size()); };
+    RunOrdered(work, static_cast<unsigned>(std::max(jobs, 1u)));
     progress.Wipe();
     if (settings.Options.Format == TTextFormat::JsonLines) {
         WriteJsonRunEnd(out, {}, status);

@@ -4,7 +4,7 @@
 #include "import/LineBuffer.h"
 #include "import/LineReader.h"
 #include "import/SeriesFill.h"
-#include "import/WorkerTeam.h"
+#include "model/Parallel.h"
 #include "model/UsableCpus.h"
 
 #include <algorithm>
@@ -280,7 +280,7 @@ template <class TRule> class TParallelReading {
           FOptions(options),
           FBlockBytes(std::max(options.BlockBytes != 0 ? options.BlockBytes : DefaultBlockBytes, LookBehind)),
           FBlockCount(std::size_t{threads} * BlocksPerThread), FWindowBytes(FBlockBytes * FBlockCount),
-          FTeam(threads), FWorkers(threads - 1), FPass(data, rule, separator, file.Size()) {
+          FTeam(threads), FWorkers(FTeam.Size() - 1), FPass(data, rule, separator, file.Size()) {
         for (TWindowSlot& slot : FSlots) {
             slot.Buffer.reset(new char[LookBehind + FWindowBytes]);
             slot.Blocks.resize(FBlockCount);
@@ -302,6 +302,15 @@ template <class TRule> class TParallelReading {
             bool goOn = true;
             if (next == nullptr) {
                 goOn = Pass(*pending);
+            } else if (FWorkers == 0) {
+                // No thread to be had: this one reads the next window, as the others would
+                // have beside the pass, then passes the pending one and converts.
+                ReadBlocks(*next);
+                Measure(*next);
+                goOn = pending == nullptr || Pass(*pending);
+                if (goOn) {
+                    Convert(*next);
+                }
             } else {
                 // The calling thread takes the ordered pass, so that messages are shown where
                 // the reading was started; the others read and convert the next window.
@@ -319,9 +328,9 @@ template <class TRule> class TParallelReading {
                         ReadAndConvert(*next, readDone);
                     }
                 });
-                if (next->ReadFailure) {
-                    std::rethrow_exception(next->ReadFailure);
-                }
+            }
+            if (next != nullptr && next->ReadFailure) {
+                std::rethrow_exception(next->ReadFailure);
             }
             if (!goOn) {
                 return FSummary;
@@ -351,6 +360,12 @@ template <class TRule> class TParallelReading {
     }
 
     template <class TBarrier> void ReadAndConvert(TWindowSlot& slot, TBarrier& readDone) {
+        ReadBlocks(slot);
+        readDone.arrive_and_wait();
+        Convert(slot);
+    }
+
+    void ReadBlocks(TWindowSlot& slot) {
         const std::size_t reads = (slot.Wanted + FBlockBytes - 1) / FBlockBytes;
         for (std::size_t i; (i = slot.NextRead++) < reads;) {
             const std::size_t from = i * FBlockBytes;
@@ -365,8 +380,6 @@ template <class TRule> class TParallelReading {
                 }
             }
         }
-        readDone.arrive_and_wait();
-        Convert(slot);
     }
 
     void Convert(TWindowSlot& slot) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "model/Parallel.h"
+
 #include <cstddef>
-#include <thread>
-#include <vector>
 
 namespace zeltrovan::ui {
 
@@ -12,16 +12,9 @@ namespace zeltrovan::ui {
 unsigned StripeThreads(std::size_t count) noexcept;
 
 // Runs work(k) for every k below stripes, k = 0 on the calling thread and each other on a
-// thread of its own, and returns when all have finished.
+// thread of its own where one can be started, and returns when all have finished.
 template <class TWork> void RunStripes(unsigned stripes, const TWork& work) {
-    std::vector<std::jthread> others;
-    others.reserve(stripes > 0 ? stripes - 1 : 0);
-    for (unsigned k = 1; k < stripes; ++k) {
-        others.emplace_back([&work, k] { work(k); });
-    }
-    if (stripes > 0) {
-        work(0u);
-    }
+    RunJobs(stripes, [&work](unsigned k) { work(k); });
 }
 
 } // namespace zeltrovan::ui

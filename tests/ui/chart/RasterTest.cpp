@@ -1,3 +1,4 @@
+#include "model/Parallel.h"
 #include "support/SeriesFill.h"
 #include "ui/chart/BarRaster.h"
 #include "ui/chart/LineRaster.h"
@@ -169,6 +170,32 @@ TEST(LineRaster, GivesThePixelsOfDrawingEverySegmentAndMarker) {
                     << c.Name << ", seed " << seed << ", threads " << threads;
             }
         }
+    }
+}
+
+// Painting goes on where the system will not start a thread: the stripes fall back to fewer
+// threads and draw, and bound, what one thread does.
+TEST(LineRaster, RefusedThreadStartsGiveTheOneThreadPicture) {
+    const TRasterCase dense{"dense, three colours", 20000, 0, 1, 0, 1, 0.2, 0.05, 3};
+    const TSeries series = RandomSeries(dense, 3);
+    constexpr int markerHalf = 2;
+    const TScaleMap xMap({0, 1}, TImage::Clip.Left + markerHalf, TImage::Clip.Right - markerHalf);
+    const TScaleMap yMap({0, 1}, TImage::Clip.Bottom - markerHalf, TImage::Clip.Top + markerHalf);
+    TImage oneThread;
+    RasteriseLineSeries(series, xMap, yMap, markerHalf, oneThread.Canvas, 1);
+    const auto oneThreadBounds = SeriesBounds(series, TSeriesKind::Line, 1);
+    ASSERT_TRUE(oneThreadBounds);
+    for (const unsigned allowed : {0u, 1u}) {
+        const TRefuseThreadStarts refuse(allowed);
+        TImage refused;
+        RasteriseLineSeries(series, xMap, yMap, markerHalf, refused.Canvas, 6);
+        EXPECT_EQ(refused.Pixels, oneThread.Pixels) << "starts refused after " << allowed;
+        const auto bounds = SeriesBounds(series, TSeriesKind::Line, 6);
+        ASSERT_TRUE(bounds);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(bounds->Y.Min),
+                  std::bit_cast<std::uint64_t>(oneThreadBounds->Y.Min));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(bounds->Y.Max),
+                  std::bit_cast<std::uint64_t>(oneThreadBounds->Y.Max));
     }
 }
 

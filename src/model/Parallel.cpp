@@ -1,0 +1,324 @@
+#include "model/Parallel.h"
+
+#include "model/UsableCpus.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zeltrovan {
+
+namespace {
+
+// Starts left before the test hook refuses them; negative: no hook.
+std::atomic<long long> StartsLeft{-1};
+
+bool StartAllowed() noexcept {
+    long long left = StartsLeft.load(std::memory_order_relaxed);
+    while (left >= 0) {
+        if (left == 0) {
+            return false;
+        }
+        if (StartsLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+            return true;
+        }
+    }
+    return true;
+}
+
+// Starts body on a thread of its own, kept in threads; false, with body not run, where the
+// system (or the test hook) will not start one. threads must have room reserved for it.
+template <class TBody> bool StartThread(std::vector<std::jthread>& threads, TBody&& body) {
+    if (!StartAllowed()) {
+        return false;
+    }
+    try {
+        threads.emplace_back(std::forward<TBody>(body));
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// The first exception any of several threads threw.
+class TFirstFailure {
+  public:
+    void Keep() noexcept {
+        const std::lock_guard lock(FMutex);
+        if (!FFailure) {
+            FFailure = std::current_exception();
+        }
+    }
+    void RethrowIfAny() {
+        if (FFailure) {
+            std::rethrow_exception(FFailure);
+        }
+    }
+
+  private:
+    std::mutex FMutex;
+    std::exception_ptr FFailure;
+};
+
+} // namespace
+
+unsigned ThreadsFor(std::size_t count, std::size_t perThread, unsigned threads, unsigned most) noexcept {
+    const std::size_t useful = count / std::max<std::size_t>(perThread, 1);
+    if (useful <= 1 || most <= 1) {
+        return 1;
+    }
+    const unsigned wanted = threads != 0 ? threads : UsableCpuCount();
+    return static_cast<unsigned>(std::min<std::size_t>({wanted, useful, most}));
+}
+
+void RunJobs(unsigned jobs, const std::function<void(unsigned)>& job) {
+    if (jobs == 0) {
+        return;
+    }
+    TFirstFailure failure;
+    const auto guarded = [&](unsigned k) noexcept {
+        try {
+            job(k);
+        } catch (...) {
+            failure.Keep();
+        }
+    };
+    {
+        // Joined when the block ends.
+        std::vector<std::jthread> threads;
+        threads.reserve(jobs - 1);
+        unsigned k = 1;
+        while (k < jobs && StartThread(threads, [&guarded, k] { guarded(k); })) {
+            ++k;
+        }
+        guarded(0);
+        // No thread to be had for these: this one does them.
+        for (; k < jobs; ++k) {
+            guarded(k);
+        }
+    }
+    failure.RethrowIfAny();
+}
+
+void ForEachPart(std::size_t count, unsigned parts,
+                 const std::function<void(std::size_t, std::size_t)>& part) {
+    parts = std::max(parts, 1u);
+    RunJobs(parts, [&](unsigned p) { part(p * count / parts, (p + 1) * count / parts); });
+}
+
+namespace {
+
+class TOrderedPipeline {
+  public:
+    explicit TOrderedPipeline(const TOrderedWork& work)
+        : FWork(work), FSlots(std::max<std::size_t>(work.Slots, 1)), FReady(FSlots, NoItem) {}
+
+    // A making thread's loop: items in turn, each once its slot is free.
+    void Make() noexcept {
+        for (std::size_t item; (item = FNext.fetch_add(1)) < FWork.Count;) {
+            {
+                std::unique_lock lock(FLock);
+                FChanged.wait(lock, [&] { return FStopped || item < FConsumed + FSlots; });
+                if (FStopped) {
+                    return;
+                }
+            }
+            try {
+                FWork.Make(item, item % FSlots);
+            } catch (...) {
+                const std::lock_guard guard(FLock);
+                FFailure = std::current_exception();
+                FStopped = true;
+                FChanged.notify_all();
+                return;
+            }
+            const std::lock_guard guard(FLock);
+            FReady[item % FSlots] = item;
+            ++FMade;
+            FChanged.notify_all();
+        }
+    }
+
+    // The calling thread's loop: every item in order. Rethrows a making thread's failure.
+    void Consume() {
+        for (std::size_t item = 0; item < FWork.Count; ++item) {
+            {
+                std::unique_lock lock(FLock);
+                FChanged.wait(lock, [&] {
+                    if (FWork.Waiting) {
+                        FWork.Waiting(FMade);
+                    }
+                    return FStopped || FReady[item % FSlots] == item;
+                });
+                if (FFailure) {
+                    std::rethrow_exception(FFailure);
+                }
+            }
+            FWork.Consume(item, item % FSlots);
+            const std::lock_guard guard(FLock);
+            FConsumed = item + 1;
+            FChanged.notify_all();
+        }
+    }
+
+    void Stop() noexcept {
+        const std::lock_guard guard(FLock);
+        FStopped = true;
+        FChanged.notify_all();
+    }
+
+  private:
+    static constexpr std::size_t NoItem = static_cast<std::size_t>(-1);
+    const TOrderedWork& FWork;
+    const std::size_t FSlots;
+    std::atomic<std::size_t> FNext{0};
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::vector<std::size_t> FReady;
+    std::size_t FConsumed = 0;
+    std::size_t FMade = 0;
+    bool FStopped = false;
+    std::exception_ptr FFailure;
+};
+
+} // namespace
+
+void RunOrdered(const TOrderedWork& work, unsigned threads) {
+    TOrderedPipeline pipeline(work);
+    std::vector<std::jthread> makers;
+    // Stopped and joined before the pipeline goes, also when consuming failed.
+    struct TJoin {
+        TOrderedPipeline& Pipeline;
+        std::vector<std::jthread>& Makers;
+        ~TJoin() {
+            Pipeline.Stop();
+            Makers.clear();
+        }
+    } join{pipeline, makers};
+    const std::size_t wanted = std::min<std::size_t>(threads != 0 ? threads : UsableCpuCount(), work.Count);
+    if (wanted > 1) {
+        makers.reserve(wanted);
+        while (makers.size() < wanted && StartThread(makers, [&pipeline] { pipeline.Make(); })) {
+        }
+    }
+    if (makers.empty()) {
+        const std::size_t slots = std::max<std::size_t>(work.Slots, 1);
+        for (std::size_t item = 0; item < work.Count; ++item) {
+            work.Make(item, item % slots);
+            if (work.Waiting) {
+                work.Waiting(item + 1);
+            }
+            work.Consume(item, item % slots);
+        }
+        return;
+    }
+    pipeline.Consume();
+}
+
+struct TWorkerTeam::TState {
+    void Serve(unsigned member) noexcept;
+    void Perform(unsigned member) noexcept;
+    void Stop() noexcept;
+
+    std::mutex Mutex;
+    std::condition_variable Start;
+    std::condition_variable Done;
+    const std::function<void(unsigned)>* Job = nullptr;
+    std::uint64_t Generation = 0;
+    unsigned Running = 0;
+    bool Stopping = false;
+    std::exception_ptr Failure;
+    std::vector<std::jthread> Threads;
+};
+
+TWorkerTeam::TWorkerTeam(unsigned size) : FState(std::make_unique<TState>()) {
+    TState& state = *FState;
+    state.Threads.reserve(size > 1 ? size - 1 : 0);
+    for (unsigned member = 1; member < size; ++member) {
+        if (!StartThread(state.Threads, [&state, member] { state.Serve(member); })) {
+            break; // a smaller team
+        }
+    }
+}
+
+TWorkerTeam::~TWorkerTeam() {
+    FState->Stop();
+}
+
+unsigned TWorkerTeam::Size() const noexcept {
+    return static_cast<unsigned>(FState->Threads.size()) + 1;
+}
+
+void TWorkerTeam::TState::Stop() noexcept {
+    {
+        const std::lock_guard lock(Mutex);
+        Stopping = true;
+    }
+    Start.notify_all();
+    Threads.clear();
+}
+
+void TWorkerTeam::TState::Perform(unsigned member) noexcept {
+    try {
+        (*Job)(member);
+    } catch (...) {
+        const std::lock_guard lock(Mutex);
+        if (!Failure) {
+            Failure = std::current_exception();
+        }
+    }
+}
+
+void TWorkerTeam::TState::Serve(unsigned member) noexcept {
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(Mutex);
+            Start.wait(lock, [&] { return Stopping || Generation != seen; });
+            if (Stopping) {
+                return;
+            }
+            seen = Generation;
+        }
+        Perform(member);
+        {
+            const std::lock_guard lock(Mutex);
+            --Running;
+        }
+        Done.notify_one();
+    }
+}
+
+void TWorkerTeam::Run(const std::function<void(unsigned)>& job) {
+    TState& state = *FState;
+    {
+        const std::lock_guard lock(state.Mutex);
+        state.Job = &job;
+        state.Failure = nullptr;
+        state.Running = static_cast<unsigned>(state.Threads.size());
+        ++state.Generation;
+    }
+    state.Start.notify_all();
+    state.Perform(0);
+    std::unique_lock lock(state.Mutex);
+    state.Done.wait(lock, [&] { return state.Running == 0; });
+    if (state.Failure) {
+        std::rethrow_exception(std::exchange(state.Failure, nullptr));
+    }
+}
+
+TRefuseThreadStarts::TRefuseThreadStarts(unsigned allowed) noexcept
+    : FBefore(StartsLeft.exchange(allowed, std::memory_order_relaxed)) {}
+
+TRefuseThreadStarts::~TRefuseThreadStarts() {
+    StartsLeft.store(FBefore, std::memory_order_relaxed);
+}
+
+} // namespace zeltrovan
