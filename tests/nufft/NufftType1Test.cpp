@@ -1,4 +1,5 @@
 #include "DirectSums.h"
+#include "model/Parallel.h"
 #include "nufft/NufftPlan.h"
 
 #include <cmath>
@@ -87,6 +88,13 @@ TEST(NufftType1, TheBitsDoNotDependOnTheThreads) {
             ASSERT_EQ(testing::Bits(out[m]), testing::Bits(reference[m]))
                 << threads << " threads, mode " << m;
         }
+    }
+    // Threads the system will not start leave their parts to the others.
+    const TRefuseThreadStarts refuse(2);
+    std::vector<std::complex<double>> out(reference.size());
+    TNufftType1Plan(reference.size(), 1e-10, 7).Execute(points.X, points.C, out);
+    for (std::size_t m = 0; m < out.size(); ++m) {
+        ASSERT_EQ(testing::Bits(out[m]), testing::Bits(reference[m])) << "refused starts, mode " << m;
     }
 }
 
