@@ -13,8 +13,8 @@ namespace zeltrovan {
 
 // The trial periods of a wide scan, ascending. Where they come from evenly spaced
 // frequencies, the frequency of period k is FirstFrequency - k * FrequencyStep (extended
-// precision, before the period was rounded), which lets the scan carry each interval's sine
-// from one period to the next by a rotation.
+// precision, before the period was rounded), which lets the scan take all of them by one
+// non-uniform FFT.
 struct TWidePeriods {
     std::vector<double> Periods;
     bool EvenFrequencies = false;
@@ -29,11 +29,6 @@ TWidePeriods EvenFrequencyPeriods(double from, double to, std::uint32_t count);
 // Positive periods in any order, sorted.
 TWidePeriods ListedPeriods(std::vector<double> periods);
 
-// The rotation loops: plain (the vectoriser's baseline for the target) or with AVX2 and FMA,
-// which only an x86-64 processor reporting both runs.
-enum class TWideKernel { Plain, Avx2Fma };
-TWideKernel BestWideKernel() noexcept;
-
 // Per trial period the sums of w sin(6.28318 tn / T) and w cos(6.28318 tn / T) over the
 // intervals of the scan (w = residual times the interval's length), from which the eight
 // phases' correlation sums follow.
@@ -42,15 +37,15 @@ struct TWideSums {
     std::vector<double> Cos;
 };
 
-// The sums on `threads` threads; each period's sum runs over the intervals in one fixed order,
-// so the result does not depend on the number of threads. Evenly spaced frequencies go by
-// rotation, re-anchored at an exact sine every few hundred periods; the error stays within a
-// few hundred roundings of each term. Empty (no vectors) when the series lies outside the
-// range where this agrees with the literal evaluation: non-finite values, weights near
-// overflow, sine arguments of 2^50 or more.
+// The sums on `threads` threads; the result does not depend on the number of threads.
+// Evenly spaced frequencies go by the non-uniform FFT, within 1e-10 of the largest sum of the
+// exact ones at the printed periods (EvenFrequencySums); listed periods, and even ones too far
+// out for the transform's correction, term by term from exact sines, each period's sum over
+// the intervals in one fixed order. Empty (no vectors) when the series lies outside the range
+// where this agrees with the literal evaluation: non-finite values, weights near overflow,
+// sine arguments of 2^50 or more.
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
-                                             const TWidePeriods& periods, unsigned threads,
-                                             TWideKernel kernel);
+                                             const TWidePeriods& periods, unsigned threads);
 
 // The spectrum action over the wide scan's periods instead of the 21 around a central
 // period: the same checks, phases, best sums and amplitudes, into Series2.

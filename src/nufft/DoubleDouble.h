@@ -50,10 +50,22 @@ inline TDoubleDouble Sum(TDoubleDouble a, TDoubleDouble b) noexcept {
     return TwoSum(s.Hi, s.Lo + (a.Lo + b.Lo));
 }
 
+// (a.Hi + a.Lo) / b to about 106 bits.
+inline TDoubleDouble Quotient(TDoubleDouble a, double b) noexcept {
+    const double q = a.Hi / b;
+    const TDoubleDouble p = TwoProduct(q, b);
+    return TwoSum(q, (((a.Hi - p.Hi) - p.Lo) + a.Lo) / b);
+}
+
 // (a.Hi + a.Lo) (b.Hi + b.Lo) to about 106 bits, not normalised.
 inline TDoubleDouble Product(TDoubleDouble a, TDoubleDouble b) noexcept {
     const TDoubleDouble p = TwoProduct(a.Hi, b.Hi);
     return {p.Hi, p.Lo + (a.Hi * b.Lo + a.Lo * b.Hi)};
+}
+
+// An angular frequency in turns per unit.
+inline TDoubleDouble TurnsOf(long double radians) noexcept {
+    return Product(SplitLongDouble(radians), InverseTwoPi);
 }
 
 // The nearest whole number to x, for |x| < 2^51, without a library call.

@@ -15,16 +15,12 @@ bool Finite(long double value) noexcept {
     return std::isfinite(value);
 }
 
-TDoubleDouble Turns(long double omega) noexcept {
-    return Product(SplitLongDouble(omega), InverseTwoPi);
-}
-
 } // namespace
 
 TEvenGridPlan::TEvenGridPlan(long double omega0, long double domega, std::size_t count, long double epoch,
                              double tolerance, unsigned threads)
-    : CentreTurns_(Sum(Turns(omega0), Product(Turns(domega), {static_cast<double>(count / 2), 0}))),
-      StepTurns_(Turns(domega)), Epoch_(SplitLongDouble(epoch)), Threads_(NufftThreadCount(threads)),
+    : CentreTurns_(Sum(TurnsOf(omega0), Product(TurnsOf(domega), {static_cast<double>(count / 2), 0}))),
+      StepTurns_(TurnsOf(domega)), Epoch_(SplitLongDouble(epoch)), Threads_(NufftThreadCount(threads)),
       Nufft_(count, tolerance, threads) {
     if (!Finite(omega0) || !Finite(domega) || !Finite(epoch) || !std::isfinite(CentreTurns_.Hi)) {
         throw std::invalid_argument("even frequency grid not finite");

@@ -1,5 +1,6 @@
 #include "DirectSums.h"
 #include "nufft/NufftPlan.h"
+#include "support/GappedTimes.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 
 constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
 
-enum class TGaps { Even, Jittered, Exponential, NightRuns };
+using testing::TGaps;
 
 // count times from start, `step` apart on average, with complex weights: a sine under noise.
 struct TSeries {
@@ -21,30 +22,12 @@ struct TSeries {
     std::vector<std::complex<double>> W;
 };
 TSeries Series(TGaps gaps, double start, double step, std::size_t count, std::uint64_t seed) {
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> uniform(0, 1);
-    std::exponential_distribution<double> exponential(1 / step);
     TSeries series;
-    double t = start;
+    series.T = testing::GappedTimes(gaps, start, step, count, seed);
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> uniform(-0.5, 0.5);
     for (std::size_t j = 0; j < count; ++j) {
-        switch (gaps) {
-        case TGaps::Even:
-            t = start + static_cast<double>(j) * step;
-            break;
-        case TGaps::Jittered:
-            t = start + (static_cast<double>(j) + 0.4 * (uniform(random) - 0.5)) * step;
-            break;
-        case TGaps::Exponential:
-            t += exponential(random);
-            break;
-        case TGaps::NightRuns:
-            // Runs of 60 readings, then a day's gap of 600 steps.
-            t += j % 60 == 0 && j > 0 ? 600 * step : step;
-            break;
-        }
-        series.T.push_back(t);
-        series.W.emplace_back(std::sin(0.7 * static_cast<double>(j)) + uniform(random) - 0.5,
-                              uniform(random) - 0.5);
+        series.W.emplace_back(std::sin(0.7 * static_cast<double>(j)) + uniform(random), uniform(random));
     }
     return series;
 }
