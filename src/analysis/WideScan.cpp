@@ -128,16 +128,19 @@ std::vector<TPhaseSums> LiteralPhaseSums(std::span<const double> times, std::spa
     return sums;
 }
 
-std::vector<TPhaseSums> PhaseSums(const TWideSums& wide) {
-    std::vector<TPhaseSums> sums(wide.Sin.size());
-    for (std::size_t k = 0; k < sums.size(); ++k) {
+// Each period's best of the eight phases' sums, w sin(6.28318 tn / T + phase) summed, from the
+// sine and cosine sums; into the sine sums' memory, which is the largest a scan holds.
+std::vector<double> BestSums(TWideSums wide) {
+    for (std::size_t k = 0; k < wide.Sin.size(); ++k) {
+        TPhaseSums sums;
         for (std::size_t j = 0; j < PhaseCount; ++j) {
             const long double phase = ScanPhases[j];
-            sums[k][j] = static_cast<double>(static_cast<long double>(wide.Sin[k]) * std::cos(phase) +
-                                             static_cast<long double>(wide.Cos[k]) * std::sin(phase));
+            sums[j] = static_cast<double>(static_cast<long double>(wide.Sin[k]) * std::cos(phase) +
+                                          static_cast<long double>(wide.Cos[k]) * std::sin(phase));
         }
+        wide.Sin[k] = BestSum(sums);
     }
-    return sums;
+    return std::move(wide.Sin);
 }
 
 } // namespace
@@ -198,11 +201,12 @@ TOutcome WideSpectrum(TWorkData& data, const TWidePeriods& periods, unsigned thr
     }
     const auto times = data.Series5.XValues();
     const std::span<const double> residuals = data.State.Residuals;
-    std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, periods, threads);
-    const std::vector<TPhaseSums> sums =
-        wide ? PhaseSums(*wide) : LiteralPhaseSums(times, residuals, periods.Periods);
-
-    FillSpectrum(data.Series2, data.Series1, periods.Periods, sums);
+    if (std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, periods, threads)) {
+        FillSpectrumFromBest(data.Series2, data.Series1, periods.Periods, BestSums(std::move(*wide)));
+    } else {
+        FillSpectrum(data.Series2, data.Series1, periods.Periods,
+                     LiteralPhaseSums(times, residuals, periods.Periods));
+    }
     return TOutcome::Completed;
 }
 

@@ -17,6 +17,8 @@ namespace {
 constexpr std::size_t BinCells = 256;
 // Points spread into one private subgrid: a unit of work, fixed by the data alone.
 constexpr std::size_t RunPoints = 4096;
+// Runs spread before their subgrids are added to the grid: enough to keep the threads busy.
+constexpr std::size_t WaveRuns = 64;
 // Grid cells a thread adds the subgrids into at a time.
 constexpr std::size_t CombineCells = std::size_t{1} << 14;
 // Points a counting part of the sort takes at least.
@@ -75,37 +77,45 @@ void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, const TGridPoin
     }
     const TSortedPoints sorted = SortByBin(gridSize, points, strengths, threads);
     const std::size_t runs = (count + RunPoints - 1) / RunPoints;
-    std::vector<TSubgrid> subgrids(runs);
     const TSpreadRun spread = SpreadRuns(spreadKernel)[static_cast<std::size_t>(kernel.Width - 2)];
-    ForEachNufftPart(runs, threads, [&](std::size_t first, std::size_t last) {
-        for (std::size_t r = first; r < last; ++r) {
-            const std::size_t begin = r * RunPoints;
-            spread(kernel, sorted, begin, std::min(RunPoints, count - begin), subgrids[r]);
-        }
-    });
     const auto size = static_cast<std::int64_t>(gridSize);
     const std::size_t blocks = (gridSize + CombineCells - 1) / CombineCells;
-    ForEachNufftPart(blocks, threads, [&](std::size_t first, std::size_t last) {
-        for (std::size_t b = first; b < last; ++b) {
-            const auto begin = static_cast<std::int64_t>(b * CombineCells);
-            const std::int64_t end = std::min(size, begin + static_cast<std::int64_t>(CombineCells));
-            std::fill(grid + begin, grid + end, std::complex<double>());
-            for (const TSubgrid& subgrid : subgrids) {
-                const auto cells = static_cast<std::int64_t>(subgrid.Values.size() / 2);
-                // The subgrid's part below the seam lands at the grid's top, its part beyond
-                // the top at the bottom.
-                for (const std::int64_t shift : {size, std::int64_t{0}, -size}) {
-                    const std::int64_t low = subgrid.Low + shift;
-                    const std::int64_t from = std::max(begin, low);
-                    const std::int64_t to = std::min(end, low + cells);
-                    for (std::int64_t l = from; l < to; ++l) {
-                        const double* value = subgrid.Values.data() + 2 * (l - low);
-                        grid[l] += std::complex<double>(value[0], value[1]);
+    ForEachNufftBlock(gridSize, CombineCells, threads, [&](std::size_t first, std::size_t last) {
+        std::fill(grid + first, grid + last, std::complex<double>());
+    });
+    // A wave of runs at a time, so that the subgrids take memory for one wave only; every cell
+    // still receives the runs' values in run order.
+    std::vector<TSubgrid> subgrids(std::min(runs, WaveRuns));
+    for (std::size_t wave = 0; wave < runs; wave += WaveRuns) {
+        const std::size_t waveRuns = std::min(WaveRuns, runs - wave);
+        ForEachNufftPart(waveRuns, threads, [&](std::size_t first, std::size_t last) {
+            for (std::size_t r = first; r < last; ++r) {
+                const std::size_t begin = (wave + r) * RunPoints;
+                spread(kernel, sorted, begin, std::min(RunPoints, count - begin), subgrids[r]);
+            }
+        });
+        ForEachNufftPart(blocks, threads, [&](std::size_t first, std::size_t last) {
+            for (std::size_t b = first; b < last; ++b) {
+                const auto begin = static_cast<std::int64_t>(b * CombineCells);
+                const std::int64_t end = std::min(size, begin + static_cast<std::int64_t>(CombineCells));
+                for (std::size_t r = 0; r < waveRuns; ++r) {
+                    const TSubgrid& subgrid = subgrids[r];
+                    const auto cells = static_cast<std::int64_t>(subgrid.Values.size() / 2);
+                    // The subgrid's part below the seam lands at the grid's top, its part
+                    // beyond the top at the bottom.
+                    for (const std::int64_t shift : {size, std::int64_t{0}, -size}) {
+                        const std::int64_t low = subgrid.Low + shift;
+                        const std::int64_t from = std::max(begin, low);
+                        const std::int64_t to = std::min(end, low + cells);
+                        for (std::int64_t l = from; l < to; ++l) {
+                            const double* value = subgrid.Values.data() + 2 * (l - low);
+                            grid[l] += std::complex<double>(value[0], value[1]);
+                        }
                     }
                 }
             }
-        }
-    });
+        });
+    }
 }
 
 } // namespace zeltrovan

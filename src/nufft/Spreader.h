@@ -27,7 +27,8 @@ std::vector<TSpreadKernel> RunnableSpreadKernels();
 // grid[l] = sum_j strengths[j] phi((l - u_j) / (Width / 2)) over the periodic grid of gridSize
 // cells, every cell written. The points are sorted into bins and spread in fixed runs of the
 // sorted order, each into a private subgrid, and the subgrids are added cell by cell in run
-// order: the bits do not depend on `threads`. Throws std::length_error from 2^32 points on.
+// order: the bits do not depend on `threads`. Memory: the sorted copy of the points and the
+// subgrids of 64 runs. Throws std::length_error from 2^32 points on.
 void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, const TGridPoints& points,
                   std::span<const std::complex<double>> strengths, std::complex<double>* grid,
                   unsigned threads, TSpreadKernel spreadKernel);
