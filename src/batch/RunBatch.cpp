@@ -12,6 +12,7 @@
 #include "output/PointWriter.h"
 #include "output/RecordWriter.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -117,8 +118,11 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     const unsigned cpus = UsableCpuCount();
     const unsigned jobs = options.Jobs != 0 ? options.Jobs : cpus;
     const bool summary = options.Summary;
+    // The files in flight share the CPUs: fewer files than CPUs each get their part for the
+    // reading and the scan, so that k big files take about k times one.
+    const std::size_t inFlight = summary ? std::clamp<std::size_t>(files.Files.size(), 1, jobs) : 1;
     TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr,
-                            summary && jobs > 1 && files.Files.size() > 1 ? 1u : cpus};
+                            std::max(1u, static_cast<unsigned>(cpus / inFlight))};
     TTerminalProgress progress(err, console.ErrIsTerminal);
     const int status = summary ? RunSummary(settings, files.Files, jobs, target, progress)
                                : RunSingle(settings, files.Files.front(), target, err, progress);
