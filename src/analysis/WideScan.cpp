@@ -9,6 +9,7 @@
 #include "model/Parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -131,12 +132,17 @@ std::vector<TPhaseSums> LiteralPhaseSums(std::span<const double> times, std::spa
 // Each period's best of the eight phases' sums, w sin(6.28318 tn / T + phase) summed, from the
 // sine and cosine sums; into the sine sums' memory, which is the largest a scan holds.
 std::vector<double> BestSums(TWideSums wide) {
+    std::array<long double, PhaseCount> cosine;
+    std::array<long double, PhaseCount> sine;
+    for (std::size_t j = 0; j < PhaseCount; ++j) {
+        cosine[j] = std::cos(static_cast<long double>(ScanPhases[j]));
+        sine[j] = std::sin(static_cast<long double>(ScanPhases[j]));
+    }
     for (std::size_t k = 0; k < wide.Sin.size(); ++k) {
         TPhaseSums sums;
         for (std::size_t j = 0; j < PhaseCount; ++j) {
-            const long double phase = ScanPhases[j];
-            sums[j] = static_cast<double>(static_cast<long double>(wide.Sin[k]) * std::cos(phase) +
-                                          static_cast<long double>(wide.Cos[k]) * std::sin(phase));
+            sums[j] = static_cast<double>(static_cast<long double>(wide.Sin[k]) * cosine[j] +
+                                          static_cast<long double>(wide.Cos[k]) * sine[j]);
         }
         wide.Sin[k] = BestSum(sums);
     }

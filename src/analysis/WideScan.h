@@ -47,6 +47,13 @@ struct TWideSums {
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
                                              const TWidePeriods& periods, unsigned threads);
 
+// Bytes a wide scan of `periods` periods takes for them in one file, besides the file's series:
+// the periods and bars, the sums and their correction, and the transform's fine grid. About
+// 140 a period (measured: 1.33 GB at its peak for 10^7 periods of a short series).
+constexpr std::uint64_t WideScanBytes(std::size_t periods) noexcept {
+    return 140 * static_cast<std::uint64_t>(periods);
+}
+
 // The spectrum action over the wide scan's periods instead of the 21 around a central
 // period: the same checks, phases, best sums and amplitudes, into Series2.
 TOutcome WideSpectrum(TWorkData& data, const TWidePeriods& periods, unsigned threads, TMessageSink& messages);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,9 @@ inline constexpr std::string_view Usage =
     "  --summary              one row a file, also for a single file\n"
     "  --files-from LIST      more data files, one path a line; - reads the list from stdin\n"
     "  --slice K/N            only every N-th file of the list, starting at the K-th (K from 0)\n"
-    "  --jobs N               files run at once (default: the CPUs the process may use)\n"
+    "  --jobs N               files run at once (default: the CPUs the process may use, fewer\n"
+    "                         where that many files' scans and readings would not fit in the\n"
+    "                         memory it may use: MemAvailable, a cgroup's memory.max, ulimit -v)\n"
     "  --format FORMAT        tsv (default, no header), csv (with a header line) or json (JSON\n"
     "                         Lines: an object a point or row, then {\"messages\":[...],\"status\":N})\n"
     "  --output FILE          write there instead of standard output; the file appears only\n"
@@ -98,6 +101,10 @@ inline std::string ScanFromNotBelowTo(std::string_view value) {
 }
 inline std::string ScanCountOutOfRange(std::string_view value) {
     return "the number of periods of --scan must be a whole number from 1 to 10000000, not " + Quoted(value);
+}
+inline std::string ScanNeedsMemory(std::uint64_t need, std::uint64_t usable) {
+    return "the periods of the scan need about " + std::to_string(need >> 20) + " MB a file, more than the " +
+           std::to_string(usable >> 20) + " MB this process may use";
 }
 inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line) {
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +

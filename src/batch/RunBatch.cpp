@@ -1,7 +1,9 @@
 #include "batch/RunBatch.h"
 
+#include "analysis/WideScan.h"
 #include "batch/AtomicOutput.h"
 #include "batch/BatchInputs.h"
+#include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
 #include "batch/FileChain.h"
@@ -9,6 +11,7 @@
 #include "batch/TerminalProgress.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
+#include "model/UsableMemory.h"
 #include "output/PointWriter.h"
 #include "output/RecordWriter.h"
 
@@ -105,6 +108,14 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
         return ExitUsage;
     }
 
+    // A scan whose periods alone would not fit is refused before any file is read.
+    const std::uint64_t usable = UsableMemoryBytes();
+    const std::uint64_t scanBytes = periods.Periods ? WideScanBytes(periods.Periods->Periods.size()) : 0;
+    if (scanBytes > usable) {
+        err << texts::LinePrefix << texts::ScanNeedsMemory(scanBytes, usable) << '\n';
+        return ExitUsage;
+    }
+
     std::optional<TAtomicOutput> outputFile;
     if (options.OutputFile) {
         outputFile.emplace(*options.OutputFile);
@@ -116,7 +127,8 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     std::ostream& target = outputFile ? outputFile->Stream() : out;
 
     const unsigned cpus = UsableCpuCount();
-    const unsigned jobs = options.Jobs != 0 ? options.Jobs : cpus;
+    const unsigned jobs =
+        options.Jobs != 0 ? options.Jobs : DefaultJobs(cpus, usable, scanBytes + FileChainBytes(files.Files));
     const bool summary = options.Summary;
     // The files in flight share the CPUs: fewer files than CPUs each get their part for the
     // reading and the scan, so that k big files take about k times one.
