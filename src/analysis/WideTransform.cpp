@@ -58,8 +58,9 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
     for (std::size_t i = 0; i < time.size(); ++i) {
         strength[i] = weight[i];
     }
-    const std::vector<std::complex<double>> sums =
-        TEvenGridPlan(omega0, domega, count, epoch, Tolerance, threads).Execute(time, strength);
+    const TEvenGridPlan plan(omega0, domega, count, epoch, Tolerance, threads);
+    const TEvenGridPlan::TPlacedTimes placed = plan.Place(time);
+    const std::vector<std::complex<double>> sums = plan.Execute(placed, strength);
     std::vector<std::complex<double>> slopes;
     if (lean > NegligibleShift) {
         // The correction's own error counts only times the shift: it may be that much coarser.
@@ -67,7 +68,7 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
         for (std::size_t i = 0; i < time.size(); ++i) {
             strength[i] = weight[i] * (time[i] - epoch);
         }
-        slopes = TEvenGridPlan(omega0, domega, count, epoch, tolerance, threads).Execute(time, strength);
+        slopes = TEvenGridPlan(omega0, domega, count, epoch, tolerance, threads).Execute(placed, strength);
     }
 
     TWideSums wide;

@@ -105,16 +105,13 @@ inline TCosSin CosSinOfTurns(double a) noexcept {
                                                                x2 * (1.0 / 479001600 +
                                                                      x2 * (-1.0 / 87178291200 +
                                                                            x2 * (1.0 / 20922789888000))))))));
-    switch (static_cast<std::int64_t>(quadrant) & 3) {
-    case 0:
-        return {c, s};
-    case 1:
-        return {-s, c};
-    case 2:
-        return {-c, -s};
-    default:
-        return {s, -c};
-    }
+    // The quadrant's swap and signs as arithmetic: which one a point is in is random, and a
+    // mispredicted jump costs more.
+    const std::int64_t q = static_cast<std::int64_t>(quadrant) & 3;
+    const auto odd = static_cast<double>(q & 1);
+    const double cosSign = 1 - static_cast<double>((q + 1) & 2);
+    const double sinSign = 1 - static_cast<double>(q & 2);
+    return {cosSign * (c * (1 - odd) + s * odd), sinSign * (s * (1 - odd) + c * odd)};
 }
 
 // Whole numbers of turns a phase may reach: its fraction then still has 50 bits.
@@ -123,7 +120,9 @@ inline constexpr double LargestTurns = 0x1p50;
 // Places point j at u grid steps, |u.Hi| < 2^51, counted modulo gridSize: the cell in whole
 // numbers, so the place within it keeps a double's precision however large the grid.
 inline void PlaceOnGrid(TGridPoints& points, std::size_t j, TDoubleDouble u, std::size_t gridSize) noexcept {
-    double cell = NearestWhole(u.Hi);
+    // The cell below the point; its offset then lies in [0, 1] but for the low part's
+    // rounding, which the rare corrections take back.
+    double cell = NearestWhole(u.Hi - 0.5);
     double offset = (u.Hi - cell) + u.Lo;
     if (offset < 0) {
         cell -= 1;
@@ -134,8 +133,13 @@ inline void PlaceOnGrid(TGridPoints& points, std::size_t j, TDoubleDouble u, std
         offset -= 1;
     }
     const auto size = static_cast<std::int64_t>(gridSize);
-    const std::int64_t wrapped = static_cast<std::int64_t>(cell) % size;
-    points.Cell[j] = static_cast<std::uint32_t>(wrapped < 0 ? wrapped + size : wrapped);
+    auto wrapped = static_cast<std::int64_t>(cell);
+    wrapped += static_cast<std::int64_t>(wrapped < 0) * size;
+    wrapped -= static_cast<std::int64_t>(wrapped >= size) * size;
+    if (wrapped < 0 || wrapped >= size) {
+        wrapped = (wrapped % size + size) % size;
+    }
+    points.Cell[j] = static_cast<std::uint32_t>(wrapped);
     points.Offset[j] = offset;
 }
 

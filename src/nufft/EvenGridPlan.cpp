@@ -27,17 +27,13 @@ TEvenGridPlan::TEvenGridPlan(long double omega0, long double domega, std::size_t
     }
 }
 
-std::vector<std::complex<double>> TEvenGridPlan::Execute(std::span<const double> t,
-                                                         std::span<const std::complex<double>> c) const {
-    if (t.size() != c.size()) {
-        throw std::invalid_argument("times and strengths of different counts");
-    }
+TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) const {
     const std::size_t size = Nufft_.GridSize();
     const TDoubleDouble cells = {static_cast<double>(size), 0};
-    TGridPoints points;
-    points.Cell.resize(t.size());
-    points.Offset.resize(t.size());
-    std::vector<std::complex<double>> shifted(t.size());
+    TPlacedTimes placed{{}, {}, size, CentreTurns_, StepTurns_, Epoch_};
+    placed.Points.Cell.resize(t.size());
+    placed.Points.Offset.resize(t.size());
+    placed.Rotation.resize(t.size());
     std::atomic<bool> valid = true;
     ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
@@ -50,19 +46,47 @@ std::vector<std::complex<double>> TEvenGridPlan::Execute(std::span<const double>
                 return;
             }
             // Only the step's fraction of a turn matters, as e^{ikx} has the period 2 pi in x.
-            PlaceOnGrid(points, j, Product(Fraction(stepTurns), cells), size);
+            PlaceOnGrid(placed.Points, j, Product(Fraction(stepTurns), cells), size);
             const TDoubleDouble centre = Fraction(centreTurns);
             const TCosSin turn = CosSinOfTurns(centre.Hi + centre.Lo);
-            shifted[j] = {c[j].real() * turn.Cos - c[j].imag() * turn.Sin,
-                          c[j].real() * turn.Sin + c[j].imag() * turn.Cos};
+            placed.Rotation[j] = {turn.Cos, turn.Sin};
         }
     });
     if (!valid) {
         throw std::invalid_argument("time not finite, or a phase of 2^50 turns or more");
     }
+    return placed;
+}
+
+std::vector<std::complex<double>> TEvenGridPlan::Execute(const TPlacedTimes& placed,
+                                                         std::span<const std::complex<double>> c) const {
+    const auto same = [](TDoubleDouble a, TDoubleDouble b) { return a.Hi == b.Hi && a.Lo == b.Lo; };
+    if (placed.GridSize != Nufft_.GridSize() || !same(placed.CentreTurns, CentreTurns_) ||
+        !same(placed.StepTurns, StepTurns_) || !same(placed.Epoch, Epoch_)) {
+        throw std::invalid_argument("times placed for another grid, frequencies or epoch");
+    }
+    if (placed.Rotation.size() != c.size()) {
+        throw std::invalid_argument("times and strengths of different counts");
+    }
+    std::vector<std::complex<double>> shifted(c.size());
+    ForEachNufftBlock(c.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            const std::complex<double> r = placed.Rotation[j];
+            shifted[j] = {c[j].real() * r.real() - c[j].imag() * r.imag(),
+                          c[j].real() * r.imag() + c[j].imag() * r.real()};
+        }
+    });
     std::vector<std::complex<double>> out(Nufft_.ModeCount());
-    Nufft_.ExecuteOnGrid(points, shifted, out);
+    Nufft_.ExecuteOnGrid(placed.Points, shifted, out);
     return out;
+}
+
+std::vector<std::complex<double>> TEvenGridPlan::Execute(std::span<const double> t,
+                                                         std::span<const std::complex<double>> c) const {
+    if (t.size() != c.size()) {
+        throw std::invalid_argument("times and strengths of different counts");
+    }
+    return Execute(Place(t), c);
 }
 
 std::vector<std::complex<double>> EvenGridSums(std::span<const double> t,

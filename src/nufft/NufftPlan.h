@@ -67,6 +67,20 @@ class TEvenGridPlan {
     std::vector<std::complex<double>> Execute(std::span<const double> t,
                                               std::span<const std::complex<double>> c) const;
 
+    // The part of Execute that depends on the times alone: each point's place on the fine grid
+    // and its rotation e^{i omega_centre (t - epoch)}. Placed once, the times serve several
+    // strengths, also through plans of other tolerances over the same grid, frequencies and
+    // epoch (std::invalid_argument otherwise).
+    struct TPlacedTimes {
+        TGridPoints Points;
+        std::vector<std::complex<double>> Rotation;
+        std::size_t GridSize = 0;
+        TDoubleDouble CentreTurns, StepTurns, Epoch;
+    };
+    TPlacedTimes Place(std::span<const double> t) const;
+    std::vector<std::complex<double>> Execute(const TPlacedTimes& placed,
+                                              std::span<const std::complex<double>> c) const;
+
   private:
     // omega0 + (count / 2) domega and domega, in turns per unit of time.
     TDoubleDouble CentreTurns_;

@@ -81,6 +81,21 @@ TEST(EvenGridSums, MatchExtendedDirectSumsOnLateAndIrregularAxes) {
     }
 }
 
+TEST(EvenGridSums, PlacedTimesServeManyStrengthsAndPlansOfOtherTolerances) {
+    const TSeries series = Series(TGaps::NightRuns, 2459000.123, 0.003, 800, 3);
+    const TEvenGridPlan fine(TwoPi * 0.5L, TwoPi * 0.1L, 300, 2459001, 1e-12, 2);
+    const TEvenGridPlan coarse(TwoPi * 0.5L, TwoPi * 0.1L, 300, 2459001, 1e-3, 2);
+    const TEvenGridPlan::TPlacedTimes placed = fine.Place(series.T);
+    const auto exact = testing::DirectEvenGrid(series.T, series.W, TwoPi * 0.5L, TwoPi * 0.1L, 300, 2459001);
+    EXPECT_LE(testing::RelativeMaxError(fine.Execute(placed, series.W), exact), 1e-12);
+    EXPECT_LE(testing::RelativeMaxError(coarse.Execute(placed, series.W), exact), 1e-3);
+    const TEvenGridPlan otherEpoch(TwoPi * 0.5L, TwoPi * 0.1L, 300, 2459000, 1e-12, 2);
+    EXPECT_THROW(otherEpoch.Execute(placed, series.W), std::invalid_argument);
+    const TEvenGridPlan otherStep(TwoPi * 0.5L, TwoPi * 0.2L, 300, 2459001, 1e-12, 2);
+    EXPECT_THROW(otherStep.Execute(placed, series.W), std::invalid_argument);
+    EXPECT_THROW(fine.Execute(placed, std::span(series.W).first(10)), std::invalid_argument);
+}
+
 TEST(EvenGridSums, OnePlanServesManySeries) {
     const TEvenGridPlan plan(TwoPi * 0.1L, TwoPi * 0.01L, 200, 0, 1e-9, 2);
     EXPECT_EQ(plan.Count(), 200u);
