@@ -7,6 +7,7 @@
 #include "analysis/WideTransform.h"
 #include "model/FloatFaults.h"
 #include "model/Parallel.h"
+#include "nufft/UnwrittenVector.h"
 
 #include <algorithm>
 #include <array>
@@ -25,8 +26,8 @@ constexpr long double LargestMagnitude = 0x1p900L;
 
 // Per interval: its right end and its weight.
 struct TIntervals {
-    std::vector<double> Time;
-    std::vector<double> Weight;
+    TUnwrittenVector<double> Time;
+    TUnwrittenVector<double> Weight;
 };
 
 // 2 pi as a head of 32 significant bits, whose multiples by a whole number below 2^32 are

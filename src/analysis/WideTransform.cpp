@@ -4,6 +4,7 @@
 #include "model/Parallel.h"
 #include "nufft/DoubleDouble.h"
 #include "nufft/NufftPlan.h"
+#include "nufft/UnwrittenVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,9 @@ constexpr double Tolerance = 1e-12;
 // is the square over 2).
 constexpr double NegligibleShift = 1e-14;
 constexpr double LargestShift = 1e-6;
-// Periods a thread finishes at least.
+// Periods and points a thread finishes at least.
 constexpr std::size_t PeriodsPerThread = 1 << 14;
+constexpr std::size_t PointsPerThread = 1 << 16;
 
 } // namespace
 
@@ -54,10 +56,13 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
         return std::nullopt;
     }
 
-    std::vector<std::complex<double>> strength(time.size());
-    for (std::size_t i = 0; i < time.size(); ++i) {
-        strength[i] = weight[i];
-    }
+    const unsigned pointThreads = ThreadsFor(time.size(), PointsPerThread, threads);
+    TUnwrittenVector<std::complex<double>> strength(time.size());
+    ForEachPart(time.size(), pointThreads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            strength[i] = weight[i];
+        }
+    });
     const TEvenGridPlan plan(omega0, domega, count, epoch, Tolerance, threads);
     const TEvenGridPlan::TPlacedTimes placed = plan.Place(time);
     const std::vector<std::complex<double>> sums = plan.Execute(placed, strength);
@@ -65,9 +70,11 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
     if (lean > NegligibleShift) {
         // The correction's own error counts only times the shift: it may be that much coarser.
         const double tolerance = std::clamp(Tolerance / lean, Tolerance, 1e-2);
-        for (std::size_t i = 0; i < time.size(); ++i) {
-            strength[i] = weight[i] * (time[i] - epoch);
-        }
+        ForEachPart(time.size(), pointThreads, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                strength[i] = weight[i] * (time[i] - epoch);
+            }
+        });
         slopes = TEvenGridPlan(omega0, domega, count, epoch, tolerance, threads).Execute(placed, strength);
     }
 

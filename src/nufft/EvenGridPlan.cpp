@@ -68,7 +68,7 @@ std::vector<std::complex<double>> TEvenGridPlan::Execute(const TPlacedTimes& pla
     if (placed.Rotation.size() != c.size()) {
         throw std::invalid_argument("times and strengths of different counts");
     }
-    std::vector<std::complex<double>> shifted(c.size());
+    TUnwrittenVector<std::complex<double>> shifted(c.size());
     ForEachNufftBlock(c.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
             const std::complex<double> r = placed.Rotation[j];

@@ -73,7 +73,7 @@ class TEvenGridPlan {
     // epoch (std::invalid_argument otherwise).
     struct TPlacedTimes {
         TGridPoints Points;
-        std::vector<std::complex<double>> Rotation;
+        TUnwrittenVector<std::complex<double>> Rotation;
         std::size_t GridSize = 0;
         TDoubleDouble CentreTurns, StepTurns, Epoch;
     };

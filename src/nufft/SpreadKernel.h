@@ -13,7 +13,7 @@ namespace zeltrovan {
 // The points and their strengths, stably sorted by bin, so that spreading reads them in order.
 struct TSortedPoints {
     TGridPoints Points;
-    std::vector<std::complex<double>> Strengths;
+    TUnwrittenVector<std::complex<double>> Strengths;
 };
 // One run's subgrid: interleaved real and imaginary parts of cells Low, Low + 1, ... in
 // unwrapped grid positions (below 0 or from gridSize on where the kernel crosses the seam).

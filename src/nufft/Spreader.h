@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nufft/EsKernel.h"
+#include "nufft/UnwrittenVector.h"
 
 #include <complex>
 #include <cstdint>
@@ -13,8 +14,8 @@ namespace zeltrovan {
 // [0, gridSize), Offset in [0, 1). Split so that a point's place within its cell keeps a
 // double's full precision however large the grid.
 struct TGridPoints {
-    std::vector<std::uint32_t> Cell;
-    std::vector<double> Offset;
+    TUnwrittenVector<std::uint32_t> Cell;
+    TUnwrittenVector<double> Offset;
 };
 
 // The spreading loops: plain (the vectoriser's baseline for the target) or built for AVX2,
