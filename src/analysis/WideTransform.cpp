@@ -42,14 +42,19 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
     const TDoubleDouble scanTurns = TurnsOf(ScanTwoPi);
 
     // Per period: the frequency at the printed period, in turns, and its shift from the grid.
-    std::vector<double> shift(count);
+    const unsigned periodThreads = ThreadsFor(count, PeriodsPerThread, threads);
+    TUnwrittenVector<double> shift(count);
+    ForEachPart(count, periodThreads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            const TDoubleDouble printed = Quotient(scanTurns, periods.Periods[k]);
+            const TDoubleDouble grid = Sum(firstTurns, Product(stepTurns, {static_cast<double>(k), 0}));
+            const TDoubleDouble difference = Sum(printed, {-grid.Hi, -grid.Lo});
+            shift[k] = TwoPi.Hi * (difference.Hi + difference.Lo);
+        }
+    });
     double largestShift = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const TDoubleDouble printed = Quotient(scanTurns, periods.Periods[k]);
-        const TDoubleDouble grid = Sum(firstTurns, Product(stepTurns, {static_cast<double>(k), 0}));
-        const TDoubleDouble difference = Sum(printed, {-grid.Hi, -grid.Lo});
-        shift[k] = TwoPi.Hi * (difference.Hi + difference.Lo);
-        largestShift = std::max(largestShift, std::fabs(shift[k]));
+    for (const double s : shift) {
+        largestShift = std::max(largestShift, std::fabs(s));
     }
     const double lean = largestShift * lever;
     if (!(lean <= LargestShift)) {
@@ -82,21 +87,20 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
     wide.Sin.resize(count);
     wide.Cos.resize(count);
     const TDoubleDouble epochSplit = {epoch, 0};
-    ForEachPart(
-        count, ThreadsFor(count, PeriodsPerThread, threads), [&](std::size_t first, std::size_t last) {
-            for (std::size_t k = first; k < last; ++k) {
-                std::complex<double> z = sums[k];
-                if (!slopes.empty()) {
-                    z += std::complex<double>(-shift[k] * slopes[k].imag(), shift[k] * slopes[k].real());
-                }
-                // Back from the epoch: e^{i w_k epoch} at the printed period's frequency.
-                const TDoubleDouble turns =
-                    Fraction(Product(Quotient(scanTurns, periods.Periods[k]), epochSplit));
-                const TCosSin turn = CosSinOfTurns(turns.Hi + turns.Lo);
-                wide.Cos[k] = z.real() * turn.Cos - z.imag() * turn.Sin;
-                wide.Sin[k] = z.real() * turn.Sin + z.imag() * turn.Cos;
+    ForEachPart(count, periodThreads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            std::complex<double> z = sums[k];
+            if (!slopes.empty()) {
+                z += std::complex<double>(-shift[k] * slopes[k].imag(), shift[k] * slopes[k].real());
             }
-        });
+            // Back from the epoch: e^{i w_k epoch} at the printed period's frequency.
+            const TDoubleDouble turns =
+                Fraction(Product(Quotient(scanTurns, periods.Periods[k]), epochSplit));
+            const TCosSin turn = CosSinOfTurns(turns.Hi + turns.Lo);
+            wide.Cos[k] = z.real() * turn.Cos - z.imag() * turn.Sin;
+            wide.Sin[k] = z.real() * turn.Sin + z.imag() * turn.Cos;
+        }
+    });
     return wide;
 }
 

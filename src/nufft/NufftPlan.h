@@ -29,7 +29,8 @@ class TNufftType1Plan {
     const TEsKernel& Kernel() const noexcept { return Kernel_; }
 
     // out.size() == ModeCount(); out[m] is the mode k = m - ModeCount()/2. x and c of one size,
-    // every x finite (one outside [-pi, pi) counts modulo 2 pi), or std::invalid_argument.
+    // every x finite (one outside [-pi, pi) counts modulo 2 pi, while |x| GridSize() / (2 pi)
+    // stays below 2^50), or std::invalid_argument.
     void Execute(std::span<const double> x, std::span<const std::complex<double>> c,
                  std::span<std::complex<double>> out) const;
 
