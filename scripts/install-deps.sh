@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev libfftw3-dev
     xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
     qt6-translations-l10n
-    parallel
+    parallel slurm-wlm munge openssh-server openssh-client strace
     help2man man-db dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
     python3-numpy
 )

@@ -1,8 +1,10 @@
 // The period scan's correlation sums: the literal 168 extended-precision sines an interval
 // against the fast evaluation with each kernel, and against the floor of 21 vectorised
-// sine-cosine pairs an interval, side by side on the same series.
+// sine-cosine pairs an interval, side by side on the same series. Beside them the wide scan's
+// sums over 10,000 periods evenly spaced in frequency, with each of its kernels.
 #include "analysis/FastScan.h"
 #include "analysis/LiteralScan.h"
+#include "analysis/WideScan.h"
 
 #ifdef ZELTROVAN_SCAN_FLOOR
 #include "ScanFloor.h"
@@ -76,6 +78,17 @@ void BM_FastScanThreaded(benchmark::State& state) {
     FastScan(state, BestScanKernel(), ScanThreadCount(static_cast<std::size_t>(state.range(0))));
 }
 
+// The wide scan by the non-uniform FFT on one thread.
+void BM_WideScan(benchmark::State& state) {
+    const TScanSeries series = MakeSeries(static_cast<std::size_t>(state.range(0)));
+    const TWidePeriods periods = EvenFrequencyPeriods(CentralPeriod / 2, CentralPeriod * 2, 10'000);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WideCorrelationSums(series.Times, series.Residuals, periods, 1));
+    }
+    SetIntervals(state);
+}
+BENCHMARK(BM_WideScan)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
 #ifdef ZELTROVAN_SCAN_FLOOR
 // 21 vectorised sine-cosine pairs per interval with the given vector width, same series.
 void BM_ScanFloor(benchmark::State& state, double (*pairs)(const double*, std::size_t)) {
@@ -101,7 +114,7 @@ const bool Registered = [] {
     for (const scanfloor::TScanFloor& floor : scanfloor::ScanFloors()) {
         if (floor.Runs()) {
             benchmark::RegisterBenchmark(("BM_ScanFloor/" + std::string(floor.Name)).c_str(), BM_ScanFloor,
-                                         floor.Pairs)
+                                         floor.Run)
                 ->Arg(10'000'000)
                 ->Unit(benchmark::kMillisecond);
         }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "analysis/KernelTable.h"
+
 #include <cstddef>
 #include <span>
-#include <string_view>
 
 // The floor of the scan's cost: 21 vectorised sine-cosine pairs per interval and nothing
 // else, packed across intervals so that no lane is idle. Arguments lie within a few radians,
@@ -12,11 +13,7 @@ namespace zeltrovan::scanfloor {
 double SineCosinePairsAvx2(const double* values, std::size_t intervals);
 double SineCosinePairsAvx512(const double* values, std::size_t intervals);
 
-struct TScanFloor {
-    std::string_view Name;
-    bool (*Runs)() noexcept;
-    double (*Pairs)(const double* values, std::size_t intervals);
-};
+using TScanFloor = TKernel<double (*)(const double* values, std::size_t intervals)>;
 
 // The floors of this platform's vector widths.
 std::span<const TScanFloor> ScanFloors() noexcept;

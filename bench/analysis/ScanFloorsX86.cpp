@@ -1,4 +1,5 @@
 #include "ScanFloor.h"
+#include "analysis/ProcessorChecks.h"
 
 #include <array>
 
@@ -6,16 +7,9 @@ namespace zeltrovan::scanfloor {
 
 namespace {
 
-bool HasAvx2AndFma() noexcept {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-bool HasAvx512() noexcept {
-    return __builtin_cpu_supports("avx512f");
-}
-
 constexpr std::array Floors = {
     TScanFloor{"avx2", HasAvx2AndFma, SineCosinePairsAvx2},
-    TScanFloor{"avx512f", HasAvx512, SineCosinePairsAvx512},
+    TScanFloor{"avx512f", HasAvx512AndFma, SineCosinePairsAvx512},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 // series drawn with one QPainter call a segment and a marker.
 // Times are wall-clock: the bounds scan and the rasteriser spread over threads.
 
+#include "ui/WindowCharts.h"
 #include "ui/chart/Chart.h"
 #include "ui/chart/VectorState.h"
 
@@ -39,21 +40,15 @@ TSeries NoisySine(std::int64_t count) {
 
 struct TChart1 {
     explicit TChart1(std::int64_t count) : Series(NoisySine(count)) {
-        Chart.resize(753, 289);
-        Chart.SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-        Chart.SetBottomAxis({.Title = QStringLiteral("Время")});
-        Chart.SetLeftAxis({.Title = QStringLiteral("Функция"),
-                           .ValueFormat = QStringLiteral("#######0.00###"),
-                           .MinLabelIncrement = 0.01,
-                           .LabelSeparationPercent = 15});
-        Chart.AddSeries(&Series, TSeriesKind::Line);
+        Chart.resize(Chart1Geometry.size());
+        SetUpChart1(Chart, Series);
         Painter.begin(&Target);
         Chart.Draw(Painter, Target.rect());
     }
 
     TSeries Series;
     TChart Chart;
-    QImage Target{753, 289, QImage::Format_RGB32};
+    QImage Target{Chart1Geometry.size(), QImage::Format_RGB32};
     QPainter Painter;
 };
 
@@ -62,7 +57,7 @@ void RepaintAfterDataChange(benchmark::State& state) {
     const std::size_t last = chart.Series.Count() - 1;
     const double x = chart.Series.X(last), y = chart.Series.Y(last);
     for (auto _ : state) {
-        chart.Series.Delete(last);
+        chart.Series.Truncate(last);
         chart.Series.Add(x, y, Red);
         chart.Chart.Draw(chart.Painter, chart.Target.rect());
     }

@@ -14,6 +14,8 @@ TOutcome Button5Click(TWorkData& data, char decimalSeparator, TMessageSink& mess
 TOutcome Button6Click(TWorkData& data, TMessageSink& messages);
 // Offset removal into Series5 and Residuals ("УБРАТЬ СМЕЩЕНИЕ").
 TOutcome Button7Click(TWorkData& data, TMessageSink& messages);
+// The central period Edit1 holds when the window opens, and for a command line without one.
+inline constexpr char DefaultEdit1[] = "1.00";
 // Period scan around the central period typed into Edit1, into Series2 ("СПЕКТР !").
 TOutcome Button4Click(TWorkData& data, std::string_view edit1, char decimalSeparator, TMessageSink& messages);
 

@@ -79,16 +79,6 @@ bool InRange(const std::vector<TChunkSums>& partial, long double largestRate) {
 
 } // namespace
 
-const TScanKernel& BestScanKernel() noexcept {
-    static const TScanKernel& best = []() -> const TScanKernel& {
-        const std::span<const TScanKernel> kernels = ScanKernels();
-        const auto runs = std::find_if(kernels.rbegin(), kernels.rend(),
-                                       [](const TScanKernel& kernel) { return kernel.Runs(); });
-        return runs == kernels.rend() ? kernels.front() : *runs;
-    }();
-    return best;
-}
-
 unsigned ScanThreadCount(std::size_t intervals, unsigned cpus) noexcept {
     const std::size_t chunks = (intervals + ChunkIntervals - 1) / ChunkIntervals;
     return static_cast<unsigned>(
@@ -120,7 +110,7 @@ std::optional<TCorrelationSums> FastCorrelationSums(std::span<const double> time
     const std::size_t chunks = (intervals + ChunkIntervals - 1) / ChunkIntervals;
     std::vector<TChunkSums> partial(chunks);
     const std::size_t parts = std::clamp<std::size_t>(threads, 1, chunks);
-    const TChunkKernel chunkKernel = kernel.Scan;
+    const TChunkKernel chunkKernel = kernel.Run;
     ForEachPart(chunks, static_cast<unsigned>(parts), [&](std::size_t firstChunk, std::size_t lastChunk) {
         ScanChunks(chunkKernel, times, residuals, intervals, *kernelPeriods, firstChunk, lastChunk, partial);
     });

@@ -11,9 +11,6 @@ namespace zeltrovan {
 // Intervals summed into one partial result; fixed, so the order of additions is too.
 inline constexpr std::size_t ScanChunkIntervals = 8192;
 
-// The widest kernel this processor runs: the last of ScanKernels() that runs.
-const TScanKernel& BestScanKernel() noexcept;
-
 // The CPUs this process may use, but never more threads than chunks of intervals: a single
 // chunk runs on this thread, and from two chunks on threads were measured to pay.
 unsigned ScanThreadCount(std::size_t intervals) noexcept;

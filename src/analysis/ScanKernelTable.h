@@ -1,26 +1,21 @@
 #pragma once
 
+#include "analysis/KernelTable.h"
 #include "analysis/ScanKernel.h"
 
 #include <span>
-#include <string_view>
 
 namespace zeltrovan {
 
-// One kernel of the fast scan: a name for tests and benchmarks, whether this processor runs
-// it, and the kernel.
-struct TScanKernel {
-    std::string_view Name;
-    bool (*Runs)() noexcept;
-    scankernel::TChunkKernel Scan;
-};
+using TScanKernel = TKernel<scankernel::TChunkKernel>;
 
-inline bool RunsEverywhere() noexcept {
-    return true;
-}
-
-// Every kernel built for this platform, narrowest first; the first runs on every processor
-// of the platform. The dispatch takes the last one that runs, the tests every one that runs.
+// The fast scan's kernels built for this platform.
 std::span<const TScanKernel> ScanKernels() noexcept;
+
+// The widest kernel this processor runs, chosen once.
+inline const TScanKernel& BestScanKernel() noexcept {
+    static const TScanKernel& best = BestKernel(ScanKernels());
+    return best;
+}
 
 } // namespace zeltrovan

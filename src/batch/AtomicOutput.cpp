@@ -2,10 +2,14 @@
 
 #include "batch/BatchTexts.h"
 
-#include <atomic>
+#include <array>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -13,45 +17,280 @@ namespace zeltrovan::batch {
 
 namespace {
 
-// Unique among the runs of this process and, through the process id, among processes.
-std::string TemporaryName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+// As many links as the kernel follows in one name before it says ELOOP.
+constexpr int MostLinks = 40;
+
+std::string ErrorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// "sub/", "." and ".." can only be folders, whether or not they exist.
+bool NamesAFolder(std::string_view path) {
+    const std::string_view last = path.substr(path.rfind('/') + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
+// The name the symbolic links starting at path end at, which need not exist; nullopt with
+// errno set when a link cannot be read.
+std::optional<std::string> FollowLinks(std::string path) {
+    for (int hop = 0; hop < MostLinks; ++hop) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            return errno == ENOENT ? std::optional(path) : std::nullopt;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        std::array<char, PATH_MAX> link{};
+        const ssize_t size = ::readlink(path.c_str(), link.data(), link.size());
+        if (size < 0) {
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(size) == link.size()) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
+        const std::string target(link.data(), static_cast<std::size_t>(size));
+        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+// Short enough for any folder's names: the target's own name may already use all of them.
+std::string TemporaryName(const std::string& folder) {
+    constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> letter(0, Letters.size() - 1);
+    std::string name = folder + "/.zeltrovan-batch-";
+    for (int i = 0; i < 10; ++i) {
+        name += Letters[letter(random)];
+    }
+    return name;
+}
+
+// Blocks the ending signals while a temporary file is created and put under watch, so no
+// signal finds it created and not yet watched.
+class TEndingSignalsBlocked {
+  public:
+    TEndingSignalsBlocked() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+            sigaddset(&ending, signal);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &ending, &FBefore);
+    }
+    ~TEndingSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
+    TEndingSignalsBlocked(const TEndingSignalsBlocked&) = delete;
+    TEndingSignalsBlocked& operator=(const TEndingSignalsBlocked&) = delete;
+
+  private:
+    sigset_t FBefore;
+};
+
+bool WriteAll(int descriptor, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0 && errno != EINTR) {
+            return false;
+        }
+        if (written > 0) {
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-TAtomicOutput::TAtomicOutput(std::string path) : FPath(std::move(path)), FTemporary(TemporaryName(FPath)) {
-    FFile.open(FTemporary, std::ios::binary | std::ios::trunc);
-    if (!FFile.is_open()) {
-        FProblem = texts::CannotWriteOutput(FPath, std::strerror(errno));
+std::optional<TFileIdentity> IdentityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
     }
+    return TFileIdentity{status.st_dev, status.st_ino};
+}
+
+TAtomicOutput::TAtomicOutput(std::string path) : FPath(std::move(path)) {
+    if (NamesAFolder(FPath)) {
+        FNamesNoFile = true;
+        FProblem = texts::OutputNamesAFolder(FPath);
+        return;
+    }
+    // stat follows every link, the kernel's own under /proc (/dev/stdout) too.
+    struct stat status {};
+    const bool exists = ::stat(FPath.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) {
+        Fail(errno);
+        return;
+    }
+    if (exists && S_ISDIR(status.st_mode)) {
+        FNamesNoFile = true;
+        FProblem = texts::OutputNamesAFolder(FPath);
+        return;
+    }
+    if (exists && !S_ISREG(status.st_mode)) {
+        WriteThrough(0);
+        return;
+    }
+    const std::optional<std::string> target = FollowLinks(FPath);
+    if (!target) {
+        Fail(errno);
+        return;
+    }
+    FTarget = *target;
+    if (!exists) {
+        CreateTemporary();
+        return;
+    }
+    struct stat named {};
+    if (::stat(FTarget.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
+        named.st_ino != status.st_ino) {
+        // A link whose text names no longer its file (a /proc link to a deleted file): the
+        // file itself is all there is to write to.
+        WriteThrough(O_TRUNC);
+        return;
+    }
+    // The rename would replace a file the shell's '>' could not write.
+    if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) {
+        Fail(errno);
+        return;
+    }
+    FReplaced = TFileIdentity{status.st_dev, status.st_ino};
+    FMode = status.st_mode & 07777;
+    FOwner = status.st_uid;
+    FGroup = status.st_gid;
+    FHardLinked = status.st_nlink > 1;
+    CreateTemporary();
 }
 
 TAtomicOutput::~TAtomicOutput() {
-    if (!FCommitted) {
-        FFile.close();
-        std::error_code ignored;
-        std::filesystem::remove(FTemporary, ignored);
+    FStream.reset();
+    if (!FTemporary.empty() && !FCommitted) {
+        ::unlink(FTemporary.c_str());
+    }
+    FCleanup.reset();
+    if (FDescriptor >= 0) {
+        ::close(FDescriptor);
     }
 }
 
+void TAtomicOutput::Fail(int error) {
+    FProblem = texts::CannotWriteOutput(FPath, ErrorText(error));
+}
+
+void TAtomicOutput::WriteThrough(int flags) {
+    FDescriptor = ::open(FPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
+    if (FDescriptor < 0) {
+        Fail(errno);
+        return;
+    }
+    FStream.emplace(FDescriptor);
+}
+
+void TAtomicOutput::CreateTemporary() {
+    const std::string folder = FolderOf(FTarget);
+    // Ten random letters collide once in 8e17 names; a few tries cover a crowded folder.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string name = TemporaryName(folder);
+        const TEndingSignalsBlocked blocked;
+        FDescriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (FDescriptor >= 0) {
+            FTemporary = std::move(name);
+            FCleanup.emplace(FTemporary);
+            FStream.emplace(FDescriptor);
+            return;
+        }
+        if (errno != EEXIST) {
+            Fail(errno);
+            return;
+        }
+    }
+    Fail(EEXIST);
+}
+
+bool TAtomicOutput::CopyIntoTarget() {
+    const int target = ::open(FTarget.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (target < 0) {
+        Fail(errno);
+        return false;
+    }
+    bool copied = ::lseek(FDescriptor, 0, SEEK_SET) == 0;
+    std::array<char, 1 << 16> block{};
+    while (copied) {
+        const ssize_t size = ::read(FDescriptor, block.data(), block.size());
+        if (size < 0 && errno == EINTR) {
+            continue;
+        }
+        if (size <= 0) {
+            copied = size == 0;
+            break;
+        }
+        copied = WriteAll(target, block.data(), static_cast<std::size_t>(size));
+    }
+    copied = copied && ::fsync(target) == 0;
+    const int error = errno;
+    copied = ::close(target) == 0 && copied;
+    if (!copied) {
+        Fail(error);
+    }
+    return copied;
+}
+
 bool TAtomicOutput::Commit() {
-    FFile.flush();
-    const bool written = FFile.good();
-    FFile.close();
-    if (!written || FFile.fail()) {
-        FProblem = texts::CannotWriteOutput(FPath, "writing failed");
+    FStream->flush();
+    if (!*FStream) {
+        FProblem = texts::CannotWriteOutput(FPath, WriteFailureReason(*FStream));
         return false;
     }
-    std::error_code error;
-    std::filesystem::rename(FTemporary, FPath, error);
-    if (error) {
-        FProblem = texts::CannotWriteOutput(FPath, error.message());
+    if (FTemporary.empty()) {
+        FCommitted = true;
+        return true;
+    }
+    if (FReplaced) {
+        // The owner first: changing it clears the set-user-ID bits that the mode then restores.
+        [[maybe_unused]] const int owned = ::fchown(FDescriptor, FOwner, FGroup);
+        if (::fchmod(FDescriptor, FMode) != 0) {
+            Fail(errno);
+            return false;
+        }
+    }
+    // Synced before the rename, so that a crash cannot leave the name on an empty file.
+    if (::fsync(FDescriptor) != 0) {
+        Fail(errno);
         return false;
     }
-    FCommitted = true;
-    return true;
+    if (FHardLinked) {
+        if (!CopyIntoTarget()) {
+            return false;
+        }
+    } else if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) {
+        Fail(errno);
+        return false;
+    } else {
+        FCommitted = true;
+    }
+    // The folder holds the rename: synced too, or the new name may not survive a crash.
+    const int folder = ::open(FolderOf(FTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = folder >= 0 && (::fsync(folder) == 0 || errno == EINVAL);
+    const int error = errno;
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    if (!synced) {
+        Fail(error);
+    }
+    return synced;
 }
 
 } // namespace zeltrovan::batch

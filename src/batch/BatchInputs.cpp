@@ -1,12 +1,16 @@
 #include "batch/BatchInputs.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/OptionChecks.h"
 
+#include <array>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <system_error>
+#include <unistd.h>
 
 namespace zeltrovan::batch {
 
@@ -28,6 +32,10 @@ bool ReadLines(std::istream& in, std::vector<std::string>& lines) {
     return !in.bad();
 }
 
+std::string ErrorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
 std::string Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -37,29 +45,88 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+// Reads the names of a list from descriptor into names, each ended by separator or by the end
+// of the list; under '\n' a CR before the LF is dropped and blank lines are skipped. Memory
+// stays bounded whatever the list holds: a name longer than a path may be, or a NUL byte
+// where the names are lines, stops the reading. The problem, or an empty text.
+std::string ReadNames(int descriptor, const std::string& listName, char separator,
+                      std::vector<std::string>& names) {
+    std::string name;
+    std::size_t number = 1;
+    const auto finish = [&]() -> std::string {
+        if (separator == '\n' && !name.empty() && name.back() == '\r') {
+            name.pop_back();
+        }
+        if (name.size() >= PATH_MAX) {
+            return texts::ListNameTooLong(listName, number);
+        }
+        if (name.empty() && separator != '\n') {
+            return texts::ListNameEmpty(listName, number);
+        }
+        if (!name.empty()) {
+            names.push_back(std::move(name));
+        }
+        name.clear();
+        ++number;
+        return {};
+    };
+    std::array<char, 1 << 16> block{};
+    for (;;) {
+        const ssize_t size = ::read(descriptor, block.data(), block.size());
+        if (size < 0 && errno == EINTR) {
+            continue;
+        }
+        if (size < 0) {
+            return texts::CannotRead(texts::FileList, listName, ErrorText(errno));
+        }
+        if (size == 0) {
+            break;
+        }
+        for (const char c : std::string_view(block.data(), static_cast<std::size_t>(size))) {
+            if (c == separator) {
+                if (std::string problem = finish(); !problem.empty()) {
+                    return problem;
+                }
+            } else if (c == '\0') {
+                return texts::ListNameHoldsNul(listName, number);
+            } else if (name.size() > PATH_MAX) {
+                return texts::ListNameTooLong(listName, number);
+            } else {
+                name += c;
+            }
+        }
+    }
+    return name.empty() ? std::string() : finish();
+}
+
+// The names of the --files-from list; "-" is the standard input, when it is open.
+std::string ReadList(const std::string& listName, char separator, int standardInput,
+                     std::vector<std::string>& names) {
+    if (listName == "-") {
+        if (standardInput < 0) {
+            return texts::CannotRead(texts::FileList, listName, texts::StandardInputClosed);
+        }
+        return ReadNames(standardInput, listName, separator, names);
+    }
+    const int list = ::open(listName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (list < 0) {
+        return texts::CannotRead(texts::FileList, listName, ErrorText(errno));
+    }
+    std::string problem = ReadNames(list, listName, separator, names);
+    ::close(list);
+    return problem;
+}
+
 } // namespace
 
-TDataFiles DataFiles(const TBatchOptions& options, std::istream& standardInput) {
+TDataFiles DataFiles(const TBatchOptions& options, int standardInput) {
     TDataFiles result;
     std::vector<std::string> all = options.Files;
     if (options.FilesFrom) {
-        const std::string& listName = *options.FilesFrom;
-        std::vector<std::string> listed;
-        bool read = false;
-        if (listName == "-") {
-            read = ReadLines(standardInput, listed);
-        } else {
-            std::ifstream list(listName, std::ios::binary);
-            read = list.is_open() && ReadLines(list, listed);
-        }
-        if (!read) {
-            result.Problem = texts::CannotRead(texts::FileList, listName, std::strerror(errno));
+        result.Problem =
+            ReadList(*options.FilesFrom, options.NullSeparated ? '\0' : '\n', standardInput, all);
+        if (!result.Problem.empty()) {
             return result;
-        }
-        for (std::string& name : listed) {
-            if (!name.empty()) {
-                all.push_back(std::move(name));
-            }
         }
         if (all.empty()) {
             result.Problem = std::string(texts::NoFileInList);
@@ -98,16 +165,18 @@ TScanPeriods ScanPeriods(const TBatchOptions& options) {
         if (text.empty()) {
             continue;
         }
-        double period = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), period);
-        if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(period) ||
-            !(period > 0)) {
+        const std::optional<double> period = PositivePeriod(text);
+        if (!period) {
             result.Problem = texts::PeriodsFileLineWrong(name, i + 1);
             return result;
         }
-        periods.push_back(period);
+        if (!PeriodWithinBounds(*period)) {
+            result.Problem = texts::PeriodsFileLineOutOfBounds(name, i + 1, PeriodBoundsText);
+            return result;
+        }
+        periods.push_back(*period);
         if (periods.size() > LargestScanCount) {
-            result.Problem = texts::PeriodsFileTooLong(name);
+            result.Problem = texts::PeriodsFileTooLong(name, LargestScanCount);
             return result;
         }
     }

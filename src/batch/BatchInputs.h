@@ -3,19 +3,20 @@
 #include "analysis/WideScan.h"
 #include "batch/BatchOptions.h"
 
-#include <istream>
 #include <string>
 #include <vector>
 
 namespace zeltrovan::batch {
 
 // The data files of a run: the named ones, then those of the list, then the slice of them.
-// Problem is set (and Files empty) when the list cannot be read or names nothing.
+// Problem is set (and Files not to be used) when the list cannot be read, holds a name no
+// path can have, or names nothing. standardInput is the descriptor a list "-" is read from,
+// or -1 when the standard input is closed.
 struct TDataFiles {
     std::vector<std::string> Files;
     std::string Problem;
 };
-TDataFiles DataFiles(const TBatchOptions& options, std::istream& standardInput);
+TDataFiles DataFiles(const TBatchOptions& options, int standardInput);
 
 // The wide scan's periods, when the options ask for one. Problem is set when the periods file
 // cannot be read or holds anything but positive periods, one a line (blank lines allowed).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/Actions.h"
 #include "import/ImportBoxes.h"
 #include "import/ReadOptions.h"
 #include "output/TextFormat.h"
@@ -30,19 +31,26 @@ struct TSlice {
     std::uint32_t Count = 1;
 };
 
+// The most periods a wide scan takes, from --scan or a periods file.
 inline constexpr std::uint32_t LargestScanCount = 10'000'000;
 
-// A command line that asks for a chain run. The box texts are kept exactly as typed: the
-// actions check them with the window's own messages.
+// A period as --scan and a periods file write it: a finite positive number with '.' as the
+// decimal point and nothing around it, or nullopt.
+std::optional<double> PositivePeriod(std::string_view text);
+
+// A command line that asks for a chain run, as the option table (BatchOptionTable.cpp) fills
+// it in. The box texts are kept exactly as typed: the actions check them with the window's
+// own messages.
 struct TBatchOptions {
     TImportBoxes Boxes;
-    std::string Edit1 = "1.00"; // central period
+    std::string Edit1 = DefaultEdit1; // central period
     char DecimalSeparator = '.';
     TBatchStage Stage = TBatchStage::Spectrum;
     // The data files named on the command line, in their order.
     std::vector<std::string> Files;
     // A file holding more data file names, one a line; "-" is standard input.
     std::optional<std::string> FilesFrom;
+    bool NullSeparated = false; // the list's names end with NUL bytes, not line ends
     // One row a file instead of the points; also whenever more than one file is named.
     bool Summary = false;
     unsigned Jobs = 0; // 0: the CPUs the process may use
@@ -68,5 +76,8 @@ using TParsedCommandLine = std::variant<TBatchOptions, THelpRequest, TVersionReq
 // argument or after '='; "--" ends the options. defaultSeparator is used unless
 // --decimal-separator gives one.
 TParsedCommandLine ParseBatchArguments(std::span<const std::string_view> args, char defaultSeparator);
+
+// The text of --help; its option lines come from the option table.
+std::string BatchUsage();
 
 } // namespace zeltrovan::batch

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,7 +9,8 @@
 // window's, in the core.
 namespace zeltrovan::batch::texts {
 
-inline constexpr std::string_view Usage =
+// Before the option lines.
+inline constexpr std::string_view UsageStart =
     "Usage: zeltrovan-batch [OPTION]... FILE...\n"
     "Runs the analysis chain on the data file FILE and prints the points of the series the last\n"
     "stage produced, one \"x<TAB>y\" line each. Option values are read as the window's boxes read them.\n"
@@ -18,43 +20,17 @@ inline constexpr std::string_view Usage =
     "  the largest amplitude), status (the file's exit status alone), note (the message that\n"
     "  stopped it or the failure's description).\n"
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
-    "\n"
-    "  --time-from T          first position of the time field (default 1)\n"
-    "  --time-to T            last position of the time field, or EOL (default 9)\n"
-    "  --func-from T          first position of the function field (default 11)\n"
-    "  --func-to T            last position of the function field, or EOL (default 18)\n"
-    "  --skip T               number of leading lines to ignore (default 0)\n"
-    "  --fields T,F           read the time from field T and the value from field F (from 1) of\n"
-    "                         each line instead of the positions; fields are separated by runs\n"
-    "                         of blanks and tabs, or by each --delimiter C (one byte, ',' or ';')\n"
-    "  --delimiter C          the field separator of --fields\n"
-    "  --period T             central period of the spectrum (default 1.00)\n"
-    "  --scan FROM:TO:COUNT   the spectrum at COUNT periods from FROM to TO (FROM < TO, both\n"
-    "                         positive, '.' as decimal point), evenly spaced in frequency,\n"
-    "                         instead of the 21 around the central period; COUNT up to 10000000\n"
-    "  --scan-periods FILE    the spectrum at the periods listed in FILE, one a line\n"
-    "  --decimal-separator C  decimal separator of the numbers read (default: the locale's)\n"
-    "  --stage STAGE          import, derivative, sigma, offset or spectrum (default spectrum)\n"
-    "  --summary              one row a file, also for a single file\n"
-    "  --files-from LIST      more data files, one path a line; - reads the list from stdin\n"
-    "  --slice K/N            only every N-th file of the list, starting at the K-th (K from 0)\n"
-    "  --jobs N               files run at once (default: the CPUs the process may use, fewer\n"
-    "                         where that many files' scans and readings would not fit in the\n"
-    "                         memory it may use: MemAvailable, a cgroup's memory.max, ulimit -v)\n"
-    "  --format FORMAT        tsv (default, no header), csv (with a header line) or json (JSON\n"
-    "                         Lines: an object a point or row, then {\"messages\":[...],\"status\":N})\n"
-    "  --output FILE          write there instead of standard output; the file appears only\n"
-    "                         when the result is complete\n"
-    "  --version              print the program's name and version and exit\n"
-    "  --help                 print this text and exit\n"
+    "\n";
+// After the option lines, which the option table makes.
+inline constexpr std::string_view UsageEnd =
     "\n"
     "A progress bar is drawn on standard error when it is a terminal.\n"
     "\n"
     "Exit status: 0 the stage completed; 1 a step stopped with its message; 2 a command-line\n"
-    "error; 3 a failure, whose description is on standard error; 4 the stage completed, but the\n"
-    "reading stopped early at a time that decreased (M4) or a line that did not convert (M5),\n"
-    "whose message is on standard error. With many files: 0 when every file's status was 0,\n"
-    "otherwise the largest of them.\n";
+    "error; 3 a failure, whose description is on standard error, a write error among them; 4 the\n"
+    "stage completed, but the reading stopped early at a time that decreased (M4) or a line that\n"
+    "did not convert (M5), whose message is on standard error. With many files the most serious\n"
+    "of the files' statuses: 3 over 1 over 4 over 0.\n";
 
 inline std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -78,8 +54,10 @@ inline std::string OptionNeedsValue(std::string_view name) {
 inline std::string OptionTakesNoValue(std::string_view name) {
     return "option " + Quoted(name) + " takes no value";
 }
-inline std::string JobsNotANumber(std::string_view value) {
-    return "--jobs needs a whole number from 1 to 4096, not " + Quoted(value);
+inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t least, std::uint64_t most,
+                                         std::string_view value) {
+    return std::string(name) + " needs a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
     return "--fields needs two field numbers T,F counted from 1, not " + Quoted(value);
@@ -99,8 +77,9 @@ inline std::string ScanPeriodNotPositive(std::string_view value) {
 inline std::string ScanFromNotBelowTo(std::string_view value) {
     return "the first period of --scan must be smaller than the last: " + Quoted(value);
 }
-inline std::string ScanCountOutOfRange(std::string_view value) {
-    return "the number of periods of --scan must be a whole number from 1 to 10000000, not " + Quoted(value);
+inline std::string ScanCountOutOfRange(std::string_view value, std::uint64_t least, std::uint64_t most) {
+    return "the number of periods of --scan must be a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string ScanNeedsMemory(std::uint64_t need, std::uint64_t usable) {
     return "the periods of the scan need about " + std::to_string(need >> 20) + " MB a file, more than the " +
@@ -113,8 +92,8 @@ inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line)
 inline std::string PeriodsFileEmpty(std::string_view file) {
     return "the periods file " + Quoted(file) + " lists no period";
 }
-inline std::string PeriodsFileTooLong(std::string_view file) {
-    return "the periods file " + Quoted(file) + " lists more than 10000000 periods";
+inline std::string PeriodsFileTooLong(std::string_view file, std::uint64_t most) {
+    return "the periods file " + Quoted(file) + " lists more than " + std::to_string(most) + " periods";
 }
 inline std::string CannotRead(std::string_view what, std::string_view file, std::string_view reason) {
     return "cannot read the " + std::string(what) + " " + Quoted(file) + ": " + std::string(reason);
@@ -122,6 +101,53 @@ inline std::string CannotRead(std::string_view what, std::string_view file, std:
 inline std::string CannotWriteOutput(std::string_view file, std::string_view reason) {
     return "cannot write the output file " + Quoted(file) + ": " + std::string(reason);
 }
+inline std::string OutputNamesAFolder(std::string_view file) {
+    return "the output file " + Quoted(file) + " names a folder: give the name of a file";
+}
+inline std::string OutputIsInput(std::string_view file, std::string_view what, std::string_view input) {
+    return "the output file " + Quoted(file) + " is the " + std::string(what) + " " + Quoted(input) +
+           ": it would be replaced";
+}
+inline std::string CannotWriteStandardOutput(std::string_view reason) {
+    return "cannot write to standard output: " + std::string(reason);
+}
+inline std::string ListNameTooLong(std::string_view list, std::size_t number) {
+    return "name " + std::to_string(number) + " of the file list " + Quoted(list) + " is longer than " +
+           std::to_string(PATH_MAX - 1) + " bytes, the longest path there can be";
+}
+inline std::string ListNameHoldsNul(std::string_view list, std::size_t number) {
+    return "line " + std::to_string(number) + " of the file list " + Quoted(list) +
+           " holds a NUL byte: a list of NUL-separated names needs --null";
+}
+inline std::string ListNameEmpty(std::string_view list, std::size_t number) {
+    return "name " + std::to_string(number) + " of the file list " + Quoted(list) + " is empty";
+}
+inline std::string CentralPeriodOutOfBounds(std::string_view value, std::string_view bounds) {
+    return "the central period must not be zero and its magnitude must be from " + std::string(bounds) +
+           ", not " + Quoted(value);
+}
+inline std::string ScanPeriodsOutOfBounds(std::string_view value, std::string_view bounds) {
+    return "the periods of --scan must be from " + std::string(bounds) + ": " + Quoted(value);
+}
+inline std::string PeriodsFileLineOutOfBounds(std::string_view file, std::size_t line,
+                                              std::string_view bounds) {
+    return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
+           " is not a period from " + std::string(bounds);
+}
+inline std::string SkipNotWhole(std::string_view value) {
+    return "--skip needs a whole number of lines, not " + Quoted(value);
+}
+inline std::string DelimiterIsDecimalSeparator(char delimiter) {
+    return "the delimiter cannot be " + Quoted(std::string(1, delimiter)) + ", the decimal separator";
+}
+inline std::string DelimiterInNumbers(char delimiter) {
+    return "the delimiter cannot be " + Quoted(std::string(1, delimiter)) + ": numbers hold it";
+}
+inline constexpr std::string_view DelimiterEndsLines = "the delimiter cannot be a line end";
+// After a usage error's one line, in place of the whole usage text.
+inline constexpr std::string_view TryHelp = "Try 'zeltrovan-batch --help' for more information.";
+inline constexpr std::string_view StandardInputClosed = "standard input is closed";
+inline constexpr std::string_view DataFile = "data file";
 inline constexpr std::string_view FileList = "file list";
 inline constexpr std::string_view PeriodsFile = "periods file";
 inline constexpr std::string_view EmptyFileName = "the data file name is empty";
@@ -132,7 +158,6 @@ inline constexpr std::string_view NoFileNamed = "no data file named";
 inline constexpr std::string_view NoFileInList = "the file list names no data file";
 inline constexpr std::string_view DelimiterWithoutFields = "--delimiter needs --fields: it separates fields";
 inline constexpr std::string_view TwoScans = "--scan and --scan-periods cannot be given together";
-inline constexpr std::string_view PointsNotWritten = "the points could not be written";
 // Every line the program writes of its own starts with its name.
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 

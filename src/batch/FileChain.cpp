@@ -2,6 +2,8 @@
 
 #include "analysis/Actions.h"
 #include "batch/BatchTexts.h"
+#include "batch/PlainLines.h"
+#include "import/FieldRules.h"
 #include "import/ProcessFile.h"
 #include "import/SettingsCheck.h"
 #include "model/ErrorReportText.h"
@@ -26,18 +28,6 @@ class TLastMessage : public TMessageSink {
   private:
     TMessageSink& FNext;
 };
-
-// The box's line breaks "\n\r" as plain line feeds.
-std::string PlainLines(std::string_view text) {
-    std::string plain;
-    for (std::size_t lineBreak; (lineBreak = text.find("\n\r")) != std::string_view::npos;) {
-        plain += text.substr(0, lineBreak);
-        plain += '\n';
-        text.remove_prefix(lineBreak + 2);
-    }
-    plain += text;
-    return plain;
-}
 
 // The bar of the largest amplitude, the first of equals.
 std::optional<std::pair<double, double>> BestBar(const TSeries& spectrum) {
@@ -122,7 +112,7 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         result.OtherSeparatorReads = reading.OtherSeparatorReads;
         result.Points = data.Series1.Count();
         if (reading.OtherSeparatorReads) {
-            ownLines.ShowMessage(texts::OtherSeparatorHint(options.DecimalSeparator == '.' ? ',' : '.'));
+            ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));
         }
         const std::string readingMessage = PlainLines(shown.Last);
         result.Produced = RunSteps(data, settings, shown, result);

@@ -19,6 +19,24 @@ inline constexpr int ExitUsage = 2;
 inline constexpr int ExitFailure = 3;
 inline constexpr int ExitPartialReading = 4;
 
+// The status of a run that ended with statuses a and b: the more serious, a failure over a
+// stop over a partial reading over a completed stage. A usage error ends a run before any.
+constexpr int MoreSerious(int a, int b) {
+    const auto rank = [](int status) {
+        switch (status) {
+        case ExitFailure:
+            return 3;
+        case ExitStopped:
+            return 2;
+        case ExitPartialReading:
+            return 1;
+        default:
+            return 0;
+        }
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 // What the chain needs besides the file: the parsed options and the wide scan's periods.
 struct TChainSettings {
     const TBatchOptions& Options;

@@ -6,26 +6,29 @@
 #include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
+#include "batch/DescriptorStream.h"
 #include "batch/FileChain.h"
+#include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
+#include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
 #include "model/UsableMemory.h"
 #include "output/PointWriter.h"
-#include "output/RecordWriter.h"
+#include "output/TextFormat.h"
 
 #include <algorithm>
+#include <exception>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 namespace zeltrovan::batch {
 
 namespace {
 
-// Message boxes become lines of err: the box's line break "\n\r" is written as one newline.
-// Each text is also kept in written, as it was written, for the closing JSON object.
+// Message boxes become lines of err. Each text is also kept in written, as it was written, for
+// the closing JSON object.
 class TStreamMessageSink : public TMessageSink {
   public:
     TStreamMessageSink(std::ostream& err, TTerminalProgress& progress, std::vector<std::string>& written,
@@ -34,14 +37,7 @@ class TStreamMessageSink : public TMessageSink {
 
     void ShowMessage(const std::string& text) override {
         FProgress.Wipe();
-        std::string plain(FPrefix);
-        std::string_view rest = text;
-        for (std::size_t lineBreak; (lineBreak = rest.find("\n\r")) != std::string_view::npos;) {
-            plain += rest.substr(0, lineBreak);
-            plain += '\n';
-            rest.remove_prefix(lineBreak + 2);
-        }
-        plain += rest;
+        std::string plain = std::string(FPrefix) + PlainLines(text);
         FErr << plain << '\n' << std::flush;
         FWritten.push_back(std::move(plain));
     }
@@ -83,21 +79,52 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
     }
     if (result.Produced != nullptr) {
         WritePoints(*result.Produced, out, options.Format, PointNames(options.Stage), settings.Threads);
-        out.flush();
-        if (!out) {
-            err << texts::LinePrefix << texts::PointsNotWritten << '\n';
-            return ExitFailure;
+    }
+    TTextFormatRules(options.Format).Finish(out, written, status);
+    return status;
+}
+
+// Where the result would destroy an input: the output file is one of the data files, the
+// file list or the periods file, by whatever name. The problem, or an empty text.
+std::string InputReplaced(const TBatchOptions& options, const std::vector<std::string>& files,
+                          const TFileIdentity& output) {
+    const auto isOutput = [&](const std::string& name) { return IdentityOf(name) == output; };
+    const std::string& outputName = *options.OutputFile;
+    for (const std::string& file : files) {
+        if (isOutput(file)) {
+            return texts::OutputIsInput(outputName, texts::DataFile, file);
         }
     }
-    if (options.Format == TTextFormat::JsonLines) {
-        WriteJsonRunEnd(out, written, status);
+    if (options.FilesFrom && *options.FilesFrom != "-" && isOutput(*options.FilesFrom)) {
+        return texts::OutputIsInput(outputName, texts::FileList, *options.FilesFrom);
+    }
+    if (options.ScanPeriodsFile && isOutput(*options.ScanPeriodsFile)) {
+        return texts::OutputIsInput(outputName, texts::PeriodsFile, *options.ScanPeriodsFile);
+    }
+    return {};
+}
+
+// The status of a run that wrote to out: a failed write makes it a failure.
+int AfterWriting(std::ostream& out, std::ostream& err, int status) {
+    out.flush();
+    if (!out) {
+        err << texts::LinePrefix << texts::CannotWriteStandardOutput(WriteFailureReason(out)) << '\n';
+        return ExitFailure;
     }
     return status;
 }
 
 int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, const TBatchConsole& console) {
-    std::istringstream noInput;
-    const TDataFiles files = DataFiles(options, console.In != nullptr ? *console.In : noInput);
+    // The target is looked at before anything is read: a wrong name fails at once.
+    std::optional<TAtomicOutput> outputFile;
+    if (options.OutputFile && *options.OutputFile != "-") {
+        outputFile.emplace(*options.OutputFile);
+        if (!outputFile->IsOpen()) {
+            err << texts::LinePrefix << outputFile->Problem() << '\n';
+            return outputFile->NamesNoFile() ? ExitUsage : ExitFailure;
+        }
+    }
+    const TDataFiles files = DataFiles(options, console.In);
     if (!files.Problem.empty()) {
         err << texts::LinePrefix << files.Problem << '\n';
         return ExitUsage;
@@ -116,12 +143,11 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
         return ExitUsage;
     }
 
-    std::optional<TAtomicOutput> outputFile;
-    if (options.OutputFile) {
-        outputFile.emplace(*options.OutputFile);
-        if (!outputFile->IsOpen()) {
-            err << texts::LinePrefix << outputFile->Problem() << '\n';
-            return ExitFailure;
+    if (outputFile && outputFile->Replaced()) {
+        const std::string problem = InputReplaced(options, files.Files, *outputFile->Replaced());
+        if (!problem.empty()) {
+            err << texts::LinePrefix << problem << '\n';
+            return ExitUsage;
         }
     }
     std::ostream& target = outputFile ? outputFile->Stream() : out;
@@ -138,8 +164,11 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     TTerminalProgress progress(err, console.ErrIsTerminal);
     const int status = summary ? RunSummary(settings, files.Files, jobs, target, progress)
                                : RunSingle(settings, files.Files.front(), target, err, progress);
+    if (!outputFile) {
+        return AfterWriting(out, err, status);
+    }
     // A single file's failure leaves no result file; a summary's rows are its result.
-    if (outputFile && (summary || status != ExitFailure) && !outputFile->Commit()) {
+    if ((summary || status != ExitFailure) && !outputFile->Commit()) {
         err << texts::LinePrefix << outputFile->Problem() << '\n';
         return ExitFailure;
     }
@@ -152,18 +181,25 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
              std::ostream& err, const TBatchConsole& console) {
     const TParsedCommandLine parsed = ParseBatchArguments(args, defaultSeparator);
     if (std::holds_alternative<THelpRequest>(parsed)) {
-        out << texts::Usage;
-        return ExitCompleted;
+        out << BatchUsage();
+        return AfterWriting(out, err, ExitCompleted);
     }
     if (std::holds_alternative<TVersionRequest>(parsed)) {
         out << "zeltrovan-batch (" << ProgramName << ") " << ProgramVersion << '\n';
-        return ExitCompleted;
+        return AfterWriting(out, err, ExitCompleted);
     }
     if (const auto* usageError = std::get_if<TUsageError>(&parsed)) {
-        err << texts::LinePrefix << usageError->Problem << "\n\n" << texts::Usage;
+        err << texts::LinePrefix << usageError->Problem << '\n' << texts::TryHelp << '\n';
         return ExitUsage;
     }
-    return Run(std::get<TBatchOptions>(parsed), out, err, console);
+    // Each file's failures are its own status; this is for those of the run itself, such as
+    // memory running out while the file list is read.
+    try {
+        return Run(std::get<TBatchOptions>(parsed), out, err, console);
+    } catch (const std::exception& failure) {
+        err << ErrorReportText(failure.what()) << '\n';
+        return ExitFailure;
+    }
 }
 
 } // namespace zeltrovan::batch

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <istream>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -9,7 +8,7 @@ namespace zeltrovan::batch {
 
 // What the process is connected to besides out and err.
 struct TBatchConsole {
-    std::istream* In = nullptr; // for "--files-from -"; none when null
+    int In = -1;                // the descriptor "--files-from -" reads; -1 when standard input is closed
     bool ErrIsTerminal = false; // a progress bar is drawn on err
 };
 

@@ -94,14 +94,12 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
     work.Consume = [&](std::size_t file, std::size_t) {
         TFinished row = std::move(finished[file]);
         writer.Write(row.Row);
-        status = std::max(status, row.Status);
+        status = MoreSerious(status, row.Status);
     };
     work.Waiting = [&](std::size_t made) { progress.FilesDone(made, files.size()); };
     RunOrdered(work, static_cast<unsigned>(std::max(jobs, 1u)));
     progress.Wipe();
-    if (settings.Options.Format == TTextFormat::JsonLines) {
-        WriteJsonRunEnd(out, {}, status);
-    }
+    writer.Finish({}, status);
     return status;
 }
 

@@ -1,5 +1,6 @@
 #include "import/DataFile.h"
 
+#include "import/ImportMessages.h"
 #include "import/LongPath.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace zeltrovan {
 namespace {
 
 [[noreturn]] void ThrowOpenFailure(const std::string& name, const std::string& reason) {
-    throw TFileError("Cannot open file \"" + name + "\": " + reason);
+    throw TFileError(CannotOpenFile(name, reason));
 }
 
 std::string SystemReason(int error) {
@@ -55,7 +56,7 @@ bool TakeFlockLock(int descriptor) {
 
 TDataFile::TDataFile(std::string name) : FName(std::move(name)) {
     if (FName.empty()) {
-        throw TFileError("Cannot open the data file: no file has been chosen");
+        throw TFileError(std::string(NoDataFileChosen));
     }
     // Non-blocking so that opening a FIFO cannot wait for a writer; such files are refused
     // below anyway.
@@ -91,12 +92,11 @@ TDataFile::~TDataFile() {
 }
 
 void TDataFile::FailChanged() const {
-    throw TFileChangedError("File \"" + FName + "\" changed while it was read: it ended before its " +
-                            std::to_string(FSize) + " bytes");
+    throw TFileChangedError(FileChangedWhileRead(FName, FSize));
 }
 
 void TDataFile::ThrowReadFailure(int error) const {
-    throw TFileError("Cannot read file \"" + FName + "\": " + SystemReason(error));
+    throw TFileError(CannotReadFile(FName, SystemReason(error)));
 }
 
 std::size_t TDataFile::Read(char* buffer, std::size_t size) {

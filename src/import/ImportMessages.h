@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,27 @@ inline std::string TimeDecreasesMessage(std::string_view timeText) {
     text += timeText;
     text += " меньше предыдующего.\n\rИзвините, такое не обрабатываем.";
     return text;
+}
+
+// The failures of the skip box and of opening and reading the data file, as the general error
+// report shows them.
+inline std::string NotAValidInteger(std::string_view box) {
+    return "'" + std::string(box) + "' is not a valid integer value";
+}
+
+inline constexpr std::string_view NoDataFileChosen = "Cannot open the data file: no file has been chosen";
+
+inline std::string CannotOpenFile(std::string_view name, std::string_view reason) {
+    return "Cannot open file \"" + std::string(name) + "\": " + std::string(reason);
+}
+
+inline std::string CannotReadFile(std::string_view name, std::string_view reason) {
+    return "Cannot read file \"" + std::string(name) + "\": " + std::string(reason);
+}
+
+inline std::string FileChangedWhileRead(std::string_view name, std::uint64_t size) {
+    return "File \"" + std::string(name) + "\" changed while it was read: it ended before its " +
+           std::to_string(size) + " bytes";
 }
 
 } // namespace zeltrovan

@@ -3,7 +3,7 @@
 #include "import/FieldRules.h"
 #include "import/LineBuffer.h"
 #include "import/LineReader.h"
-#include "import/SeriesFill.h"
+#include "import/LineRules.h"
 #include "model/Parallel.h"
 #include "model/UsableCpus.h"
 
@@ -75,9 +75,9 @@ struct TWindow {
     bool EndsTheData = false;
 };
 
-template <TLineEnds Ends> class TLineRules {
+template <TLineEnds Ends> class TWindowLines {
   public:
-    explicit TLineRules(const TWindow& window) noexcept : FWindow(window) {}
+    explicit TWindowLines(const TWindow& window) noexcept : FWindow(window) {}
 
     const char* FindStop(const char* p, const char* last) const noexcept {
         return FindLineStop<Ends>(p, last);
@@ -118,7 +118,7 @@ template <TLineEnds Ends> class TLineRules {
 
 template <class TRule>
 void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char separator) {
-    const TLineRules<TRule::Ends> lines(window);
+    const TWindowLines<TRule::Ends> lines(window);
     const char* p = block.StartsTheData ? block.First : lines.FirstLineStart(block.First, block.Last);
     if (p == nullptr) {
         return;
@@ -167,56 +167,43 @@ void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char 
     }
 }
 
-// The ordered pass: each line's outcome taken in file order.
+// The ordered pass: each line's outcome taken in file order, the lines of a block as they
+// were converted on its thread.
 template <class TRule> class TOrderedPass {
   public:
     TOrderedPass(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize)
-        : FData(data), FFill(data), FRule(rule), FSeparator(separator), FFileSize(fileSize) {}
+        : FLines(data, rule, separator, fileSize) {}
 
     // A line read whole, outside the blocks: the one that ran across windows. False when it
     // ended the reading.
     bool Line(std::string_view line, TMessageSink& messages, TReadSummary& summary) {
-        FRule.NoteLineRead(FData.State, line.size());
-        const TLineValues values = FRule.Convert(line, FSeparator);
-        if (!values.Converted) {
-            summary = BadLine(line, messages);
-            return false;
-        }
-        SizeOnce(line.size());
-        if (!FFill.Accept(values.Time, values.Value)) {
-            summary = FFill.TimeDecreased(messages, values.TimeText);
-            return false;
-        }
-        FFirstLine = false;
-        return true;
+        return FLines.Line(line, messages, summary);
     }
 
     // The lines of one block; false when they ended the reading.
     bool Block(const TBlock& block, TMessageSink& messages, TReadSummary& summary) {
         const std::size_t count = block.Times.size();
         if (count != 0) {
-            SizeOnce(block.FirstLineLength);
-            if (!FFill.Accept(block.Times[0], block.Values[0])) {
-                FRule.NoteLineRead(FData.State, block.FirstLineLength);
-                summary = FFill.TimeDecreased(messages, block.FirstTimeText);
+            FLines.NoteLineRead(block.FirstLineLength);
+            if (!FLines.Point(block.Times[0], block.Values[0], block.FirstLineLength, block.FirstTimeText,
+                              messages, summary)) {
                 return false;
             }
-            FFirstLine = false;
             const std::size_t inOrder = block.Stop == TBlockStop::Decrease ? count - 1 : count;
             if (inOrder > 1) {
-                FFill.AcceptInOrder(block.Times.data() + 1, block.Values.data() + 1, inOrder - 1);
+                FLines.PointsInOrder(block.Times.data() + 1, block.Values.data() + 1, inOrder - 1);
             }
         }
         if (block.OwnsLines && (count != 0 || block.Stop == TBlockStop::BadLine)) {
-            FRule.NoteLineRead(FData.State, block.LastLine.size());
+            FLines.NoteLineRead(block.LastLine.size());
         }
         switch (block.Stop) {
         case TBlockStop::Decrease:
-            (void)FFill.Accept(block.Times[count - 1], block.Values[count - 1]);
-            summary = FFill.TimeDecreased(messages, block.LastTimeText);
-            return false;
+            // Below the point before it, as the block found: the order rule ends the reading.
+            return FLines.Point(block.Times[count - 1], block.Values[count - 1], block.LastLine.size(),
+                                block.LastTimeText, messages, summary);
         case TBlockStop::BadLine:
-            summary = BadLine(block.LastLine, messages);
+            summary = FLines.BadLine(block.LastLine, messages);
             return false;
         case TBlockStop::EndOfFile:
             summary = {};
@@ -229,25 +216,7 @@ template <class TRule> class TOrderedPass {
     }
 
   private:
-    void SizeOnce(std::size_t lineLength) {
-        if (!FSized) {
-            FSized = true;
-            FFill.PreSize(FFileSize, lineLength);
-        }
-    }
-
-    TReadSummary BadLine(std::string_view line, TMessageSink& messages) const {
-        const char other = OtherSeparator(FSeparator);
-        return FFill.BadLine(messages, FFirstLine && other != '\0' && FRule.Convert(line, other).Converted);
-    }
-
-    TWorkData& FData;
-    TSeriesFill FFill;
-    const TRule& FRule;
-    char FSeparator;
-    std::uint64_t FFileSize;
-    bool FSized = false;
-    bool FFirstLine = true;
+    TLineRules<TRule> FLines;
 };
 
 // One window's bytes and the outcome of its blocks; two of them take turns, so that the
@@ -418,7 +387,7 @@ template <class TRule> class TParallelReading {
         bool blocksLeft = true;
         if (FCarrying) {
             // The line that ran on past the last window ends at the first line end here.
-            const char* const stop = TLineRules<TRule::Ends>(window).FindStop(window.Begin, window.End);
+            const char* const stop = TWindowLines<TRule::Ends>(window).FindStop(window.Begin, window.End);
             FCarry.Append(window.Begin, stop);
             if (stop != window.End || window.EndsTheData) {
                 FCarrying = false;

@@ -84,16 +84,6 @@ void TSeries::Clear() noexcept {
     ++FRevision;
 }
 
-void TSeries::Delete(std::size_t i) {
-    CheckIndex(i);
-    FX.erase(i);
-    FY.erase(i);
-    if (!FColours.empty()) {
-        FColours.erase(FColours.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    ++FRevision;
-}
-
 void TSeries::TrimCapacity() noexcept {
     const std::size_t count = FX.size();
     if (FX.capacity() <= count + count / 2 + 16) {

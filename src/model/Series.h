@@ -55,11 +55,10 @@ class TSeries {
     // series as adding them one at a time, copied in one piece where the series allows.
     void AppendInOrder(std::span<const double> x, std::span<const double> y, TColour colour);
     void Clear() noexcept;
-    // Throws TIndexError unless i < Count(); later points move down by one.
-    void Delete(std::size_t i);
 
     // Removes, in one order-keeping pass, every point for which remove(y) is true; returns how
-    // many went. Leaves the same series as deleting those points one at a time.
+    // many went. Later points move down, as if each were deleted one at a time. The filter's
+    // deletions are the only ones, and a pass costs the same for one point as for many.
     template <class TPredicate> std::size_t DeleteWhereY(TPredicate remove);
 
     // For a filling pass over an empty series whose abscissae come in ascending order, written

@@ -44,12 +44,6 @@ void TCopyOnWriteDoubles::append(std::span<const double> values) {
     FSize += values.size();
 }
 
-void TCopyOnWriteDoubles::erase(std::size_t at) {
-    std::vector<double>& values = Own(FSize);
-    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
-    --FSize;
-}
-
 void TCopyOnWriteDoubles::resize(std::size_t count) {
     if (count == 0) {
         clear();

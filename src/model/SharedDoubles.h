@@ -98,7 +98,6 @@ class TCopyOnWriteDoubles {
     void insert(std::size_t at, double value);
     // Appends values at the end, the room growing geometrically as push_back's does.
     void append(std::span<const double> values);
-    void erase(std::size_t at);
     void resize(std::size_t count);
     void reserve(std::size_t count);
     // Lets go of the values: their memory is freed once no other sharer holds them.

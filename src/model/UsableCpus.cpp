@@ -1,7 +1,9 @@
 #include "model/UsableCpus.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #ifdef __linux__
@@ -49,9 +51,20 @@ void ReadCpuMax(char* text, std::size_t size) noexcept {
     text[0] = '\0';
 }
 
+// The whole number that is all of text, or 0.
+unsigned WholeCount(const char* text) noexcept {
+    if (text == nullptr) {
+        return 0;
+    }
+    unsigned count = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, count);
+    return error == std::errc{} && stop == end ? count : 0;
+}
+
 } // namespace
 
-unsigned UsableCpuCount(unsigned affinityCount, const char* cpuMax) noexcept {
+unsigned UsableCpuCount(unsigned affinityCount, const char* cpuMax, const char* cpusPerTask) noexcept {
     unsigned count = affinityCount != 0 ? affinityCount : std::thread::hardware_concurrency();
     if (count == 0) {
         count = 1;
@@ -68,13 +81,19 @@ unsigned UsableCpuCount(unsigned affinityCount, const char* cpuMax) noexcept {
             }
         }
     }
+    const unsigned perTask = WholeCount(cpusPerTask);
+    if (perTask != 0 && perTask < count) {
+        count = perTask;
+    }
     return count;
 }
 
+// Slurm's share is read here rather than by the program's main, so that every pool of threads
+// keeps to it, not only the batch tool's files at once.
 unsigned UsableCpuCount() noexcept {
     char cpuMax[64];
     ReadCpuMax(cpuMax, sizeof cpuMax);
-    return UsableCpuCount(AffinityCount(), cpuMax);
+    return UsableCpuCount(AffinityCount(), cpuMax, std::getenv("SLURM_CPUS_PER_TASK"));
 }
 
 } // namespace zeltrovan

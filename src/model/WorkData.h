@@ -5,6 +5,10 @@
 
 namespace zeltrovan {
 
+// Series5 is two greens on purpose: its line is drawn lime (the series colour) and the points
+// the offset removal adds carry green, which the markers show.
+inline constexpr TColour Series5PointColour = colours::Green;
+
 // Everything the actions read and write: the four chart series and the working record.
 // One instance lives as long as the main window (or the batch run).
 struct TWorkData {

@@ -339,6 +339,66 @@ TParsed<double> ParseFraction(std::string_view text, char decimalSeparator) noex
     return Scale(mantissa.Value, mantissa.Exponent, negative);
 }
 
+TParsed<std::uint64_t> ParseDecimalDigits(std::string_view text) noexcept {
+    if (text.empty()) {
+        return Failed<std::uint64_t>(TParseError::Empty);
+    }
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const unsigned digit = DigitValue(c);
+        if (digit > 9) {
+            return Failed<std::uint64_t>(TParseError::WrongCharacter);
+        }
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+            return Failed<std::uint64_t>(TParseError::OutOfRange);
+        }
+        value = value * 10 + digit;
+    }
+    return {value, TParseError::None};
+}
+
+TParsed<double> ParsePlainDecimal(std::string_view text) noexcept {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p == end) {
+        return Failed<double>(TParseError::Empty);
+    }
+    const auto skipDigits = [&] {
+        const char* const first = p;
+        while (p != end && IsDigit(*p)) {
+            ++p;
+        }
+        return p != first;
+    };
+    if (*p == '-') {
+        ++p;
+    }
+    bool sawDigits = skipDigits();
+    if (p != end && *p == '.') {
+        ++p;
+        sawDigits = skipDigits() || sawDigits;
+    }
+    const auto missing = [&] {
+        return Failed<double>(p == end ? TParseError::NoDigits : TParseError::WrongCharacter);
+    };
+    if (!sawDigits) {
+        return missing();
+    }
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        if (p != end && (*p == '-' || *p == '+')) {
+            ++p;
+        }
+        if (!skipDigits()) {
+            return missing();
+        }
+    }
+    if (p != end) {
+        return Failed<double>(TParseError::WrongCharacter);
+    }
+    return ParseFraction(text, '.');
+}
+
 bool IsEndOfLineWord(std::string_view text) noexcept {
     if (text.size() != 3) {
         return false;

@@ -31,6 +31,14 @@ TParsed<std::int32_t> ParseWholeNumber(std::string_view text) noexcept;
 // Raises no floating-point fault flag.
 TParsed<double> ParseFraction(std::string_view text, char decimalSeparator) noexcept;
 
+// A count or index as a command line writes it: decimal digits only, at least one, below 2^64.
+TParsed<std::uint64_t> ParseDecimalDigits(std::string_view text) noexcept;
+
+// A number as a command line or a list of periods writes it, with nothing around it: an
+// optional '-', digits around an optional '.', then an optional exponent E/e with an optional
+// sign and at least one digit. Its value is read as ParseFraction reads it with '.'.
+TParsed<double> ParsePlainDecimal(std::string_view text) noexcept;
+
 // "EOL" in any letter case, with nothing else in the box.
 bool IsEndOfLineWord(std::string_view text) noexcept;
 

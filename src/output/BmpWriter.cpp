@@ -1,6 +1,7 @@
 #include "output/BmpWriter.h"
 
 #include "model/Failure.h"
+#include "output/OutputTexts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +44,7 @@ void WriteAll(int file, std::span<const std::uint8_t> bytes) {
             continue;
         }
         if (written <= 0) {
-            throw TFileError("Stream write error");
+            throw TFileError(std::string(StreamWriteError));
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
@@ -101,7 +102,7 @@ void WriteBmpFile(const std::string& fileName, const TBmpPixels& pixels) {
     const std::vector<std::uint8_t> bytes = EncodeBmp(pixels);
     const int file = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (file < 0) {
-        throw TFileError("Cannot create file " + fileName);
+        throw TFileError(CannotCreateFile(fileName));
     }
     try {
         WriteAll(file, bytes);
@@ -111,7 +112,7 @@ void WriteBmpFile(const std::string& fileName, const TBmpPixels& pixels) {
     }
     // A failed close can mean the data never reached the file.
     if (::close(file) != 0 && errno != EINTR) {
-        throw TFileError("Stream write error");
+        throw TFileError(std::string(StreamWriteError));
     }
 }
 

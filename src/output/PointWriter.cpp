@@ -1,10 +1,8 @@
 #include "output/PointWriter.h"
 
 #include "model/Parallel.h"
-#include "numtext/SeventeenDigits.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -23,19 +21,11 @@ struct TLineFrame {
     std::string Before;
     std::string Between;
     std::string After;
-    bool NullForNonFinite = false;
 };
 
-TLineFrame FrameOf(TTextFormat format, const TPointNames& names) {
-    switch (format) {
-    case TTextFormat::Csv:
-        return {"", ",", "\n", false};
-    case TTextFormat::JsonLines:
-        return {"{\"" + std::string(names.X) + "\":", ",\"" + std::string(names.Y) + "\":", "}\n", true};
-    case TTextFormat::Tsv:
-        break;
-    }
-    return {"", "\t", "\n", false};
+TLineFrame FrameOf(const TTextFormatRules& rules, const TPointNames& names) {
+    return {std::string(rules.LineStart()) + rules.FieldLead(0, names.X), rules.FieldLead(1, names.Y),
+            std::string(rules.LineEnd())};
 }
 
 char* PutText(char* at, const std::string& text) {
@@ -43,26 +33,18 @@ char* PutText(char* at, const std::string& text) {
     return at + text.size();
 }
 
-char* PutNumber(char* at, double value, bool nullForNonFinite) {
-    if (nullForNonFinite && !std::isfinite(value)) {
-        std::memcpy(at, "null", 4);
-        return at + 4;
-    }
-    return PutSeventeenDigits(at, value);
-}
-
 // The lines of points [first, last) into text, which is resized to what they take.
 void FormatPoints(std::span<const double> xs, std::span<const double> ys, std::size_t first, std::size_t last,
-                  const TLineFrame& frame, std::vector<char>& text) {
+                  const TTextFormatRules& rules, const TLineFrame& frame, std::vector<char>& text) {
     const std::size_t longestLine =
-        frame.Before.size() + frame.Between.size() + frame.After.size() + 2 * SeventeenDigitsRoom;
+        frame.Before.size() + frame.Between.size() + frame.After.size() + 2 * TTextFormatRules::NumberRoom;
     text.resize((last - first) * longestLine);
     char* at = text.data();
     for (std::size_t i = first; i < last; ++i) {
         at = PutText(at, frame.Before);
-        at = PutNumber(at, xs[i], frame.NullForNonFinite);
+        at = rules.PutNumber(at, xs[i]);
         at = PutText(at, frame.Between);
-        at = PutNumber(at, ys[i], frame.NullForNonFinite);
+        at = rules.PutNumber(at, ys[i]);
         at = PutText(at, frame.After);
     }
     text.resize(static_cast<std::size_t>(at - text.data()));
@@ -72,10 +54,10 @@ void FormatPoints(std::span<const double> xs, std::span<const double> ys, std::s
 
 void WritePoints(const TSeries& series, std::ostream& out, TTextFormat format, const TPointNames& names,
                  unsigned threads) {
-    if (format == TTextFormat::Csv) {
-        out << names.X << ',' << names.Y << '\n';
-    }
-    const TLineFrame frame = FrameOf(format, names);
+    const TTextFormatRules rules(format);
+    const std::string_view columns[] = {names.X, names.Y};
+    out << rules.Header(columns);
+    const TLineFrame frame = FrameOf(rules, names);
     const std::span<const double> xs = series.XValues();
     const std::span<const double> ys = series.YValues();
     const std::size_t count = xs.size();
@@ -89,7 +71,7 @@ void WritePoints(const TSeries& series, std::ostream& out, TTextFormat format, c
     work.Slots = texts.size();
     work.Make = [&](std::size_t block, std::size_t slot) {
         const std::size_t first = block * BlockPoints;
-        FormatPoints(xs, ys, first, std::min(count, first + BlockPoints), frame, texts[slot]);
+        FormatPoints(xs, ys, first, std::min(count, first + BlockPoints), rules, frame, texts[slot]);
     };
     work.Consume = [&](std::size_t, std::size_t slot) {
         out.write(texts[slot].data(), static_cast<std::streamsize>(texts[slot].size()));

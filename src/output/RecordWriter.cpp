@@ -1,129 +1,39 @@
 #include "output/RecordWriter.h"
 
-#include "numtext/SeventeenDigits.h"
-
-#include <cmath>
+#include <string_view>
 
 namespace zeltrovan {
 
-namespace {
-
-void AppendNumber(std::string& line, double value, TTextFormat format) {
-    if (format == TTextFormat::JsonLines && !std::isfinite(value)) {
-        line += "null";
-        return;
-    }
-    char text[SeventeenDigitsRoom];
-    line.append(text, PutSeventeenDigits(text, value));
-}
-
-void AppendTsvText(std::string& line, std::string_view text) {
-    for (const char c : text) {
-        line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-    }
-}
-
-void AppendCsvText(std::string& line, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        line += text;
-        return;
-    }
-    line += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            line += '"';
-        }
-        line += c;
-    }
-    line += '"';
-}
-
-void AppendField(std::string& line, const TRecordField& field, TTextFormat format) {
-    if (const auto* number = std::get_if<double>(&field)) {
-        AppendNumber(line, *number, format);
-    } else if (const auto* whole = std::get_if<std::int64_t>(&field)) {
-        line += std::to_string(*whole);
-    } else if (const auto* text = std::get_if<std::string>(&field)) {
-        if (format == TTextFormat::JsonLines) {
-            line += JsonString(*text);
-        } else if (format == TTextFormat::Csv) {
-            AppendCsvText(line, *text);
-        } else {
-            AppendTsvText(line, *text);
-        }
-    } else if (format == TTextFormat::JsonLines) {
-        line += "null";
-    }
-}
-
-} // namespace
-
-TRecordWriter::TRecordWriter(std::ostream& out, TTextFormat format, std::vector<std::string> names)
-    : FOut(out), FFormat(format), FNames(std::move(names)) {
-    if (FFormat == TTextFormat::Csv) {
-        for (std::size_t i = 0; i < FNames.size(); ++i) {
-            FLine += i == 0 ? "" : ",";
-            AppendCsvText(FLine, FNames[i]);
-        }
-        FOut << FLine << '\n';
+TRecordWriter::TRecordWriter(std::ostream& out, TTextFormat format, const std::vector<std::string>& names)
+    : FOut(out), FRules(format) {
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    FOut << FRules.Header(views);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        FLeads.push_back(FRules.FieldLead(i, names[i]));
     }
 }
 
 void TRecordWriter::Write(std::span<const TRecordField> fields) {
-    FLine.clear();
-    const bool json = FFormat == TTextFormat::JsonLines;
-    const char separator = FFormat == TTextFormat::Tsv ? '\t' : ',';
-    if (json) {
-        FLine += '{';
-    }
-    for (std::size_t i = 0; i < fields.size() && i < FNames.size(); ++i) {
-        if (i > 0) {
-            FLine += separator;
+    FLine = FRules.LineStart();
+    for (std::size_t i = 0; i < fields.size() && i < FLeads.size(); ++i) {
+        FLine += FLeads[i];
+        const TRecordField& field = fields[i];
+        if (const auto* number = std::get_if<double>(&field)) {
+            FRules.AppendNumber(FLine, *number);
+        } else if (const auto* whole = std::get_if<std::int64_t>(&field)) {
+            FLine += std::to_string(*whole);
+        } else if (const auto* text = std::get_if<std::string>(&field)) {
+            FRules.AppendText(FLine, *text);
+        } else {
+            FLine += FRules.Absent();
         }
-        if (json) {
-            FLine += JsonString(FNames[i]);
-            FLine += ':';
-        }
-        AppendField(FLine, fields[i], FFormat);
     }
-    FLine += json ? "}\n" : "\n";
+    FLine += FRules.LineEnd();
     FOut << FLine;
 }
 
-std::string JsonString(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (byte < 0x20) {
-            constexpr char Hex[] = "0123456789abcdef";
-            quoted += "\\u00";
-            quoted += Hex[byte >> 4];
-            quoted += Hex[byte & 15];
-        } else {
-            quoted += c;
-        }
-    }
-    quoted += '"';
-    return quoted;
-}
-
-void WriteJsonRunEnd(std::ostream& out, std::span<const std::string> messages, int status) {
-    std::string line = "{\"messages\":[";
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        line += i == 0 ? "" : ",";
-        line += JsonString(messages[i]);
-    }
-    line += "],\"status\":" + std::to_string(status) + "}\n";
-    out << line;
+void TRecordWriter::Finish(std::span<const std::string> messages, int status) {
+    FRules.Finish(FOut, messages, status);
 }
 
 } // namespace zeltrovan

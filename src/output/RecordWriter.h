@@ -6,7 +6,6 @@
 #include <ostream>
 #include <span>
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -16,27 +15,23 @@ namespace zeltrovan {
 // significant digits, a whole number, or a text.
 using TRecordField = std::variant<std::monostate, double, std::int64_t, std::string>;
 
-// Writes records of named fields to out: Tsv as tab-separated lines without a header (tabs
-// and line ends inside a text become blanks), Csv after a header line of the names (texts
-// quoted where they hold a comma, a quote or a line end), JsonLines as one object a record.
+// Writes records of named fields to out as the format's rules say: Tsv as tab-separated lines
+// without a header, Csv after a header line of the names, JsonLines as one object a record.
 class TRecordWriter {
   public:
-    TRecordWriter(std::ostream& out, TTextFormat format, std::vector<std::string> names);
+    TRecordWriter(std::ostream& out, TTextFormat format, const std::vector<std::string>& names);
 
     // fields holds one field for each name, in the same order.
     void Write(std::span<const TRecordField> fields);
 
+    // Ends the run as the format does (JSON Lines' closing object).
+    void Finish(std::span<const std::string> messages, int status);
+
   private:
     std::ostream& FOut;
-    TTextFormat FFormat;
-    std::vector<std::string> FNames;
+    TTextFormatRules FRules;
+    std::vector<std::string> FLeads; // what precedes each field
     std::string FLine;
 };
-
-// A text as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
-
-// The closing object of a JSON Lines run: {"messages":[...],"status":N}.
-void WriteJsonRunEnd(std::ostream& out, std::span<const std::string> messages, int status);
 
 } // namespace zeltrovan

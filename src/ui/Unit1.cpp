@@ -3,14 +3,16 @@
 #include "analysis/Actions.h"
 #include "import/ImportBoxes.h"
 #include "import/ProcessFile.h"
-#include "model/ChosenFile.h"
 #include "model/Failure.h"
+#include "output/OutputTexts.h"
 #include "ui/ApplicationTitle.h"
 #include "ui/BusyCursor.h"
+#include "ui/ChosenFile.h"
 #include "ui/ErrorReport.h"
 #include "ui/ExitBoxText.h"
 #include "ui/ReadProgressDialog.h"
 #include "ui/WidgetDialogs.h"
+#include "ui/WindowCharts.h"
 #include "ui/WindowTexts.h"
 #include "ui/chart/Chart.h"
 #include "ui/export/ChartExport.h"
@@ -113,13 +115,14 @@ void MakeLabel(QWidget* form, const TLabelRow& row) {
     }
 }
 
-// The save dialog's choice: the picture is written under the bare name as typed, relative to
-// the chosen folder, which becomes the current directory as with every confirmed file dialog.
-// A folder that cannot be entered is one the file cannot be created in.
+// The save dialog's choice: the picture is written under the bare name as typed (a path
+// ending in a slash names no file), relative to the chosen folder, which becomes the current
+// directory. A folder that cannot be entered is one the picture cannot be created in.
 void TakeChartFile(TWorkState& state, const std::filesystem::path& chosen) {
-    state.ChartFileName = chosen.filename().string();
-    if (EnterFolderOf(chosen)) {
-        throw TFileError("Cannot create file " + state.ChartFileName);
+    const TChosenFile file{chosen.filename().string(), chosen.parent_path()};
+    state.ChartFileName = file.Name;
+    if (EnterChosenFolder(file)) {
+        throw TFileError(CannotCreateFile(state.ChartFileName));
     }
 }
 
@@ -153,7 +156,7 @@ TForm1::TForm1(const QString& argv0, TUserDialogs* dialogs) : FFrame(AssumedFram
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-    Chart1 = Place<TChart>(this, "Chart1", {8, 8, 753, 289});
+    Chart1 = Place<TChart>(this, "Chart1", Chart1Geometry);
     Chart3 = Place<TChart>(this, "Chart3", {8, 304, 753, 129});
     Chart2 = Place<TChart>(this, "Chart2", {360, 440, 400, 225});
 
@@ -161,13 +164,13 @@ void TForm1::CreateControls() {
         MakeLabel(this, row);
     }
 
-    Edit1 = MakeEdit(this, "Edit1", {304, 472, 49, 21}, "1.00");
+    Edit1 = MakeEdit(this, "Edit1", {304, 472, 49, 21}, DefaultEdit1);
     Edit2 = MakeEdit(this, "Edit2", {104, 640, 129, 21}, "");
-    Edit3 = MakeEdit(this, "Edit3", {24, 480, 33, 21}, "1");
-    Edit4 = MakeEdit(this, "Edit4", {64, 504, 33, 21}, "9");
-    Edit5 = MakeEdit(this, "Edit5", {24, 552, 33, 21}, "11");
-    Edit6 = MakeEdit(this, "Edit6", {64, 576, 33, 21}, "18");
-    Edit7 = MakeEdit(this, "Edit7", {8, 640, 33, 21}, "0");
+    Edit3 = MakeEdit(this, "Edit3", {24, 480, 33, 21}, DefaultEdit3);
+    Edit4 = MakeEdit(this, "Edit4", {64, 504, 33, 21}, DefaultEdit4);
+    Edit5 = MakeEdit(this, "Edit5", {24, 552, 33, 21}, DefaultEdit5);
+    Edit6 = MakeEdit(this, "Edit6", {64, 576, 33, 21}, DefaultEdit6);
+    Edit7 = MakeEdit(this, "Edit7", {8, 640, 33, 21}, DefaultEdit7);
 
     Button1 = MakeButton(this, "Button1", {104, 464, 129, 33}, texts::Button1Caption);
     Button2 = MakeButton(this, "Button2", {240, 632, 113, 33}, texts::Button2Caption);
@@ -189,32 +192,9 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::SetUpCharts() {
-    // The bottom axes keep the chart's default value format; the left axes label no step
-    // below 0.01.
-    constexpr double leftIncrement = 0.01;
-
-    Chart1->SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-    Chart1->SetBottomAxis({.Title = QString::fromUtf8(texts::Chart1BottomTitle)});
-    Chart1->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart1LeftTitle),
-                         .ValueFormat = QStringLiteral("#######0.00###"),
-                         .MinLabelIncrement = leftIncrement,
-                         .LabelSeparationPercent = 15});
-    Chart1->AddSeries(&FData.Series1, TSeriesKind::Line);
-
-    Chart3->SetGradient(QColor(255, 128, 255), QColor(255, 255, 0));
-    Chart3->SetBottomAxis({});
-    Chart3->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart3LeftTitle),
-                         .ValueFormat = QStringLiteral("###0.00####"),
-                         .MinLabelIncrement = leftIncrement});
-    Chart3->AddSeries(&FData.Series4, TSeriesKind::Line);
-    Chart3->AddSeries(&FData.Series5, TSeriesKind::Line);
-
-    Chart2->SetGradient(QColor(128, 255, 128), QColor(255, 255, 0));
-    Chart2->SetBottomAxis({.Title = QString::fromUtf8(texts::Chart2BottomTitle)});
-    Chart2->SetLeftAxis({.Title = QString::fromUtf8(texts::Chart2LeftTitle),
-                         .ValueFormat = QStringLiteral("###0.00###"),
-                         .MinLabelIncrement = leftIncrement});
-    Chart2->AddSeries(&FData.Series2, TSeriesKind::Bar);
+    SetUpChart1(*Chart1, FData.Series1);
+    SetUpChart3(*Chart3, FData.Series4, FData.Series5);
+    SetUpChart2(*Chart2, FData.Series2);
 }
 
 void TForm1::Connect() {
@@ -321,18 +301,28 @@ void TForm1::ShowMessage(const std::string& text) {
 
 void TForm1::Button1Click() {
     RunAction([this] {
+        // A cancelled dialog reads the last name again, in the current directory.
         const std::optional<std::filesystem::path> chosen = AskOpenDialog();
+        std::optional<TChosenFile> file;
+        if (chosen) {
+            file = SplitChosenPath(*chosen);
+            FData.State.DataFileName = file->Name;
+        }
         // The name the reading will use goes into Edit2 before the settings are checked, whether
         // or not they pass; nothing else writes the box.
-        const std::string name = chosen ? chosen->filename().string() : FData.State.DataFileName;
-        Edit2->setText(QFile::decodeName(QByteArray::fromStdString(name)));
+        Edit2->setText(QFile::decodeName(QByteArray::fromStdString(FData.State.DataFileName)));
+        if (file) {
+            if (const std::error_code error = EnterChosenFolder(*file)) {
+                throw TFileError(texts::CannotChangeToFolder(file->Folder.string(), error.message()));
+            }
+        }
         TReadProgressDialog progress(this, FBusy);
         FProgress = &progress;
         struct TForget {
             TReadProgressDialog*& Progress;
             ~TForget() { Progress = nullptr; }
         } forget{FProgress};
-        zeltrovan::Button1Click(FData, ImportBoxes(), chosen, FSeparators.Decimal, *this,
+        zeltrovan::Button1Click(FData, ImportBoxes(), FSeparators.Decimal, *this,
                                 TReadOptions{.Fields = std::nullopt, .Progress = &progress});
     });
 }

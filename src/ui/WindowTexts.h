@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // Every text the main window shows of its own, exactly as the user sees it (UTF-8). The texts
 // of the actions' message boxes live with the actions, in the core.
 namespace zeltrovan::ui::texts {
@@ -46,5 +49,12 @@ inline constexpr const char* CancelReading = "Отмена";
 
 // The general error report of a failure that carries no description of its own.
 inline constexpr const char* UnknownFailure = "Unexpected failure";
+
+// Failures of the window's own work with the clipboard and the chosen file's folder.
+inline constexpr const char* CannotOpenClipboard = "Cannot open clipboard";
+
+inline std::string CannotChangeToFolder(std::string_view folder, std::string_view reason) {
+    return "Cannot change to folder \"" + std::string(folder) + "\": " + std::string(reason);
+}
 
 } // namespace zeltrovan::ui::texts

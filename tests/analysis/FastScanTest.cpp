@@ -135,20 +135,6 @@ INSTANTIATE_TEST_SUITE_P(RandomSeries, FastScanAgreementTest, ::testing::ValuesI
                              return std::string(param.param.Name);
                          });
 
-TEST(FastScanTest, TheDispatchTakesTheWidestKernelThatRuns) {
-    const std::span<const TScanKernel> kernels = ScanKernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_TRUE(kernels.front().Runs());
-    const std::vector<const TScanKernel*> runnable = RunnableKernels();
-    EXPECT_EQ(&BestScanKernel(), runnable.back());
-    for (std::size_t a = 0; a < kernels.size(); ++a) {
-        for (std::size_t b = a + 1; b < kernels.size(); ++b) {
-            EXPECT_NE(kernels[a].Name, kernels[b].Name);
-            EXPECT_NE(kernels[a].Scan, kernels[b].Scan) << kernels[a].Name;
-        }
-    }
-}
-
 TEST(FastScanTest, ThreadsFitTheWorkAndTheCpus) {
     EXPECT_EQ(ScanThreadCount(100), 1u);
     EXPECT_EQ(ScanThreadCount(100, 16), 1u);

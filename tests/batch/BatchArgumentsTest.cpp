@@ -62,17 +62,17 @@ TEST(BatchArguments, DefaultsAreTheWindowsBoxTexts) {
 TEST(BatchArguments, BothOptionFormsReachTheirBoxesUnchanged) {
     // Values are box texts: kept byte for byte, even when they look like options.
     const TBatchOptions separate = ParseOptions({"--time-from", " 2", "--time-to", "eol", "--func-from", "$B",
-                                                 "--func-to", "-1", "--skip", "--", "--period", "4,5",
+                                                 "--func-to", "-1", "--skip", " $1F", "--period", "4,5",
                                                  "--decimal-separator", ",", "--stage", "offset", "f.txt"});
     const TBatchOptions joined =
-        ParseOptions({"--time-from= 2", "--time-to=eol", "--func-from=$B", "--func-to=-1", "--skip=--",
+        ParseOptions({"--time-from= 2", "--time-to=eol", "--func-from=$B", "--func-to=-1", "--skip= $1F",
                       "--period=4,5", "--decimal-separator=,", "--stage=offset", "f.txt"});
     for (const TBatchOptions& options : {separate, joined}) {
         EXPECT_EQ(options.Boxes.Edit3, " 2");
         EXPECT_EQ(options.Boxes.Edit4, "eol");
         EXPECT_EQ(options.Boxes.Edit5, "$B");
         EXPECT_EQ(options.Boxes.Edit6, "-1");
-        EXPECT_EQ(options.Boxes.Edit7, "--");
+        EXPECT_EQ(options.Boxes.Edit7, " $1F");
         EXPECT_EQ(options.Edit1, "4,5");
         EXPECT_EQ(options.DecimalSeparator, ',');
         EXPECT_EQ(options.Stage, TBatchStage::Offset);
@@ -81,10 +81,10 @@ TEST(BatchArguments, BothOptionFormsReachTheirBoxesUnchanged) {
 }
 
 TEST(BatchArguments, EmptyValuesLaterRepeatsAndFileAfterDoubleDash) {
-    const TBatchOptions options =
-        ParseOptions({"--period=", "--stage", "import", "--stage=sigma", "--skip", "", "--", "--time-from"});
+    const TBatchOptions options = ParseOptions(
+        {"--period=", "--stage", "import", "--stage=sigma", "--time-to", "", "--", "--time-from"});
     EXPECT_EQ(options.Edit1, "");
-    EXPECT_EQ(options.Boxes.Edit7, "");
+    EXPECT_EQ(options.Boxes.Edit4, "");
     EXPECT_EQ(options.Stage, TBatchStage::Sigma);
     EXPECT_EQ(options.Files, std::vector<std::string>{"--time-from"});
 }
@@ -125,6 +125,13 @@ TEST(BatchArguments, ManyFilesAndTheRunOptions) {
     // One file is a summary only when asked; a list always is one. Fields default to blanks.
     EXPECT_TRUE(ParseOptions({"--summary", "a"}).Summary);
     EXPECT_TRUE(ParseOptions({"--files-from", "list"}).Summary);
+    EXPECT_FALSE(ParseOptions({"--files-from", "list"}).NullSeparated);
+    EXPECT_TRUE(ParseOptions({"-0", "--files-from", "list"}).NullSeparated);
+    EXPECT_TRUE(ParseOptions({"--files-from", "list", "--null"}).NullSeparated);
+    // The window takes a negative central period and skips nothing for a negative count.
+    const TBatchOptions negative = ParseOptions({"--period", "-1e150", "--skip", "-1", "a"});
+    EXPECT_EQ(negative.Edit1, "-1e150");
+    EXPECT_EQ(negative.Boxes.Edit7, "-1");
     const TBatchOptions blanks = ParseOptions({"--fields", "1,2", "--format", "csv", "a"});
     EXPECT_FALSE(blanks.Summary);
     EXPECT_EQ(blanks.Fields->Delimiter, '\0');
@@ -138,7 +145,10 @@ struct TUsageCase {
     std::string Problem;
 };
 
-TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
+const std::string CentralPeriod =
+    "the central period must not be zero and its magnitude must be from 1e-150 to 1e150, not ";
+
+TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
     const TUsageCase cases[] = {
         {{}, "no data file named"},
         {{"--stage", "sigma"}, "no data file named"},
@@ -193,31 +203,59 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndTheUsageOnStderr) {
         {{"--summary=yes", "f"}, "option '--summary' takes no value"},
         {{"--output=", "f"}, "the name of the output file is empty"},
         {{"--files-from="}, "the name of the file list is empty"},
+        {{"--help=1"}, "option '--help' takes no value"},
+        {{"--version=", "f"}, "option '--version' takes no value"},
+        {{"-0=1", "--files-from", "l"}, "option '-0' takes no value"},
+        // Values that every file's chain would fail on, refused before any file is read.
+        {{"--period", "0", "f"}, CentralPeriod + "'0'"},
+        {{"--period", "-0.0", "f"}, CentralPeriod + "'-0.0'"},
+        {{"--decimal-separator", ",", "--period", "0,0", "f"}, CentralPeriod + "'0,0'"},
+        {{"--period", "1e300", "f"}, CentralPeriod + "'1e300'"},
+        {{"--period", "-1.1e150", "f"}, CentralPeriod + "'-1.1e150'"},
+        {{"--period", "9e-151", "f"}, CentralPeriod + "'9e-151'"},
+        {{"--period", "1e999", "f"}, CentralPeriod + "'1e999'"},
+        {{"--scan", "1e-300:1e300:100", "f"},
+         "the periods of --scan must be from 1e-150 to 1e150: '1e-300:1e300:100'"},
+        {{"--scan", "1:2e150:100", "f"}, "the periods of --scan must be from 1e-150 to 1e150: '1:2e150:100'"},
+        {{"--skip", "1e3", "f"}, "--skip needs a whole number of lines, not '1e3'"},
+        {{"--skip", "5.0", "f"}, "--skip needs a whole number of lines, not '5.0'"},
+        {{"--skip", "99999999999", "f"}, "--skip needs a whole number of lines, not '99999999999'"},
+        {{"--fields", "1,2", "--delimiter", ".", "f"}, "the delimiter cannot be '.', the decimal separator"},
+        {{"--decimal-separator", ",", "--fields", "1,2", "--delimiter", ".", "f"},
+         "the delimiter cannot be '.': numbers hold it"},
+        {{"--fields", "1,2", "--delimiter", ",", "--decimal-separator", ",", "f"},
+         "the delimiter cannot be ',', the decimal separator"},
+        {{"--fields", "1,2", "--delimiter", "7", "f"}, "the delimiter cannot be '7': numbers hold it"},
+        {{"--fields", "1,2", "--delimiter", "-", "f"}, "the delimiter cannot be '-': numbers hold it"},
+        {{"--fields", "1,2", "--delimiter", "e", "f"}, "the delimiter cannot be 'e': numbers hold it"},
+        {{"--fields", "1,2", "--delimiter", "\n", "f"}, "the delimiter cannot be a line end"},
+        {{"--fields", "1,2", "--delimiter", "\r", "f"}, "the delimiter cannot be a line end"},
     };
     for (const TUsageCase& c : cases) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunBatch(c.Args, '.', out, err), 2) << c.Problem;
         EXPECT_EQ(out.str(), "") << c.Problem;
-        EXPECT_EQ(err.str(), "zeltrovan-batch: " + c.Problem + "\n\n" + std::string(texts::Usage));
+        EXPECT_EQ(err.str(),
+                  "zeltrovan-batch: " + c.Problem + "\nTry 'zeltrovan-batch --help' for more information.\n");
     }
 }
 
 TEST(BatchUsageErrors, HelpInOptionPlacePrintsTheUsageOnStdout) {
     const std::vector<std::vector<std::string_view>> commandLines = {
-        {"--help"}, {"f.txt", "--help"}, {"--stage", "import", "--help", "--bogus"}};
+        {"--help"}, {"-h"}, {"f.txt", "--help"}, {"--stage", "import", "--help", "--bogus"}};
     for (const auto& args : commandLines) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(RunBatch(args, '.', out, err), 0);
-        EXPECT_EQ(out.str(), texts::Usage);
+        EXPECT_EQ(out.str(), BatchUsage());
         EXPECT_EQ(err.str(), "");
     }
 }
 
 TEST(BatchUsageErrors, VersionPrintsTheNameAndVersionOnStdout) {
-    const std::vector<std::vector<std::string_view>> commandLines = {{"--version"},
-                                                                     {"f.txt", "--version", "--bogus"}};
+    const std::vector<std::vector<std::string_view>> commandLines = {
+        {"--version"}, {"-V"}, {"f.txt", "--version", "--bogus"}};
     for (const auto& args : commandLines) {
         std::ostringstream out;
         std::ostringstream err;

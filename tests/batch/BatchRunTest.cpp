@@ -192,15 +192,11 @@ TEST_F(BatchRun, StoppedStepsExitOneWithTheirMessages) {
 }
 
 TEST_F(BatchRun, FailuresExitThreeWithTheReportText) {
-    const TRunResult zeroPeriod = Run({"--period", "0", Fixture("three_points.txt")});
-    EXPECT_EQ(zeroPeriod.ExitStatus, 3);
-    EXPECT_EQ(zeroPeriod.Out, "");
-    const std::string faults[] = {"Invalid floating point operation.\n", "Floating point division by zero.\n",
-                                  "Floating point overflow.\n"};
-    EXPECT_NE(std::find(std::begin(faults), std::end(faults), zeroPeriod.Err.substr(RemovedNone.size())),
-              std::end(faults))
-        << zeroPeriod.Err;
-    EXPECT_EQ(zeroPeriod.Err.substr(0, RemovedNone.size()), RemovedNone);
+    // Differences of +-1.7e308 one time unit apart overflow.
+    const TRunResult overflow = Run({"--stage", "derivative", Fixture("overflowing_derivative.txt")});
+    EXPECT_EQ(overflow.ExitStatus, 3);
+    EXPECT_EQ(overflow.Out, "");
+    EXPECT_EQ(overflow.Err, "Floating point overflow.\n");
 
     const TRunResult missingFile = Run({Fixture("no_such_file.txt")});
     EXPECT_EQ(missingFile.ExitStatus, 3);
@@ -223,7 +219,8 @@ TEST_F(BatchRun, CommandLineErrorsExitTwoAndHelpZero) {
     const TRunResult noFile = Run({"--stage", "import"});
     EXPECT_EQ(noFile.ExitStatus, 2);
     EXPECT_EQ(noFile.Out, "");
-    EXPECT_NE(noFile.Err.find("Usage: zeltrovan-batch"), std::string::npos);
+    EXPECT_EQ(noFile.Err,
+              "zeltrovan-batch: no data file named\nTry 'zeltrovan-batch --help' for more information.\n");
 
     const TRunResult help = Run({"--help"});
     EXPECT_EQ(help.ExitStatus, 0);

@@ -44,6 +44,12 @@ const char* const SummaryFixtures[] = {"three_points.txt",
                                        "nine_intervals_square_wave.txt",
                                        "one_jump_among_twenty_flat_steps.txt"};
 
+// The run's status: a failure over a stop over a partial reading over a completed stage.
+int MoreSerious(int a, int b) {
+    const auto rank = [](int status) { return std::string_view("0413").find(char('0' + status)); };
+    return rank(a) >= rank(b) ? a : b;
+}
+
 class BatchSummary : public BatchRun {
   protected:
     std::vector<std::string> SummaryFiles() const {
@@ -64,7 +70,7 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
     const std::vector<std::string> rows = Lines(summary.Out);
     ASSERT_EQ(rows.size(), files.size()) << summary.Out;
 
-    int largest = 0;
+    int mostSerious = 0;
     for (std::size_t f = 0; f < files.size(); ++f) {
         const std::vector<std::string> row = Fields(rows[f], '\t');
         ASSERT_EQ(row.size(), std::size_t{Columns}) << rows[f];
@@ -72,7 +78,7 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
         const TRunResult spectrum = Run({"--period", "4", files[f]});
         const TRunResult import = Run({"--stage", "import", files[f]});
         EXPECT_EQ(row[Status], std::to_string(spectrum.ExitStatus)) << files[f];
-        largest = std::max(largest, spectrum.ExitStatus);
+        mostSerious = MoreSerious(mostSerious, spectrum.ExitStatus);
         if (import.ExitStatus != 3) {
             EXPECT_EQ(row[Points], std::to_string(Lines(import.Out).size())) << files[f];
             EXPECT_EQ(row[Reading], import.ExitStatus == 4
@@ -106,8 +112,8 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
             EXPECT_FALSE(row[Note].empty()) << files[f];
         }
     }
-    EXPECT_EQ(largest, 4); // M4 and M5 rows above the missing file's 3
-    EXPECT_EQ(summary.ExitStatus, largest);
+    EXPECT_EQ(mostSerious, 3); // the missing file's failure above the M4 and M5 rows
+    EXPECT_EQ(summary.ExitStatus, mostSerious);
 
     // The ordering and the results do not depend on how many files run at once.
     std::vector<std::string> oneJob = {"--period", "4", "--jobs", "1"};
@@ -115,7 +121,7 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
     EXPECT_EQ(Run(oneJob).Out, summary.Out);
 }
 
-TEST_F(BatchSummary, ExitStatusIsTheLargestAndZeroOnlyWhenEveryFileIsWhole) {
+TEST_F(BatchSummary, ExitStatusIsTheMostSeriousAndZeroOnlyWhenEveryFileIsWhole) {
     struct TCase {
         std::vector<std::string> Files;
         int Status;
@@ -124,8 +130,11 @@ TEST_F(BatchSummary, ExitStatusIsTheLargestAndZeroOnlyWhenEveryFileIsWhole) {
         {{"three_points.txt", "nine_intervals_square_wave.txt"}, 0},
         {{"three_points.txt", "decreasing_time.txt"}, 4},
         {{"empty.txt", "three_points.txt"}, 1},
-        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 4},
+        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 3},
+        {{"decreasing_time.txt", "empty_line_before_end.txt", "no_such_file.txt"}, 3},
         {{"three_points.txt", "no_such_file.txt"}, 3},
+        {{"decreasing_time.txt", "empty.txt"}, 1},
+        {{"empty.txt", "no_such_file.txt", "decreasing_time.txt"}, 3},
     };
     for (const TCase& c : cases) {
         const TRunResult result = Run(c.Files);
@@ -169,8 +178,16 @@ TEST_F(BatchSummary, FileListsFromAFileAndFromStandardInputAndTheirSlices) {
         Run({"three_points.txt", "decreasing_time.txt", "no_such_file.txt", "empty.txt"});
     const TRunResult fromFile = Run({"--files-from", listPath});
     const TRunResult fromInput = Run({"--files-from", "-"}, Fixtures, list);
+    // find -print0's form: every name ended by a NUL, a name with a line feed among them.
+    const std::string nulList("three_points.txt\0decreasing_time.txt\0no_such_file.txt\0empty.txt\0", 64);
+    const TRunResult nulSeparated = Run({"-0", "--files-from", "-"}, Fixtures, nulList);
     EXPECT_EQ(fromFile.Out, named.Out);
     EXPECT_EQ(fromInput.Out, named.Out);
+    EXPECT_EQ(nulSeparated.Out, named.Out);
+    const TRunResult lineFeed =
+        Run({"--null", "--files-from", "-"}, Fixtures, std::string("two\nlines.txt\0three_points.txt", 31));
+    EXPECT_EQ(Lines(lineFeed.Out).at(0).substr(0, 15), "two\\nlines.txt\t");
+    EXPECT_EQ(Lines(lineFeed.Out).size(), 2u);
     EXPECT_EQ(fromFile.ExitStatus, named.ExitStatus);
 
     // Every third file from the K-th: the slices together are the whole list, each row once.
@@ -196,6 +213,45 @@ TEST_F(BatchSummary, FileListsFromAFileAndFromStandardInputAndTheirSlices) {
     const TRunResult emptyList = Run({"--files-from", "-"}, Fixtures, "\n\n");
     EXPECT_EQ(emptyList.ExitStatus, 2);
     EXPECT_EQ(emptyList.Err, "zeltrovan-batch: the file list names no data file\n");
+}
+
+TEST_F(BatchSummary, AListThatCannotBeReadOrHoldsNoPathSaysSoBeforeAnyFileIsRead) {
+    const std::string longName(5000, 'n');
+    std::ofstream(FScratch / "long.txt") << "three_points.txt\n" << longName << "\n";
+    const std::string scratch = FScratch.string();
+    struct TCase {
+        std::vector<std::string> Args;
+        TProcessSetup Setup;
+        std::string Err; // after the program's name
+    };
+    const TCase cases[] = {
+        {{"--files-from", "/dev/zero"},
+         {},
+         "line 1 of the file list '/dev/zero' holds a NUL byte: "
+         "a list of NUL-separated names needs --null"},
+        {{"--files-from", "-"},
+         {Fixtures, std::string("three_points.txt\nempty\0.txt\n", 28)},
+         "line 2 of the file list '-' holds a NUL byte: a list of NUL-separated names needs --null"},
+        {{"--files-from", scratch + "/long.txt"},
+         {},
+         "name 2 of the file list '" + scratch +
+             "/long.txt' is longer than 4095 bytes, the longest path there can be"},
+        {{"--files-from", "-"},
+         {Fixtures, "", std::nullopt, true},
+         "cannot read the file list '-': standard input is closed"},
+        {{"--files-from", scratch}, {}, "cannot read the file list '" + scratch + "': Is a directory"},
+    };
+    for (const TCase& c : cases) {
+        const TRunResult result = Run(c.Args, c.Setup);
+        EXPECT_EQ(result.ExitStatus, 2) << c.Err;
+        EXPECT_EQ(result.Err, "zeltrovan-batch: " + c.Err + "\n");
+        EXPECT_EQ(result.Out, "");
+    }
+    // The longest a path may be is a name of the list; one byte more is not.
+    const TRunResult longest = Run({"--files-from", "-"}, Fixtures, std::string(4095, 'n') + "\r\n");
+    EXPECT_EQ(longest.ExitStatus, 3);
+    EXPECT_EQ(Lines(longest.Out).size(), 1u);
+    EXPECT_EQ(Run({"--files-from", "-"}, Fixtures, std::string(4096, 'n') + "\n").ExitStatus, 2);
 }
 
 TEST_F(BatchSummary, OutputFileAppearsWholeOrNotAtAll) {
@@ -256,6 +312,12 @@ TEST_F(BatchSummary, WideScanWritesItsPeriodsInOrderFromFirstToLast) {
         EXPECT_NEAR(std::stod(Fields(listedBars[k], '\t').at(1)), std::stod(Fields(bars[k], '\t').at(1)),
                     1e-12);
     }
+
+    std::ofstream(FScratch / "huge.txt") << "1\n1e300\n";
+    const TRunResult huge = Run({"--scan-periods", (FScratch / "huge.txt").string(), "three_points.txt"});
+    EXPECT_EQ(huge.ExitStatus, 2);
+    EXPECT_EQ(huge.Err, "zeltrovan-batch: line 2 of the periods file '" + (FScratch / "huge.txt").string() +
+                            "' is not a period from 1e-150 to 1e150\n");
 
     std::ofstream(FScratch / "bad.txt") << "1\n\n0\n";
     const TRunResult bad = Run({"--scan-periods", (FScratch / "bad.txt").string(), "three_points.txt"});

@@ -56,7 +56,7 @@ TEST(TerminalProgress, ASummaryOnATerminalShowsFilesAndLeavesTheRowsAlone) {
     for (const bool terminal : {false, true}) {
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(RunBatch(args, '.', out, err, {nullptr, terminal}), 3);
+        EXPECT_EQ(RunBatch(args, '.', out, err, {-1, terminal}), 3);
         const std::string rows = out.str();
         EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 3);
         if (terminal) {
@@ -84,7 +84,7 @@ TEST(TerminalProgress, ASingleReadingOnATerminalDrawsItsShare) {
     for (const bool terminal : {false, true}) {
         std::ostringstream out;
         std::ostringstream err;
-        RunBatch(args, '.', out, err, {nullptr, terminal});
+        RunBatch(args, '.', out, err, {-1, terminal});
         const std::string text = err.str();
         if (terminal) {
             EXPECT_NE(text.find("] 100%"), std::string::npos) << text.substr(0, 200);

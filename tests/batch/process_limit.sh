@@ -16,7 +16,9 @@ if ! command -v prlimit > /dev/null || ! command -v setpriv > /dev/null; then
     echo "prlimit or setpriv (util-linux) is missing: skipped"
     exit 77
 fi
-as_limited=(prlimit --nproc=1)
+# LeakSanitizer checks at exit from a thread of its own, which the limit refuses; the leak
+# check is the unlimited run's business.
+as_limited=(env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" prlimit --nproc=1)
 if [ "$(id -u)" = 0 ]; then
     as_limited+=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi

@@ -107,13 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(rest.data(), static_cast<std::streamsize>(rest.size()));
     }
 
-    // The action moves the current directory to the file's folder; libFuzzer reads its corpus
-    // and writes its artifacts by relative paths, so the directory comes back afterwards.
-    static const std::filesystem::path startDirectory = std::filesystem::current_path();
     zeltrovan::TWorkData work;
+    work.State.DataFileName = ScratchFile().string();
     TNullSink messages;
     try {
-        (void)zeltrovan::Button1Click(work, boxes, ScratchFile(), separator, messages);
+        (void)zeltrovan::Button1Click(work, boxes, separator, messages);
     } catch (const zeltrovan::TFailure&) {
     }
     const auto x = work.Series1.XValues();
@@ -134,6 +132,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    std::filesystem::current_path(startDirectory);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "import/DataFile.h"
 #include "import/LineReader.h"
 #include "model/Failure.h"
+#include "support/DeepFolder.h"
 
 #include <climits>
 #include <cstdio>
@@ -131,62 +132,6 @@ TEST_F(FileChange, AReadingIsASnapshotOfTheFileAsItWasOpened) {
         }
 }
 
-TEST_F(FileChange, ATrailingSlashNamesTheFolder) {
-    std::filesystem::create_directory(Folder / "data");
-    for (const std::string chosen : {"data/", "data//", "./data/"}) {
-        SCOPED_TRACE(chosen);
-        std::filesystem::current_path(Folder);
-        try {
-            Button1Click(Data, Boxes, std::filesystem::path(chosen), '.', Messages);
-            FAIL() << "no failure";
-        } catch (const TFileError& failure) {
-            EXPECT_EQ(std::string(failure.what()), "Cannot open file \"data\": Is a directory");
-        }
-    }
-}
-
-// A chain of folders whose absolute path is longer than the system's path limit, made and
-// removed one folder at a time.
-class TDeepFolder {
-  public:
-    static constexpr int Depth = PATH_MAX / 100 + 2;
-    static inline const std::string Part = std::string(99, 'd');
-
-    explicit TDeepFolder(const std::filesystem::path& base) : FBase(base) {
-        std::filesystem::current_path(base);
-        for (int i = 0; i < Depth; ++i) {
-            std::filesystem::create_directory(Part);
-            std::filesystem::current_path(Part);
-        }
-        std::ofstream("data.txt", std::ios::binary) << "     0.5   12.5\r\n";
-        std::filesystem::current_path(base);
-    }
-
-    ~TDeepFolder() {
-        std::filesystem::current_path(FBase);
-        for (int i = 0; i < Depth; ++i) {
-            std::filesystem::current_path(Part);
-        }
-        std::filesystem::remove("data.txt");
-        for (int i = 0; i < Depth; ++i) {
-            std::filesystem::current_path("..");
-            std::filesystem::remove(Part);
-        }
-    }
-
-    // The file's path from the base folder.
-    static std::string RelativeFile() {
-        std::string path;
-        for (int i = 0; i < Depth; ++i) {
-            path += Part + "/";
-        }
-        return path + "data.txt";
-    }
-
-  private:
-    std::filesystem::path FBase;
-};
-
 TEST_F(FileChange, PathsLongerThanTheSystemLimitOpen) {
     const TDeepFolder deep(Folder);
     const std::string relative = TDeepFolder::RelativeFile();
@@ -201,17 +146,6 @@ TEST_F(FileChange, PathsLongerThanTheSystemLimitOpen) {
     Data.State.DataFileName = (Folder / relative).string();
     ProcessDataFile(Data, Boxes, '.', Messages);
     EXPECT_EQ(Points(), expected);
-
-    // Chosen in the dialog, relative and absolute: the file's folder becomes the current one.
-    for (const std::string& chosen : {relative, (Folder / relative).string()}) {
-        Data = {};
-        std::filesystem::current_path(Folder);
-        Button1Click(Data, Boxes, std::filesystem::path(chosen), '.', Messages);
-        EXPECT_EQ(Points(), expected);
-        EXPECT_EQ(Data.State.DataFileName, "data.txt");
-        EXPECT_TRUE(std::filesystem::exists("data.txt"));
-    }
-    std::filesystem::current_path(Folder);
 
     // A missing file deep down fails with the system's reason, not the length.
     Data.State.DataFileName = relative + ".missing";

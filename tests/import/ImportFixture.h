@@ -33,7 +33,7 @@ inline std::vector<TPointXY> PointsOf(const TSeries& series) {
 }
 
 // Each test works in a fresh folder of its own, which is also the current directory; the
-// directory the test started in comes back afterwards, since Button1Click moves it.
+// directory the test started in comes back afterwards.
 class TImportFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -55,9 +55,11 @@ class TImportFixture : public ::testing::Test {
         return path;
     }
 
-    // The whole action on bytes written to data.txt, chosen in the dialog.
+    // The whole action on bytes written to data.txt, the name the window took from its dialog.
     void Read(const std::string& bytes, char separator = '.') {
-        Button1Click(Data, Boxes, WriteFile("data.txt", bytes), separator, Messages);
+        WriteFile("data.txt", bytes);
+        Data.State.DataFileName = "data.txt";
+        Button1Click(Data, Boxes, separator, Messages);
     }
 
     // The reading alone on bytes written to data.txt, after the settings checks passed.

@@ -261,7 +261,7 @@ TEST_F(ProcessDataFileTest, AFileLockedForWritingCannotBeOpened) {
             }
         }
         // Once the writer let go the same file reads.
-        Button1Click(Data, Boxes, std::nullopt, '.', Messages);
+        Button1Click(Data, Boxes, '.', Messages);
         EXPECT_EQ(Points(), (std::vector<TPointXY>{{1, 10}}));
     }
 }

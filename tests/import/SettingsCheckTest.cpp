@@ -50,7 +50,8 @@ TEST_F(SettingsCheck, ShowsEveryComplaintInOrderAndStoresPositionsAsTheyConvert)
         data.Series1.Add(100, 1, colours::Red);
         data.Series1.Add(200, 2, colours::Red);
         TRecordingSink messages;
-        const TOutcome outcome = Button1Click(data, c.Boxes, Folder / "data.txt", '.', messages);
+        data.State.DataFileName = "data.txt";
+        const TOutcome outcome = Button1Click(data, c.Boxes, '.', messages);
         EXPECT_EQ(outcome, c.Outcome);
         EXPECT_EQ(messages.Texts, c.Messages);
         const std::int32_t positions[4] = {data.State.TimeFrom, data.State.TimeTo, data.State.FuncFrom,
@@ -62,25 +63,13 @@ TEST_F(SettingsCheck, ShowsEveryComplaintInOrderAndStoresPositionsAsTheyConvert)
                                                    ? std::vector<TPointXY>{{100, 1}, {200, 2}}
                                                    : std::vector<TPointXY>{{0.5, 12.5}};
         EXPECT_EQ(PointsOf(data.Series1), expected);
-        EXPECT_EQ(data.State.DataFileName, "data.txt");
     }
 }
 
-TEST_F(SettingsCheck, AConfirmedChoiceSetsTheBareNameAndTheCurrentFolder) {
-    std::filesystem::create_directory(Folder / "sub");
-    WriteFile("sub/chosen.dat", "     1.0    2.0\r\n     2.0    4.0\r\n");
-    std::filesystem::current_path("/");
-    EXPECT_EQ(Button1Click(Data, Boxes, Folder / "sub" / "chosen.dat", '.', Messages), TOutcome::Completed);
-    EXPECT_EQ(Data.State.DataFileName, "chosen.dat");
-    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(Folder / "sub"));
-    EXPECT_EQ(Points(), (std::vector<TPointXY>{{1, 2}, {2, 4}}));
-    EXPECT_TRUE(Messages.Texts.empty());
-}
-
-TEST_F(SettingsCheck, ACancelledChoiceReadsTheLastNameInTheCurrentFolder) {
+TEST_F(SettingsCheck, TheLastNameIsReadInTheCurrentFolder) {
     WriteFile("old.dat", "     3.0    1.0\r\n");
     Data.State.DataFileName = "old.dat";
-    EXPECT_EQ(Button1Click(Data, Boxes, std::nullopt, '.', Messages), TOutcome::Completed);
+    EXPECT_EQ(Button1Click(Data, Boxes, '.', Messages), TOutcome::Completed);
     EXPECT_EQ(Data.State.DataFileName, "old.dat");
     EXPECT_EQ(Points(), (std::vector<TPointXY>{{3, 1}}));
 
@@ -88,21 +77,21 @@ TEST_F(SettingsCheck, ACancelledChoiceReadsTheLastNameInTheCurrentFolder) {
     // for in it.
     std::filesystem::create_directory(Folder / "pictures");
     std::filesystem::current_path(Folder / "pictures");
-    EXPECT_THROW(Button1Click(Data, Boxes, std::nullopt, '.', Messages), TFileError);
+    EXPECT_THROW(Button1Click(Data, Boxes, '.', Messages), TFileError);
 }
 
 TEST_F(SettingsCheck, AChosenNameThatDoesNotExistFailsAtTheOpen) {
     Data.Series1.Add(1, 1, colours::Red);
     Data.Series1.Add(2, 2, colours::Red);
     try {
-        Button1Click(Data, Boxes, Folder / "missing.dat", '.', Messages);
+        Data.State.DataFileName = "missing.dat";
+        Button1Click(Data, Boxes, '.', Messages);
         FAIL() << "no failure";
     } catch (const TFileError& failure) {
         EXPECT_NE(std::string(failure.what()).find("missing.dat"), std::string::npos) << failure.what();
         EXPECT_NE(std::string(failure.what()).find("No such file or directory"), std::string::npos)
             << failure.what();
     }
-    EXPECT_EQ(Data.State.DataFileName, "missing.dat");
     EXPECT_TRUE(Data.Series1.Empty());
     EXPECT_TRUE(Messages.Texts.empty());
 }

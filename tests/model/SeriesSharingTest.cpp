@@ -51,8 +51,10 @@ const TMutation Mutations[] = {
          }
      }},
     {"clear", [](TSeries& s) { s.Clear(); }},
-    {"delete first", [](TSeries& s) { s.Delete(0); }},
-    {"delete last", [](TSeries& s) { s.Delete(s.Count() - 1); }},
+    {"delete where y is the first's",
+     [](TSeries& s) { s.DeleteWhereY([y = s.Y(0)](double v) { return v == y; }); }},
+    {"delete where y is the last's",
+     [](TSeries& s) { s.DeleteWhereY([y = s.Y(s.Count() - 1)](double v) { return v == y; }); }},
     {"delete where y", [](TSeries& s) { s.DeleteWhereY([](double y) { return y == 20 || y == -3; }); }},
     {"delete where y, nothing", [](TSeries& s) { s.DeleteWhereY([](double) { return false; }); }},
     {"truncate", [](TSeries& s) { s.Truncate(2); }},

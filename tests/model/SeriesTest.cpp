@@ -64,7 +64,6 @@ TEST(Series, StoresValuesExactly) {
 TEST(Series, IndexOutsideTheSeriesIsAFailure) {
     TSeries series(colours::Red);
     EXPECT_THROW((void)series.X(0), TIndexError);
-    EXPECT_THROW(series.Delete(0), TIndexError);
     series.Add(1, 10, colours::Red);
     series.Add(2, 20, colours::Red);
     for (std::size_t i : {std::size_t{2}, std::size_t{3}, static_cast<std::size_t>(-1)}) {
@@ -72,7 +71,6 @@ TEST(Series, IndexOutsideTheSeriesIsAFailure) {
         EXPECT_THROW((void)series.X(i), TIndexError);
         EXPECT_THROW((void)series.Y(i), TIndexError);
         EXPECT_THROW((void)series.Colour(i), TIndexError);
-        EXPECT_THROW(series.Delete(i), TIndexError);
     }
     EXPECT_EQ(series.Count(), 2u);
 }
@@ -81,10 +79,10 @@ TEST(Series, DeleteMovesLaterPointsDown) {
     TSeries series(colours::Red);
     series.Add(1, 10, colours::Red);
     series.Add(2, 20, colours::Blue);
-    series.Delete(0);
+    EXPECT_EQ(series.DeleteWhereY([](double y) { return y == 10; }), 1u);
     ASSERT_EQ(series.Count(), 1u);
     EXPECT_EQ(Points(series), (std::vector<TPoint>{{2, 20, colours::Blue}}));
-    series.Delete(0);
+    EXPECT_EQ(series.DeleteWhereY([](double) { return true; }), 1u);
     EXPECT_TRUE(series.Empty());
 }
 
@@ -104,17 +102,17 @@ TEST(Series, HoldsDataFromTwoPoints) {
 TEST(Series, EveryPointKeepsItsColourThroughInsertAndDelete) {
     TSeries series(colours::Lime);
     EXPECT_EQ(series.SeriesColour(), colours::Lime);
-    series.Add(1, 0, colours::Green);
-    series.Add(3, 0, colours::Green);
-    series.Add(2, 0, colours::Red);
+    series.Add(1, 1, colours::Green);
+    series.Add(3, 3, colours::Green);
+    series.Add(2, 2, colours::Red);
     series.Add(0, 0, colours::Blue);
     EXPECT_EQ(
         Points(series),
         (std::vector<TPoint>{
-            {0, 0, colours::Blue}, {1, 0, colours::Green}, {2, 0, colours::Red}, {3, 0, colours::Green}}));
-    series.Delete(1);
+            {0, 0, colours::Blue}, {1, 1, colours::Green}, {2, 2, colours::Red}, {3, 3, colours::Green}}));
+    EXPECT_EQ(series.DeleteWhereY([](double y) { return y == 1; }), 1u);
     EXPECT_EQ(Points(series),
-              (std::vector<TPoint>{{0, 0, colours::Blue}, {2, 0, colours::Red}, {3, 0, colours::Green}}));
+              (std::vector<TPoint>{{0, 0, colours::Blue}, {2, 2, colours::Red}, {3, 3, colours::Green}}));
     // After a clear the first colour added is the uniform one again.
     series.Clear();
     series.Add(1, 0, colours::Blue);
@@ -141,8 +139,6 @@ TEST(Series, EveryChangeAndOnlyAChangeMovesTheRevision) {
     EXPECT_FALSE(changed()) << "delete where nothing matches";
     EXPECT_EQ(series.DeleteWhereY([](double y) { return y == 6; }), 1u);
     EXPECT_TRUE(changed()) << "delete where";
-    series.Delete(0);
-    EXPECT_TRUE(changed()) << "delete";
     series.Add(1, 5, colours::Red);
     (void)changed();
     series.Clear();
@@ -174,14 +170,14 @@ TEST(Series, AFillingPassInOrderKeepsWhatItWrote) {
     EXPECT_THROW(series.StartInOrder(2, colours::Green), std::logic_error);
 }
 
-TEST(Series, DeleteWhereYEqualsDeletingOneByOne) {
+// The reference is the plain list of points with the removed ones left out.
+TEST(Series, DeleteWhereYKeepsTheOtherPointsInOrder) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> value(0, 9);
     const TColour palette[] = {colours::Red, colours::Blue, colours::Green};
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
         TSeries fast(colours::Red);
-        TSeries slow(colours::Red);
         const int count = 1 + round * 3;
         const bool mixed = round % 2 == 1;
         for (int i = 0; i < count; ++i) {
@@ -189,18 +185,17 @@ TEST(Series, DeleteWhereYEqualsDeletingOneByOne) {
             const double y = value(random);
             const TColour colour = mixed ? palette[value(random) % 3] : colours::Red;
             fast.Add(x, y, colour);
-            slow.Add(x, y, colour);
         }
         const auto remove = [](double y) { return y < 3 || y == 7; };
-        std::size_t removedOneByOne = 0;
-        for (std::size_t i = slow.Count(); i-- > 0;) {
-            if (remove(slow.Y(i))) {
-                slow.Delete(i);
-                ++removedOneByOne;
+        const std::vector<TPoint> before = Points(fast);
+        std::vector<TPoint> kept;
+        for (const TPoint& point : before) {
+            if (!remove(point.Y)) {
+                kept.push_back(point);
             }
         }
-        EXPECT_EQ(fast.DeleteWhereY(remove), removedOneByOne);
-        EXPECT_EQ(Points(fast), Points(slow));
+        EXPECT_EQ(fast.DeleteWhereY(remove), before.size() - kept.size());
+        EXPECT_EQ(Points(fast), kept);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace zeltrovan {
 namespace {
@@ -356,6 +357,62 @@ TEST(ParseFraction, LeadingZerosAndPaddingNeverChangeTheValue) {
                 ASSERT_EQ(parsed.Value, plain.Value);
             }
         }
+    }
+}
+
+// ---- command-line numbers ----
+
+TEST(ParseDecimalDigits, TakesDigitsOnlyUpToTheLargest64BitNumber) {
+    const std::pair<const char*, std::uint64_t> accepted[] = {
+        {"0", 0}, {"007", 7}, {"4096", 4096}, {"18446744073709551615", 18446744073709551615u}};
+    for (const auto& [text, value] : accepted) {
+        const TParsed<std::uint64_t> parsed = ParseDecimalDigits(text);
+        EXPECT_TRUE(parsed) << text;
+        EXPECT_EQ(parsed.Value, value) << text;
+    }
+    const std::pair<std::string, TParseError> refused[] = {
+        {"", TParseError::Empty},
+        {"18446744073709551616", TParseError::OutOfRange},
+        {"99999999999999999999", TParseError::OutOfRange},
+        {"+1", TParseError::WrongCharacter},
+        {"-0", TParseError::WrongCharacter},
+        {" 1", TParseError::WrongCharacter},
+        {"1 ", TParseError::WrongCharacter},
+        {"0x10", TParseError::WrongCharacter},
+        {"$10", TParseError::WrongCharacter},
+        {"1\0"s, TParseError::WrongCharacter},
+    };
+    for (const auto& [text, error] : refused) {
+        EXPECT_EQ(ParseDecimalDigits(text).Error, error) << Printable(text);
+    }
+}
+
+TEST(ParsePlainDecimal, TakesTheBareFormAndReadsItAsTheFieldsAre) {
+    for (const char* text : {"1", "0.5", ".5", "5.", "-2.25", "1e3", "1E+3", "2.5e-3", "1.e2", "4.9e-324"}) {
+        const TParsed<double> parsed = ParsePlainDecimal(text);
+        EXPECT_TRUE(parsed) << text;
+        EXPECT_EQ(parsed.Value, ParseFraction(text, '.').Value) << text;
+        EXPECT_EQ(parsed.Value, std::strtod(text, nullptr)) << text;
+    }
+    const std::pair<std::string, TParseError> refused[] = {
+        {"", TParseError::Empty},
+        {".", TParseError::NoDigits},
+        {"-", TParseError::NoDigits},
+        {"1e", TParseError::NoDigits},
+        {"1e+", TParseError::NoDigits},
+        {"+1", TParseError::WrongCharacter},
+        {" 1", TParseError::WrongCharacter},
+        {"1 ", TParseError::WrongCharacter},
+        {"1,5", TParseError::WrongCharacter},
+        {"0x1p3", TParseError::WrongCharacter},
+        {"inf", TParseError::WrongCharacter},
+        {"nan", TParseError::WrongCharacter},
+        {"1ex", TParseError::WrongCharacter},
+        {"1\0"s, TParseError::WrongCharacter},
+        {"1e400", TParseError::OutOfRange},
+    };
+    for (const auto& [text, error] : refused) {
+        EXPECT_EQ(ParsePlainDecimal(text).Error, error) << Printable(text);
     }
 }
 

@@ -15,7 +15,7 @@ TEST(RecordWriter, EachFormatWritesTheSameRecords) {
         std::string Expected;
     };
     const TCase cases[] = {
-        {TTextFormat::Tsv, "a,b \"c\" end next\t-3\t0.10000000000000001\t\tnan\n"},
+        {TTextFormat::Tsv, "a,b \"c\"\\tend\\nnext\t-3\t0.10000000000000001\t\tnan\n"},
         {TTextFormat::Csv, "name,n,x,none,bad\n\"a,b \"\"c\"\"\tend\nnext\",-3,0.10000000000000001,,nan\n"},
         {TTextFormat::JsonLines,
          "{\"name\":\"a,b \\\"c\\\"\\tend\\nnext\",\"n\":-3,\"x\":0.10000000000000001,"
@@ -29,12 +29,22 @@ TEST(RecordWriter, EachFormatWritesTheSameRecords) {
     }
 }
 
-TEST(RecordWriter, JsonStringsEscapeControlBytesAndTheRunEndCarriesMessages) {
-    EXPECT_EQ(JsonString(std::string("\x01\\\r\x1f\xD0\x96", 6)), "\"\\u0001\\\\\\r\\u001f\xD0\x96\"");
+TEST(RecordWriter, TheJsonRunEndCarriesTheMessages) {
     std::ostringstream out;
     const std::vector<std::string> messages = {"Убрано точек: 0", "two\nlines"};
-    WriteJsonRunEnd(out, messages, 4);
+    TRecordWriter(out, TTextFormat::JsonLines, {"a"}).Finish(messages, 4);
     EXPECT_EQ(out.str(), "{\"messages\":[\"Убрано точек: 0\",\"two\\nlines\"],\"status\":4}\n");
+}
+
+TEST(RecordWriter, OnlyJsonLinesClosesTheRun) {
+    const std::vector<std::string> messages = {"M"};
+    for (const TTextFormat format : {TTextFormat::Tsv, TTextFormat::Csv}) {
+        std::ostringstream out;
+        TRecordWriter writer(out, format, {"a"});
+        const std::string header = out.str();
+        writer.Finish(messages, 1);
+        EXPECT_EQ(out.str(), header);
+    }
 }
 
 } // namespace

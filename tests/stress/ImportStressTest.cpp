@@ -78,7 +78,8 @@ TEST_F(ImportStress, AGigabyteLineCostsAboutItsOwnSize) {
     ASSERT_NE(std::ifstream("/proc/self/clear_refs").is_open(), false);
     (void)ResidentPeakBytesSinceLastCall();
     const std::uint64_t before = ResidentBytes();
-    Button1Click(Data, Boxes, Folder / "giant.txt", '.', Messages);
+    Data.State.DataFileName = "giant.txt";
+    Button1Click(Data, Boxes, '.', Messages);
     const std::uint64_t peak = ResidentPeakBytesSinceLastCall();
     std::filesystem::remove(Folder / "giant.txt");
     EXPECT_EQ(Points(), (std::vector<TPointXY>{{0.5, 12.5}}));
@@ -166,7 +167,8 @@ TEST_F(ImportStress, AFileRemovedAfterItWasChosenFailsWithItsName) {
     Read(Row(5, 50) + Row(6, 60));
     std::filesystem::remove(path);
     try {
-        Button1Click(Data, Boxes, path, '.', Messages);
+        Data.State.DataFileName = path.string();
+        Button1Click(Data, Boxes, '.', Messages);
         FAIL() << "the open did not fail";
     } catch (const TFileError& failure) {
         EXPECT_NE(std::string(failure.what()).find("gone.txt"), std::string::npos) << failure.what();

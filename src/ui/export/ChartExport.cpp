@@ -2,6 +2,7 @@
 
 #include "model/Failure.h"
 #include "output/BmpWriter.h"
+#include "ui/WindowTexts.h"
 #include "ui/chart/Chart.h"
 
 #include <QClipboard>
@@ -13,14 +14,14 @@ namespace zeltrovan::ui {
 void CopyChartToClipboard(const TChart& chart) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {
-        throw TFailure("Cannot open clipboard");
+        throw TFailure(texts::CannotOpenClipboard);
     }
     const QImage picture = chart.Render();
     clipboard->setImage(picture);
     // The platform may refuse the data without saying so; what it hands back tells.
     const QImage held = clipboard->image();
     if (held.isNull() || held.size() != picture.size()) {
-        throw TFailure("Cannot open clipboard");
+        throw TFailure(texts::CannotOpenClipboard);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "PaintCounter.h"
 #include "support/SeriesFill.h"
+#include "ui/WindowCharts.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -73,15 +74,9 @@ void Drag(QWidget& widget, Qt::MouseButton button, QPoint from, QPoint to) {
 class FunctionChart : public ::testing::Test {
   protected:
     FunctionChart() {
-        Chart.resize(753, 289);
-        Chart.SetGradient(QColor(255, 255, 128), QColor(255, 128, 192));
-        Chart.SetBottomAxis({.Title = QStringLiteral("Время")});
-        Chart.SetLeftAxis({.Title = QStringLiteral("Функция"),
-                           .ValueFormat = QStringLiteral("#######0.00###"),
-                           .MinLabelIncrement = 0.01,
-                           .LabelSeparationPercent = 15});
+        Chart.resize(Chart1Geometry.size());
+        SetUpChart1(Chart, Series);
         Chart.SetNumberSeparators(QChar('.'), QChar(','));
-        Chart.AddSeries(&Series, TSeriesKind::Line);
         for (int i = 0; i <= 100; ++i) {
             Series.Add(i, std::sin(i / 8.0), Red);
         }

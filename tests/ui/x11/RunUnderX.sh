@@ -30,11 +30,11 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     if [ "$mode" = openbox ]; then
         openbox >/dev/null 2>&1 &
         wm=$!
-        # Until the window manager has taken the screen.
+        # Until the window manager has taken the screen: up to a minute on a loaded machine.
         tries=0
         until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
             tries=$((tries + 1))
-            [ $tries -gt 100 ] && { echo "openbox did not start"; kill $wm; exit 1; }
+            [ $tries -gt 600 ] && { echo "openbox did not start"; kill $wm; exit 1; }
             sleep 0.1
         done
     fi

@@ -1,10 +1,15 @@
-// The kernels of x86-64 and the processor checks that choose among them.
+// The kernel tables of this platform. An x86-64 build has kernels for the wider instruction
+// sets, each called only after the processor has reported what it needs; other processors
+// run the portable scan kernel, which the compiler vectorises for the target's own vector
+// unit.
+#include "analysis/ProcessorChecks.h"
 #include "analysis/ScanKernelTable.h"
 
 #include <array>
 
 namespace zeltrovan {
 
+#if defined(__x86_64__)
 namespace scankernel {
 
 void ScanChunkSse2(const double* times, const double* residuals, std::size_t first, std::size_t last,
@@ -15,28 +20,23 @@ void ScanChunkAvx512(const double* times, const double* residuals, std::size_t f
                      const TKernelPeriods& periods, TChunkSums& sums);
 
 } // namespace scankernel
+#endif
 
 namespace {
 
-// The checks include the operating system's support for the wider registers.
-bool HasAvx2AndFma() noexcept {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-}
-bool HasAvx512AndFma() noexcept {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma");
-}
-
-constexpr std::array Kernels = {
+constexpr std::array ScanKernelRows = {
     TScanKernel{"portable", RunsEverywhere, scankernel::ScanChunkPortable},
+#if defined(__x86_64__)
     TScanKernel{"sse2", RunsEverywhere, scankernel::ScanChunkSse2},
     TScanKernel{"avx2-fma", HasAvx2AndFma, scankernel::ScanChunkAvx2},
     TScanKernel{"avx512f-fma", HasAvx512AndFma, scankernel::ScanChunkAvx512},
+#endif
 };
 
 } // namespace
 
 std::span<const TScanKernel> ScanKernels() noexcept {
-    return Kernels;
+    return ScanKernelRows;
 }
 
 } // namespace zeltrovan
