@@ -120,6 +120,14 @@ batch_page="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man1/zeltr
 for option in $(grep -oE '(^|[[:space:]])--[a-z][a-z-]*' "$work/help" | tr -d ' \t' | sort -u); do
     grep -qF -- "$option" <<<"$batch_page" || fail "zeltrovan-batch.1 does not name $option"
 done
+# Its METHOD section, and README's cluster recipes line for line as README prints them.
+grep -qx 'METHOD' <<<"$batch_page" || fail "zeltrovan-batch.1 has no METHOD section"
+recipes="$(awk '/^\*\*Across machines\.\*\*/ { inside = 1 } inside && /^## / { exit }
+                inside && /^```/ { block = !block && $0 == "```sh"; next } inside && block' README.md)"
+[[ -n "$recipes" ]] || fail "README has no recipe under Across machines"
+while IFS= read -r line; do
+    grep -qF -- "$line" <<<"$batch_page" || fail "zeltrovan-batch.1 lacks README's recipe line: $line"
+done <<<"$recipes"
 
 # lintian: no error. A Maintainer field without an address (the project has none to give) is
 # an error to lintian in the field and in the changelog's signature; those two stand aside

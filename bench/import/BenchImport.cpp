@@ -8,6 +8,7 @@
 //
 // Counters: bytes_per_second (MB/s), lines/s, PeakGrowthMB (ru_maxrss over the value before the
 // first import), StoredBytesPerPoint (heap that the filled series holds, spare capacity included).
+#include "import/DataFile.h"
 #include "import/LineReader.h"
 #include "import/ProcessFile.h"
 #include "numtext/NumberText.h"

@@ -1,7 +1,9 @@
 // The 17-significant-digit text of the batch tool's output beside C's snprintf "%.17g" and
-// std::to_chars with precision 17, which give the same bytes, on values like those of a data
-// file: times in thousandths and values with four decimals.
+// std::to_chars with precision 17, which give the same bytes, and the shortest text that
+// reads back, the batch tool's default, on values like those of a data file: times in
+// thousandths and values with four decimals.
 #include "numtext/SeventeenDigits.h"
+#include "numtext/ShortestDigits.h"
 
 #include <benchmark/benchmark.h>
 #include <charconv>
@@ -43,6 +45,9 @@ template <class TPut> void Run(benchmark::State& state, TPut put) {
 void BM_PutSeventeenDigits(benchmark::State& state) {
     Run(state, [](char* at, double v) { return PutSeventeenDigits(at, v); });
 }
+void BM_PutShortestDigits(benchmark::State& state) {
+    Run(state, [](char* at, double v) { return PutShortestDigits(at, v); });
+}
 void BM_Snprintf(benchmark::State& state) {
     Run(state, [](char* at, double v) { return at + std::snprintf(at, 32, "%.17g", v); });
 }
@@ -51,6 +56,7 @@ void BM_ToCharsPrecision17(benchmark::State& state) {
         [](char* at, double v) { return std::to_chars(at, at + 32, v, std::chars_format::general, 17).ptr; });
 }
 BENCHMARK(BM_PutSeventeenDigits);
+BENCHMARK(BM_PutShortestDigits);
 BENCHMARK(BM_Snprintf);
 BENCHMARK(BM_ToCharsPrecision17);
 

@@ -1,4 +1,6 @@
+#include "model/ProgramVersion.h"
 #include "ui/ApplicationIdentity.h"
+#include "ui/CommandLineTexts.h"
 #include "ui/QtTranslation.h"
 #include "ui/Unit1.h"
 #include "ui/WidgetDialogs.h"
@@ -8,6 +10,9 @@
 #include <QStringList>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +26,8 @@ struct THeldMessage {
     QString Text;
 };
 std::vector<THeldMessage> HeldMessages;
+// The program as it was started, for the line that says how to start it without a display.
+const char* StartedAs = "zeltrovan";
 
 [[noreturn]] void ReportNoDisplay() {
     QString reason;
@@ -30,10 +37,14 @@ std::vector<THeldMessage> HeldMessages;
             break;
         }
     }
-    std::fprintf(stderr,
-                 "zeltrovan: no display could be reached%s; start the window under a virtual display: "
-                 "xvfb-run -a ./scripts/run.sh (or xvfb-run -a <path to zeltrovan>)\n",
-                 reason.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1)").arg(reason)));
+    std::string line(zeltrovan::ui::texts::NoDisplayStart);
+    if (!reason.isEmpty()) {
+        line += " (" + reason.toStdString() + ")";
+    }
+    line += zeltrovan::ui::texts::NoDisplayAdvice;
+    line += StartedAs;
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
     std::_Exit(EXIT_FAILURE);
 }
 
@@ -44,9 +55,40 @@ void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
     HeldMessages.push_back({type, text});
 }
 
+// Prints text on standard output; the status to end with, a failure when it could not be
+// written whole.
+int PrintAndExit(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+// Help and version are answered before the application needs a display; a "--" ends the
+// options, so that a file of either name can still be offered.
+std::optional<int> AnswerInformationOptions(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--") {
+            break;
+        }
+        if (argument == "--help" || argument == "-h") {
+            return PrintAndExit(zeltrovan::ui::texts::CommandLineHelp);
+        }
+        if (argument == "--version" || argument == "-V") {
+            return PrintAndExit("zeltrovan " + std::string(zeltrovan::ProgramVersion) + "\n");
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> status = AnswerInformationOptions(argc, argv)) {
+        return *status;
+    }
+    if (argc > 0) {
+        StartedAs = argv[0];
+    }
     const QString argv0 = argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString();
 
     const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);

@@ -25,6 +25,16 @@ constexpr std::array<std::pair<std::string_view, TTextFormat>, 3> FormatNames{{
     {"json", TTextFormat::JsonLines},
 }};
 
+constexpr std::array<std::pair<std::string_view, TLineEnds>, 2> LineEndNames{{
+    {"cr", TLineEnds::CarriageReturn},
+    {"any", TLineEnds::AnyBreak},
+}};
+
+constexpr std::array<std::pair<std::string_view, TNumberDigits>, 2> DigitNames{{
+    {"shortest", TNumberDigits::Shortest},
+    {"17", TNumberDigits::Seventeen},
+}};
+
 template <class TValue, std::size_t N>
 std::optional<TValue> Named(const std::array<std::pair<std::string_view, TValue>, N>& table,
                             std::string_view name) {
@@ -176,6 +186,21 @@ constexpr TOptionRow Rows[] = {
              "not a line end, a digit, '+', '-', '.', 'e', 'E' or the decimal\n"
              "separator)",
      .Limits = {1, LargestInt32}},
+    {.Name = "--line-ends",
+     .ValueName = "ENDS",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<TLineEnds> ends = Named(LineEndNames, v.Text);
+             if (!ends) {
+                 return texts::UnknownLineEnds(v.Text);
+             }
+             s.Options.LineEnds = *ends;
+             return std::string();
+         },
+     .Help = "what ends a line in the fixed positions: cr (default), a carriage\n"
+             "return, as the window reads; any, a line feed alone too, as Unix\n"
+             "tools write (lines of --fields end at either)"},
     {.Name = "--delimiter",
      .ValueName = "C",
      .Kind = TValueKind::Text,
@@ -297,6 +322,21 @@ constexpr TOptionRow Rows[] = {
              "(JSON Lines: an object a point or row, then\n"
              "{\"messages\":[...],\"status\":N}; a byte of a text that is not UTF-8\n"
              "as \\udcXX, Python's surrogateescape)"},
+    {.Name = "--digits",
+     .ValueName = "DIGITS",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<TNumberDigits> digits = Named(DigitNames, v.Text);
+             if (!digits) {
+                 return texts::UnknownDigits(v.Text);
+             }
+             s.Options.Digits = *digits;
+             return std::string();
+         },
+     .Help = "significant digits of the numbers written: shortest (default), the\n"
+             "fewest that read back to the same number (0.82), or 17, the form\n"
+             "of earlier versions (0.81999999999999995)"},
     {.Name = "--output",
      .ValueName = "FILE",
      .Kind = TValueKind::Text,

@@ -5,6 +5,7 @@
 #include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zeltrovan::batch {
@@ -37,6 +38,9 @@ std::string Conflicts(TParseState& state) {
     }
     if (options.Files.empty() && !options.FilesFrom) {
         return std::string(texts::NoFileNamed);
+    }
+    if (options.FilesFrom == "-" && std::ranges::count(options.Files, "-") != 0) {
+        return std::string(texts::StandardInputTwice);
     }
     if (options.Files.size() > 1 || options.FilesFrom) {
         options.Summary = true;

@@ -56,6 +56,9 @@ struct TBatchOptions {
     unsigned Jobs = 0; // 0: the CPUs the process may use
     std::optional<TDelimitedFields> Fields;
     TTextFormat Format = TTextFormat::Tsv;
+    TNumberDigits Digits = TNumberDigits::Shortest;
+    // What ends a line in fixed columns; --fields lines end at any line break.
+    TLineEnds LineEnds = TLineEnds::CarriageReturn;
     std::optional<std::string> OutputFile;
     std::optional<TSlice> Slice;
     std::optional<TScanRange> Scan;

@@ -20,6 +20,9 @@ inline constexpr std::string_view UsageStart =
     "  the largest amplitude), status (the file's exit status alone), note (the message that\n"
     "  stopped it or the failure's description).\n"
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
+    "A FILE of - is standard input; it, a FIFO and a pipe (such as <(zcat data.gz)) are read as\n"
+    "a stream: as they come, serially, with no size taken at the start to read up to. A file\n"
+    "that begins as gzip does (data.txt.gz) is read inflated.\n"
     "\n";
 // After the option lines, which the option table makes.
 inline constexpr std::string_view UsageEnd =
@@ -41,6 +44,12 @@ inline std::string SeparatorNotOneCharacter(std::string_view value) {
 }
 inline std::string UnknownStage(std::string_view value) {
     return "unknown stage " + Quoted(value);
+}
+inline std::string UnknownLineEnds(std::string_view value) {
+    return "the line ends must be cr or any, not " + Quoted(value);
+}
+inline std::string UnknownDigits(std::string_view value) {
+    return "the digits must be shortest or 17, not " + Quoted(value);
 }
 inline std::string UnknownFormat(std::string_view value) {
     return "the format must be tsv, csv or json, not " + Quoted(value);
@@ -162,6 +171,13 @@ inline constexpr std::string_view TwoScans = "--scan and --scan-periods cannot b
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+inline constexpr std::string_view StandardInputTwice =
+    "standard input cannot give both the file list (--files-from -) and a data file (-)";
+
+inline constexpr std::string_view LineFeedHint =
+    "the first line holds a line feed: lines that end in a line feed alone are read with "
+    "--line-ends any";
+
 inline std::string OtherSeparatorHint(char otherSeparator) {
     return "the first data line reads with '" + std::string(1, otherSeparator) +
            "' as decimal separator: try --decimal-separator '" + std::string(1, otherSeparator) + "'";

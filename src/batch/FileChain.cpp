@@ -105,12 +105,17 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         // A file alone lets the reading choose from the CPUs and its size; files side by side
         // read on their share.
         readOptions.Threads = settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
+        readOptions.Streams = true;
+        readOptions.FixedLineEnds = options.LineEnds;
         shown.Last.clear();
         const TReadSummary reading =
             ProcessDataFile(data, options.Boxes, options.DecimalSeparator, shown, readOptions);
         result.ReadEnd = reading.End;
         result.OtherSeparatorReads = reading.OtherSeparatorReads;
         result.Points = data.Series1.Count();
+        if (reading.FirstLineHoldsLineFeed) {
+            ownLines.ShowMessage(std::string(texts::LineFeedHint));
+        }
         if (reading.OtherSeparatorReads) {
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));
         }

@@ -78,9 +78,10 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
         written.push_back(result.Note);
     }
     if (result.Produced != nullptr) {
-        WritePoints(*result.Produced, out, options.Format, PointNames(options.Stage), settings.Threads);
+        WritePoints(*result.Produced, out, {options.Format, options.Digits}, PointNames(options.Stage),
+                    settings.Threads);
     }
-    TTextFormatRules(options.Format).Finish(out, written, status);
+    TTextFormatRules(options.Format, options.Digits).Finish(out, written, status);
     return status;
 }
 

@@ -82,7 +82,7 @@ TFinished RunOne(const TChainSettings& settings, const std::string& file) {
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress) {
-    TRecordWriter writer(out, settings.Options.Format, ColumnNames());
+    TRecordWriter writer(out, {settings.Options.Format, settings.Options.Digits}, ColumnNames());
     // Rows are made on the threads as files come free, and written in the order given as soon
     // as every row before them is.
     std::vector<TFinished> finished(files.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/ByteSource.h"
 #include "model/Failure.h"
 
 #include <cstddef>
@@ -20,19 +21,19 @@ class TFileChangedError : public TFileError {
 // lock and a flock lock), so that a program writing it under either keeps out while it is
 // read. The descriptor is released by the destructor on every path. Failures throw TFileError
 // naming the file and the system's reason.
-class TDataFile {
+class TDataFile : public TByteSource {
   public:
     // Opens name as given, relative to the current directory or absolute, of any length. An
     // empty name, a missing or unreadable file, anything but a regular file, and a file locked
     // for writing all fail.
     explicit TDataFile(std::string name);
-    ~TDataFile();
+    ~TDataFile() override;
     TDataFile(const TDataFile&) = delete;
     TDataFile& operator=(const TDataFile&) = delete;
 
     // Reads up to size bytes in sequence; 0 only once Size() bytes have been read. Throws
     // TFileChangedError when the file ends before that.
-    std::size_t Read(char* buffer, std::size_t size);
+    std::size_t Read(char* buffer, std::size_t size) override;
     // Reads size bytes at offset, all of them below Size(), without moving the sequential
     // position; safe from several threads at once. Fewer only where the file ends before
     // Size(), which the caller reports by FailChanged once it has used the bytes before.
@@ -44,7 +45,8 @@ class TDataFile {
     // Bytes in the file when it was opened: the part of it that a reading takes.
     std::uint64_t Size() const noexcept { return FSize; }
     // Bytes handed out by Read so far.
-    std::uint64_t Position() const noexcept { return FPosition; }
+    std::uint64_t BytesTaken() const noexcept override { return FPosition; }
+    std::uint64_t BytesTotal() const noexcept override { return FSize; }
 
   private:
     [[noreturn]] void ThrowReadFailure(int error) const;

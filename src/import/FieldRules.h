@@ -76,6 +76,15 @@ class TFixedColumns {
     bool FFuncToEnd;
 };
 
+// Fixed columns in a file whose lines may also end in a lone LF, as Unix tools write them:
+// the batch tool's choice, never the window's.
+class TFixedColumnsAnyBreak : public TFixedColumns {
+  public:
+    static constexpr TLineEnds Ends = TLineEnds::AnyBreak;
+
+    explicit TFixedColumnsAnyBreak(const TFixedColumns& columns) noexcept : TFixedColumns(columns) {}
+};
+
 // Time and value in numbered fields, separated by runs of blanks and tabs or by each single
 // delimiter byte. A double quote opens a part in which separators do not split, up to the
 // next one; a field that is one quoted part (spaces around it aside) is converted without its

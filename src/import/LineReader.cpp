@@ -2,7 +2,7 @@
 
 namespace zeltrovan {
 
-TLineReader::TLineReader(TDataFile& file, TLineEnds ends, TReadProgress* progress)
+TLineReader::TLineReader(TByteSource& file, TLineEnds ends, TReadProgress* progress)
     : FFile(file), FEnds(ends), FProgress(progress), FBlock(new char[BlockSize]) {}
 
 bool TLineReader::Fill() {
@@ -16,7 +16,11 @@ bool TLineReader::Fill() {
     FNext = FBlock.get();
     FLast = FNext + got;
     FFileEnded = got == 0;
-    if (FProgress != nullptr && got != 0 && !FProgress->Advance(FFile.Position(), FFile.Size())) {
+    if (FBytesRead == 0) {
+        FFirstLineHoldsLineFeed = zeltrovan::FirstLineHoldsLineFeed(FNext, FLast);
+    }
+    FBytesRead += got;
+    if (FProgress != nullptr && got != 0 && !FProgress->Advance(FFile.BytesTaken(), FFile.BytesTotal())) {
         throw TReadCancelled{};
     }
     return got != 0;

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "import/DataFile.h"
+#include "import/ByteSource.h"
 #include "import/LineBuffer.h"
 #include "import/LineStops.h"
 #include "import/ReadOptions.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace zeltrovan {
@@ -22,7 +23,7 @@ class TLineReader {
   public:
     static constexpr std::size_t BlockSize = 64 * 1024;
 
-    explicit TLineReader(TDataFile& file, TLineEnds ends = TLineEnds::CarriageReturn,
+    explicit TLineReader(TByteSource& file, TLineEnds ends = TLineEnds::CarriageReturn,
                          TReadProgress* progress = nullptr);
 
     // True when no byte is left or the next byte is 26.
@@ -39,11 +40,16 @@ class TLineReader {
     // The view stays valid until the next call.
     std::string_view NextLine();
 
-    // Where the next line starts in the file, once a line feed that may belong to the last
+    // Where the next line starts in the bytes, once a line feed that may belong to the last
     // line's end has been looked at (which may read a block).
     std::uint64_t NextLineOffset() {
         DropLineFeedAfterCarriageReturn();
-        return FFile.Position() - static_cast<std::uint64_t>(FLast - FNext);
+        return FBytesRead - static_cast<std::uint64_t>(FLast - FNext);
+    }
+
+    // FirstLineHoldsLineFeed of the first block; nullopt until it has been read.
+    std::optional<bool> FirstLineHoldsLineFeed() const noexcept {
+        return FBytesRead != 0 ? std::optional(FFirstLineHoldsLineFeed) : std::nullopt;
     }
 
   private:
@@ -60,13 +66,15 @@ class TLineReader {
     // The rest of a line that starts at start and goes on past the block's end.
     std::string_view LineAcrossBlocks(const char* start);
 
-    TDataFile& FFile;
+    TByteSource& FFile;
     TLineEnds FEnds;
     TReadProgress* FProgress;
     std::unique_ptr<char[]> FBlock;
     const char* FNext = nullptr;
     const char* FLast = nullptr;
     bool FFileEnded = false;
+    std::uint64_t FBytesRead = 0;
+    bool FFirstLineHoldsLineFeed = false;
     // A CR ended the last line and the byte after it has not been looked at yet.
     bool FPendingLineFeed = false;
     // Holds a line that crosses a block boundary.

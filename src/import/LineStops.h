@@ -56,4 +56,12 @@ template <TLineEnds Ends>
     return p;
 }
 
+// Whether the first line of the bytes [first, last) under CR line ends holds a line feed: a
+// file whose lines end in LF alone, read as one line. A line running past last is judged by
+// its part before.
+inline bool FirstLineHoldsLineFeed(const char* first, const char* last) noexcept {
+    const char* const stop = FindLineStop<TLineEnds::CarriageReturn>(first, last);
+    return std::memchr(first, LineFeed, static_cast<std::size_t>(stop - first)) != nullptr;
+}
+
 } // namespace zeltrovan

@@ -459,6 +459,8 @@ TReadSummary ReadParallel(TWorkData& data, const TDataFile& file, std::uint64_t 
 template TReadSummary ReadParallel(TWorkData&, const TDataFile&, std::uint64_t, unsigned,
                                    const TFixedColumns&, char, TMessageSink&, const TReadOptions&);
 template TReadSummary ReadParallel(TWorkData&, const TDataFile&, std::uint64_t, unsigned,
+                                   const TFixedColumnsAnyBreak&, char, TMessageSink&, const TReadOptions&);
+template TReadSummary ReadParallel(TWorkData&, const TDataFile&, std::uint64_t, unsigned,
                                    const TDelimitedColumns&, char, TMessageSink&, const TReadOptions&);
 
 } // namespace zeltrovan

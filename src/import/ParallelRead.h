@@ -15,8 +15,8 @@ unsigned ReadingThreads(std::uint64_t bytesLeft, const TReadOptions& options) no
 // Reads the data lines from offset start to the file's snapshot size on threads: the file in
 // windows of blocks, each block's lines converted on a thread, then one ordered pass over the
 // blocks that applies the order rule and the messages. Series1, the messages, PrevTime and
-// the positions come out as the serial reading gives them. TRule is TFixedColumns or
-// TDelimitedColumns.
+// the positions come out as the serial reading gives them. TRule is TFixedColumns,
+// TFixedColumnsAnyBreak or TDelimitedColumns.
 template <class TRule>
 TReadSummary ReadParallel(TWorkData& data, const TDataFile& file, std::uint64_t start, unsigned threads,
                           const TRule& rule, char decimalSeparator, TMessageSink& messages,

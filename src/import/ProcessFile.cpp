@@ -1,16 +1,19 @@
 #include "import/ProcessFile.h"
 
-#include "import/DataFile.h"
 #include "import/FieldRules.h"
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
 #include "import/LineRules.h"
 #include "import/ParallelRead.h"
+#include "import/ReadSource.h"
 #include "import/SettingsCheck.h"
 #include "model/Failure.h"
 #include "numtext/NumberText.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace zeltrovan {
@@ -52,21 +55,41 @@ TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t file
     return {};
 }
 
+// FirstLineHoldsLineFeed of the file's first block, for a parallel reading that starts at the
+// first line: its reader has not read a block.
+bool FileFirstLineHoldsLineFeed(const TDataFile& file) {
+    const std::size_t size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), TLineReader::BlockSize));
+    const auto block = std::make_unique<char[]>(size);
+    const std::size_t got = file.ReadAt(block.get(), size, 0);
+    return zeltrovan::FirstLineHoldsLineFeed(block.get(), block.get() + got);
+}
+
 template <class TRule>
 TReadSummary ReadFile(TWorkData& data, std::int32_t skip, const TRule& rule, char decimalSeparator,
                       TMessageSink& messages, const TReadOptions& options) {
-    TDataFile file(data.State.DataFileName);
+    TReadSource source(data.State.DataFileName, options.Streams);
     try {
-        TLineReader reader(file, TRule::Ends, options.Progress);
+        TLineReader reader(source.Bytes(), TRule::Ends, options.Progress);
         // Lines skipped past the end of the file are empty; there is no need to count them out.
         for (std::int32_t skipped = 0; skipped < skip && !reader.AtEnd(); ++skipped) {
             (void)reader.NextLine();
         }
         const std::uint64_t start = reader.NextLineOffset();
-        if (const unsigned threads = ReadingThreads(file.Size() - start, options); threads > 1) {
-            return ReadParallel(data, file, start, threads, rule, decimalSeparator, messages, options);
+        const TDataFile* const file = source.Seekable();
+        const unsigned threads = file != nullptr ? ReadingThreads(file->Size() - start, options) : 1;
+        TReadSummary summary;
+        std::optional<bool> lineFeedFirst;
+        if (threads > 1) {
+            lineFeedFirst = reader.FirstLineHoldsLineFeed();
+            summary = ReadParallel(data, *file, start, threads, rule, decimalSeparator, messages, options);
+        } else {
+            summary = ReadSerial(data, reader, source.SizeHint(), rule, decimalSeparator, messages);
+            lineFeedFirst = reader.FirstLineHoldsLineFeed();
         }
-        return ReadSerial(data, reader, file.Size(), rule, decimalSeparator, messages);
+        summary.FirstLineHoldsLineFeed = TRule::Ends == TLineEnds::CarriageReturn &&
+                                         (lineFeedFirst ? *lineFeedFirst : FileFirstLineHoldsLineFeed(*file));
+        return summary;
     } catch (const TReadCancelled&) {
         return {TReadEnd::Cancelled};
     }
@@ -99,6 +122,9 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
         return ReadFile(data, skip, TDelimitedColumns(*options.Fields), decimalSeparator, messages, options);
     }
     const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
+    if (options.FixedLineEnds == TLineEnds::AnyBreak) {
+        return ReadFile(data, skip, TFixedColumnsAnyBreak(columns), decimalSeparator, messages, options);
+    }
     return ReadFile(data, skip, columns, decimalSeparator, messages, options);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/LineStops.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,6 +34,9 @@ struct TReadSummary {
     // BadLine at the first data line only: that line converts with the other of '.' and ','
     // as separator (the batch tool then names its option in a hint).
     bool OtherSeparatorReads = false;
+    // Fixed columns under CR line ends only: the first line holds a line feed, so the file
+    // most likely ends its lines in LF alone (the batch tool then names its option).
+    bool FirstLineHoldsLineFeed = false;
 };
 
 struct TReadOptions {
@@ -45,6 +50,12 @@ struct TReadOptions {
     // Bytes of the file a thread takes at a time when reading in parallel; 0 chooses. At
     // least 2.
     std::size_t BlockBytes = 0;
+    // The batch tool's inputs beside regular files: standard input ("-"), FIFOs and pipes read
+    // as streams (serially, without a snapshot size), and gzip files inflated. The window
+    // reads regular files only.
+    bool Streams = false;
+    // What ends a line in fixed columns: CR alone, as in the window, or a lone LF as well.
+    TLineEnds FixedLineEnds = TLineEnds::CarriageReturn;
 };
 
 } // namespace zeltrovan

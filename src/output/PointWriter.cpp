@@ -52,9 +52,8 @@ void FormatPoints(std::span<const double> xs, std::span<const double> ys, std::s
 
 } // namespace
 
-void WritePoints(const TSeries& series, std::ostream& out, TTextFormat format, const TPointNames& names,
-                 unsigned threads) {
-    const TTextFormatRules rules(format);
+void WritePoints(const TSeries& series, std::ostream& out, const TTextFormatRules& rules,
+                 const TPointNames& names, unsigned threads) {
     const std::string_view columns[] = {names.X, names.Y};
     out << rules.Header(columns);
     const TLineFrame frame = FrameOf(rules, names);

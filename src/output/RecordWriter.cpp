@@ -4,8 +4,9 @@
 
 namespace zeltrovan {
 
-TRecordWriter::TRecordWriter(std::ostream& out, TTextFormat format, const std::vector<std::string>& names)
-    : FOut(out), FRules(format) {
+TRecordWriter::TRecordWriter(std::ostream& out, const TTextFormatRules& rules,
+                             const std::vector<std::string>& names)
+    : FOut(out), FRules(rules) {
     const std::vector<std::string_view> views(names.begin(), names.end());
     FOut << FRules.Header(views);
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -11,15 +11,15 @@
 
 namespace zeltrovan {
 
-// One field of a record: absent (an empty field, null in JSON), a number written with 17
-// significant digits, a whole number, or a text.
+// One field of a record: absent (an empty field, null in JSON), a number written with the
+// rules' digits, a whole number, or a text.
 using TRecordField = std::variant<std::monostate, double, std::int64_t, std::string>;
 
 // Writes records of named fields to out as the format's rules say: Tsv as tab-separated lines
 // without a header, Csv after a header line of the names, JsonLines as one object a record.
 class TRecordWriter {
   public:
-    TRecordWriter(std::ostream& out, TTextFormat format, const std::vector<std::string>& names);
+    TRecordWriter(std::ostream& out, const TTextFormatRules& rules, const std::vector<std::string>& names);
 
     // fields holds one field for each name, in the same order.
     void Write(std::span<const TRecordField> fields);

@@ -39,6 +39,8 @@ class TReadProgressDialog final : public TReadProgress {
     void Close();
     // The dialog while it shows, else nullptr.
     QProgressDialog* Dialog() const noexcept;
+    // Its cancel button was pressed, and the reading told to stop.
+    bool Cancelled() const noexcept { return FCancelled; }
 
   private:
     void Show();

@@ -316,7 +316,7 @@ void TForm1::Button1Click() {
                 throw TFileError(texts::CannotChangeToFolder(file->Folder.string(), error.message()));
             }
         }
-        TReadProgressDialog progress(this, FBusy);
+        TReadProgressDialog progress(this, FBusy, FReadClock);
         FProgress = &progress;
         struct TForget {
             TReadProgressDialog*& Progress;
@@ -324,6 +324,10 @@ void TForm1::Button1Click() {
         } forget{FProgress};
         zeltrovan::Button1Click(FData, ImportBoxes(), FSeparators.Decimal, *this,
                                 TReadOptions{.Fields = std::nullopt, .Progress = &progress});
+        // A stopped reading must not look complete: the charts show what was read.
+        if (progress.Cancelled()) {
+            ShowMessage(texts::ReadingStopped(FData.Series1.Count()));
+        }
     });
 }
 

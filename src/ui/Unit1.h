@@ -3,10 +3,12 @@
 #include "model/MessageSink.h"
 #include "model/WorkData.h"
 #include "ui/NumberSeparators.h"
+#include "ui/ReadProgressDialog.h"
 
 #include <QMargins>
 #include <QSize>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,7 +24,6 @@ namespace zeltrovan::ui {
 
 class TBusyCursor;
 class TChart;
-class TReadProgressDialog;
 class TUserDialogs;
 
 // The main window Form1: the three charts, the settings boxes and the buttons, each button
@@ -41,6 +42,8 @@ class TForm1 : public QWidget, private TMessageSink {
     ~TForm1() override;
 
     TWorkData& WorkData() noexcept { return FData; }
+    // The clock the reading's progress dialog runs on; tests set one that runs fast.
+    void SetReadClock(TReadProgressDialog::TClock clock) { FReadClock = std::move(clock); }
     const TNumberSeparators& NumberSeparators() const noexcept { return FSeparators; }
 
     void Button1Click(); // process the data file
@@ -82,6 +85,7 @@ class TForm1 : public QWidget, private TMessageSink {
 
     TWorkData FData;
     TNumberSeparators FSeparators;
+    TReadProgressDialog::TClock FReadClock = &std::chrono::steady_clock::now;
     std::unique_ptr<TUserDialogs> FOwnDialogs;
     TUserDialogs* FDialogs;
     TBusyCursor* FBusy = nullptr;             // the running action's, while one runs

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,10 @@ inline constexpr const char* AuthorBoxHeading = "Автор метода и пр
 // The progress dialog of a long reading.
 inline constexpr const char* ReadingFile = "Чтение файла…";
 inline constexpr const char* CancelReading = "Отмена";
+// After the reading was stopped by that dialog's cancel: the points read before it stay.
+inline std::string ReadingStopped(std::size_t points) {
+    return "Чтение файла прервано! Прочитано точек: " + std::to_string(points);
+}
 
 // The general error report of a failure that carries no description of its own.
 inline constexpr const char* UnknownFailure = "Unexpected failure";

@@ -230,6 +230,10 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
         {{"--fields", "1,2", "--delimiter", "e", "f"}, "the delimiter cannot be 'e': numbers hold it"},
         {{"--fields", "1,2", "--delimiter", "\n", "f"}, "the delimiter cannot be a line end"},
         {{"--fields", "1,2", "--delimiter", "\r", "f"}, "the delimiter cannot be a line end"},
+        {{"--files-from", "-", "a", "-"},
+         "standard input cannot give both the file list (--files-from -) and a data file (-)"},
+        {{"--line-ends", "LF", "f"}, "the line ends must be cr or any, not 'LF'"},
+        {{"--digits", "15", "f"}, "the digits must be shortest or 17, not '15'"},
     };
     for (const TUsageCase& c : cases) {
         std::ostringstream out;

@@ -94,7 +94,7 @@ const std::string ReadingProblem =
 TEST_F(BatchRun, ReadingStoppedEarlyKeepsThePointsTheChainGoesOnAndTheExitIsFour) {
     const TRunResult emptyLine = Run({"--stage", "import", Fixture("empty_line_before_end.txt")});
     EXPECT_EQ(emptyLine.ExitStatus, 4);
-    EXPECT_EQ(emptyLine.Out, "0.10000000000000001\t2.5\n0.20000000000000001\t-0.001\n");
+    EXPECT_EQ(emptyLine.Out, "0.1\t2.5\n0.2\t-0.001\n");
     EXPECT_EQ(emptyLine.Err, ReadingProblem);
 
     const TRunResult decreasing = Run({"--stage", "derivative", Fixture("decreasing_time.txt")});

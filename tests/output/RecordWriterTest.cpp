@@ -11,19 +11,22 @@ TEST(RecordWriter, EachFormatWritesTheSameRecords) {
     const std::vector<TRecordField> fields = {std::string("a,b \"c\"\tend\nnext"), std::int64_t{-3}, 0.1,
                                               TRecordField{}, std::numeric_limits<double>::quiet_NaN()};
     struct TCase {
-        TTextFormat Format;
+        TTextFormatRules Rules;
         std::string Expected;
     };
     const TCase cases[] = {
-        {TTextFormat::Tsv, "a,b \"c\"\\tend\\nnext\t-3\t0.10000000000000001\t\tnan\n"},
-        {TTextFormat::Csv, "name,n,x,none,bad\n\"a,b \"\"c\"\"\tend\nnext\",-3,0.10000000000000001,,nan\n"},
-        {TTextFormat::JsonLines,
-         "{\"name\":\"a,b \\\"c\\\"\\tend\\nnext\",\"n\":-3,\"x\":0.10000000000000001,"
-         "\"none\":null,\"bad\":null}\n"},
+        {TTextFormat::Tsv, "a,b \"c\"\\tend\\nnext\t-3\t0.1\t\tnan\n"},
+        {TTextFormat::Csv, "name,n,x,none,bad\n\"a,b \"\"c\"\"\tend\nnext\",-3,0.1,,nan\n"},
+        {TTextFormat::JsonLines, "{\"name\":\"a,b \\\"c\\\"\\tend\\nnext\",\"n\":-3,\"x\":0.1,"
+                                 "\"none\":null,\"bad\":null}\n"},
+        {{TTextFormat::Tsv, TNumberDigits::Seventeen},
+         "a,b \"c\"\\tend\\nnext\t-3\t0.10000000000000001\t\tnan\n"},
+        {{TTextFormat::Csv, TNumberDigits::Seventeen},
+         "name,n,x,none,bad\n\"a,b \"\"c\"\"\tend\nnext\",-3,0.10000000000000001,,nan\n"},
     };
     for (const TCase& c : cases) {
         std::ostringstream out;
-        TRecordWriter writer(out, c.Format, {"name", "n", "x", "none", "bad"});
+        TRecordWriter writer(out, c.Rules, {"name", "n", "x", "none", "bad"});
         writer.Write(fields);
         EXPECT_EQ(out.str(), c.Expected);
     }

@@ -4,8 +4,12 @@
 #include "model/ProgramVersion.h"
 
 #include <QGuiApplication>
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -70,6 +74,48 @@ TEST_F(FormActions, ProcessedFileFillsSeries1AndItsNameShows) {
     Click("Button1");
     EXPECT_TRUE(Dialogs.Boxes.empty());
     EXPECT_EQ(Data.Series1.Count(), 3U);
+}
+
+// A reading stopped by the progress dialog's cancel says so, with the points it kept, instead
+// of looking complete; those points stay in the series.
+TEST_F(FormActions, ACancelledReadingSaysItStoppedAndHowManyPointsItKept) {
+    constexpr int Rows = 40000; // several blocks of the reading
+    std::string bytes;
+    for (int i = 0; i < Rows; ++i) {
+        char row[32];
+        std::snprintf(row, sizeof row, "%9.3f %8.4f\r\n", 0.001 * i, 1.0);
+        bytes += row;
+    }
+    Dialogs.OpenAnswers.push_back(WriteDataFile("long.txt", bytes));
+    // The dialog shows at the second report of progress, and its cancel is pressed as soon as
+    // the window takes events with the dialog up.
+    using namespace std::chrono;
+    int clockReads = 0;
+    const steady_clock::time_point start = steady_clock::now();
+    Form.SetReadClock([&] { return start + (++clockReads > 2 ? seconds(1) : seconds(0)); });
+    QTimer pressCancel;
+    QObject::connect(&pressCancel, &QTimer::timeout, [this] {
+        if (auto* dialog = Form.findChild<QProgressDialog*>(QStringLiteral("ReadProgress"))) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    pressCancel.start(0);
+    Click("Button1");
+    pressCancel.stop();
+
+    const std::size_t kept = Data.Series1.Count();
+    EXPECT_GT(kept, 0U);
+    EXPECT_LT(kept, static_cast<std::size_t>(Rows));
+    EXPECT_EQ(Dialogs.Boxes,
+              std::vector{Message(U("Чтение файла прервано! Прочитано точек: ") + QString::number(kept),
+                                  QStringLiteral("long.txt"))});
+    // A whole reading shows no box.
+    Dialogs.Boxes.clear();
+    Form.SetReadClock(&steady_clock::now);
+    Dialogs.OpenAnswers.push_back(FolderPath() / "long.txt");
+    Click("Button1");
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Data.Series1.Count(), static_cast<std::size_t>(Rows));
 }
 
 TEST_F(FormActions, Edit2IsWrittenByTheProcessButtonAloneAndKeepsWhatTheUserTyped) {

@@ -1,0 +1,272 @@
+// What zeltrovan-batch reads besides a regular file (standard input, a FIFO, gzip files in
+// fixed and delimited columns), how it tells a file of LF line ends, and the numbers it
+// writes: shortest by default, 17 digits when asked, both reading back to the same doubles.
+
+#include "BatchProcess.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <zlib.h>
+
+namespace {
+
+using namespace zeltrovan::testing;
+
+std::string Gzip(const std::string& bytes) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string packed(deflateBound(&stream, bytes.size()), '\0');
+    // zlib without ZLIB_CONST takes its input through a pointer to non-const bytes.
+    stream.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<unsigned char*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// Rows in the default columns (time 1-9, value 11-18), past a block of the reading.
+std::string Rows(const char* lineEnd) {
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) {
+        char row[40];
+        std::snprintf(row, sizeof row, "%9.3f %8.4f%s", 0.01 * i, 0.25 * (i % 9), lineEnd);
+        bytes += row;
+    }
+    return bytes;
+}
+
+const std::string LineFeedHint =
+    "zeltrovan-batch: the first line holds a line feed: lines that end in a line "
+    "feed alone are read with --line-ends any\n";
+
+class BatchInputKinds : public BatchRun {
+  protected:
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(FScratch / name, std::ios::binary) << bytes;
+    }
+};
+
+TEST_F(BatchInputKinds, StandardInputFifosAndGzipFilesGiveThePlainFilesPoints) {
+    const std::string crlf = Rows("\r\n");
+    const std::string lf = Rows("\n");
+    Write("plain.txt", crlf);
+    Write("plain-lf.txt", lf);
+    Write("data.txt.gz", Gzip(crlf));
+    Write("fields.txt.gz", Gzip(lf));
+    const TRunResult reference = Run({"--stage", "import", "plain.txt"}, FScratch);
+    ASSERT_EQ(reference.ExitStatus, 0) << reference.Err;
+    ASSERT_EQ(std::count(reference.Out.begin(), reference.Out.end(), '\n'), 5000);
+
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Input;
+        // Bytes a writer sends through the FIFO named "fifo", when not empty.
+        std::string ThroughFifo;
+    } cases[] = {
+        {"standard input", {"-"}, crlf, ""},
+        {"gzip standard input", {"-"}, Gzip(crlf), ""},
+        {"FIFO", {"fifo"}, "", crlf},
+        {"gzip FIFO", {"fifo"}, "", Gzip(crlf)},
+        {"gzip, fixed columns", {"data.txt.gz"}, "", ""},
+        {"gzip, delimited fields", {"--fields", "1,2", "fields.txt.gz"}, "", ""},
+        {"LF line ends with --line-ends any", {"--line-ends", "any", "plain-lf.txt"}, "", ""},
+        {"CR LF line ends with --line-ends any", {"--line-ends=any", "plain.txt"}, "", ""},
+        {"a summary of two streams", {"--summary", "-", "fifo"}, crlf, crlf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::thread writer;
+        if (!c.ThroughFifo.empty()) {
+            const std::string fifo = (FScratch / "fifo").string();
+            std::filesystem::remove(fifo);
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            writer = std::thread(
+                [fifo, bytes = c.ThroughFifo] { std::ofstream(fifo, std::ios::binary) << bytes; });
+        }
+        std::vector<std::string> args = {"--stage", "import"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRunResult result = Run(args, FScratch, c.Input);
+        if (writer.joinable()) {
+            writer.join();
+        }
+        EXPECT_EQ(result.ExitStatus, 0);
+        EXPECT_EQ(result.Err, "");
+        if (args[2] == "--summary") {
+            // Both rows count every point.
+            EXPECT_EQ(result.Out, "-\t5000\tnone\t\t\t\t\t0\t\nfifo\t5000\tnone\t\t\t\t\t0\t\n");
+        } else {
+            EXPECT_TRUE(result.Out == reference.Out);
+        }
+    }
+}
+
+TEST_F(BatchInputKinds, ABrokenGzipFileOrLineFeedLineEndsAreSaidOnStandardError) {
+    const std::string packed = Gzip(Rows("\r\n"));
+    Write("cut.txt.gz", packed.substr(0, packed.size() / 2));
+    Write("bad-check.txt.gz", packed.substr(0, packed.size() - 8) + std::string(8, '\0'));
+    Write("lf.txt", Rows("\n"));
+    Write("lf-header.txt", "time value\n" + Rows("\n"));
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        int ExitStatus;
+        std::string Err;
+    } cases[] = {
+        {"a cut gzip file",
+         {"cut.txt.gz"},
+         3,
+         "Cannot read file \"cut.txt.gz\": the compressed data ends before its end mark (the file is cut "
+         "off)\n"},
+        {"a wrong check",
+         {"bad-check.txt.gz"},
+         3,
+         "Cannot read file \"bad-check.txt.gz\": the compressed data is damaged (incorrect data check)\n"},
+        // One long line: one point, which the derivative cannot take.
+        {"LF line ends", {"lf.txt"}, 1, LineFeedHint + "Файл не обработан!\n"},
+        // The hint comes from the first line read, also when it is skipped.
+        {"LF line ends after a skipped header",
+         {"--skip", "1", "lf-header.txt"},
+         1,
+         LineFeedHint + "Файл не обработан!\n"},
+        {"LF line ends read as lines", {"--line-ends", "any", "--stage", "import", "lf.txt"}, 0, ""},
+        // Delimited fields end lines at LF already: no hint.
+        {"LF line ends in fields", {"--fields", "1,2", "--stage", "import", "lf.txt"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TRunResult result = Run(c.Args, FScratch);
+        EXPECT_EQ(result.ExitStatus, c.ExitStatus);
+        EXPECT_EQ(result.Err, c.Err);
+    }
+    // A summary gives the hint in the file's note.
+    const TRunResult summary = Run({"--summary", "--stage", "import", "lf.txt"}, FScratch);
+    EXPECT_EQ(summary.ExitStatus, 0);
+    EXPECT_EQ(summary.Err, "");
+    EXPECT_EQ(summary.Out, "lf.txt\t1\tnone\t\t\t\t\t0\t" + LineFeedHint.substr(17));
+}
+
+double ReadBack(const std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_TRUE(error == std::errc{} && end == text.data() + text.size()) << "'" << text << "'";
+    return value;
+}
+
+// The value of every line of a run's output in each format: TSV's second field, CSV's after
+// the header, JSON's "value" member.
+std::vector<std::string> ValueTexts(const std::string& out, const std::string& format) {
+    std::vector<std::string> values;
+    std::istringstream lines(out);
+    std::string line;
+    if (format == "csv") {
+        std::getline(lines, line);
+    }
+    while (std::getline(lines, line)) {
+        if (format == "json") {
+            const std::size_t at = line.find("\"value\":");
+            if (at == std::string::npos) {
+                continue; // the closing object
+            }
+            values.push_back(line.substr(at + 8, line.size() - at - 9));
+        } else {
+            values.push_back(line.substr(line.find(format == "csv" ? ',' : '\t') + 1));
+        }
+    }
+    return values;
+}
+
+TEST_F(BatchInputKinds, NumbersAreWrittenShortestOrWith17DigitsAndReadBackInEveryFormat) {
+    const struct {
+        const char* Text;
+        const char* Shortest;
+        const char* Seventeen;
+    } values[] = {
+        {"0.82", "0.82", "0.81999999999999995"},
+        {"42", "42", "42"},
+        {"-0.0", "-0", "-0"},
+        {"1e300", "1e+300", "1.0000000000000001e+300"},
+        {"-1.7976931348623157e308", "-1.7976931348623157e+308", "-1.7976931348623157e+308"},
+        {"2.2250738585072014e-308", "2.2250738585072014e-308", "2.2250738585072014e-308"},
+        {"4.9406564584124654e-324", "5e-324", "4.9406564584124654e-324"},
+        {"1e-5", "1e-05", "1.0000000000000001e-05"},
+        {"123456789012345678", "1.2345678901234568e+17", "1.2345678901234568e+17"},
+        {"0.1", "0.1", "0.10000000000000001"},
+    };
+    std::string file;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        file += std::to_string(i) + " " + values[i].Text + "\n";
+    }
+    Write("numbers.txt", file);
+    for (const std::string format : {"tsv", "csv", "json"}) {
+        for (const bool seventeen : {false, true}) {
+            SCOPED_TRACE(format + (seventeen ? ", 17 digits" : ", shortest"));
+            std::vector<std::string> args = {"--stage", "import", "--fields", "1,2", "--format", format};
+            if (seventeen) {
+                args.insert(args.end(), {"--digits", "17"});
+            }
+            args.push_back("numbers.txt");
+            const TRunResult result = Run(args, FScratch);
+            ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+            const std::vector<std::string> texts = ValueTexts(result.Out, format);
+            ASSERT_EQ(texts.size(), std::size(values));
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                EXPECT_EQ(texts[i], seventeen ? values[i].Seventeen : values[i].Shortest);
+                const double expected = ReadBack(values[i].Text);
+                const double written = ReadBack(texts[i]);
+                EXPECT_EQ(std::memcmp(&written, &expected, sizeof written), 0) << texts[i];
+            }
+        }
+    }
+}
+
+// A summary's numbers are the same doubles in both forms, the shortest never longer.
+TEST_F(BatchInputKinds, SummaryRowsCarryTheSameNumbersInBothForms) {
+    const std::vector<std::string> files = {Fixture("three_points.txt"),
+                                            Fixture("nine_intervals_square_wave.txt"),
+                                            Fixture("one_jump_among_twenty_flat_steps.txt")};
+    std::vector<std::string> shortestArgs = {"--summary", "--period", "4"};
+    shortestArgs.insert(shortestArgs.end(), files.begin(), files.end());
+    std::vector<std::string> seventeenArgs = shortestArgs;
+    seventeenArgs.insert(seventeenArgs.begin(), {"--digits", "17"});
+    const TRunResult shortest = Run(shortestArgs);
+    const TRunResult seventeen = Run(seventeenArgs);
+    ASSERT_EQ(shortest.ExitStatus, seventeen.ExitStatus);
+    std::istringstream shortLines(shortest.Out);
+    std::istringstream longLines(seventeen.Out);
+    std::string shortLine;
+    std::string longLine;
+    int numbers = 0;
+    int shorter = 0;
+    while (std::getline(shortLines, shortLine)) {
+        ASSERT_TRUE(std::getline(longLines, longLine));
+        std::istringstream shortFields(shortLine);
+        std::istringstream longFields(longLine);
+        std::string a;
+        std::string b;
+        for (int column = 0; std::getline(shortFields, a, '\t'); ++column) {
+            ASSERT_TRUE(std::getline(longFields, b, '\t'));
+            // deriv_mean, best_period and best_amplitude
+            if (column >= 4 && column <= 6 && !a.empty()) {
+                EXPECT_EQ(ReadBack(a), ReadBack(b)) << a << " " << b;
+                EXPECT_LE(a.size(), b.size());
+                ++numbers;
+                shorter += a.size() < b.size() ? 1 : 0;
+            } else {
+                EXPECT_EQ(a, b);
+            }
+        }
+    }
+    EXPECT_FALSE(std::getline(longLines, longLine));
+    EXPECT_GE(numbers, 6);
+    EXPECT_GE(shorter, 1);
+}
+
+} // namespace
