@@ -78,15 +78,16 @@ void BM_FastScanThreaded(benchmark::State& state) {
     FastScan(state, BestScanKernel(), ScanThreadCount(static_cast<std::size_t>(state.range(0))));
 }
 
-// One thread, each wide-scan kernel that this processor runs.
-void BM_WideScanKernel(benchmark::State& state, const TWideKernel* kernel) {
+// The wide scan by the non-uniform FFT on one thread.
+void BM_WideScan(benchmark::State& state) {
     const TScanSeries series = MakeSeries(static_cast<std::size_t>(state.range(0)));
     const TWidePeriods periods = EvenFrequencyPeriods(CentralPeriod / 2, CentralPeriod * 2, 10'000);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WideCorrelationSums(series.Times, series.Residuals, periods, 1, *kernel));
+        benchmark::DoNotOptimize(WideCorrelationSums(series.Times, series.Residuals, periods, 1));
     }
     SetIntervals(state);
 }
+BENCHMARK(BM_WideScan)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 #ifdef ZELTROVAN_SCAN_FLOOR
 // 21 vectorised sine-cosine pairs per interval with the given vector width, same series.
@@ -106,14 +107,6 @@ const bool Registered = [] {
                                          BM_FastScanKernel, &kernel)
                 ->Arg(100'000)
                 ->Arg(10'000'000)
-                ->Unit(benchmark::kMillisecond);
-        }
-    }
-    for (const TWideKernel& kernel : WideKernels()) {
-        if (kernel.Runs()) {
-            benchmark::RegisterBenchmark(("BM_WideScanKernel/" + std::string(kernel.Name)).c_str(),
-                                         BM_WideScanKernel, &kernel)
-                ->Arg(10'000)
                 ->Unit(benchmark::kMillisecond);
         }
     }

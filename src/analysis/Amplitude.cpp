@@ -3,6 +3,8 @@
 #include "analysis/ProcessorSine.h"
 #include "model/FloatFaults.h"
 
+#include <vector>
+
 namespace zeltrovan {
 
 double BestSum(const TPhaseSums& sums) noexcept {
@@ -23,6 +25,15 @@ double BarAmplitude(double bestSum, double period, double span) {
 
 void FillSpectrum(TSeries& spectrum, const TSeries& function, std::span<const double> periods,
                   std::span<const TPhaseSums> sums) {
+    std::vector<double> best(sums.size());
+    for (std::size_t k = 0; k < sums.size(); ++k) {
+        best[k] = BestSum(sums[k]);
+    }
+    FillSpectrumFromBest(spectrum, function, periods, best);
+}
+
+void FillSpectrumFromBest(TSeries& spectrum, const TSeries& function, std::span<const double> periods,
+                          std::span<const double> bestSums) {
     spectrum.Clear();
     const double firstTime = function.X(0);
     const double lastTime = function.X(function.Count() - 1);
@@ -31,7 +42,7 @@ void FillSpectrum(TSeries& spectrum, const TSeries& function, std::span<const do
     ThrowOnFloatFault();
     spectrum.Reserve(periods.size());
     for (std::size_t k = 0; k < periods.size(); ++k) {
-        const double amplitude = BarAmplitude(BestSum(sums[k]), periods[k], span);
+        const double amplitude = BarAmplitude(bestSums[k], periods[k], span);
         ThrowOnFloatFault();
         spectrum.Add(periods[k], amplitude, colours::Red);
     }

@@ -21,5 +21,8 @@ double BarAmplitude(double bestSum, double period, double span);
 // floating-point fault in the span or a bar ends the action; the bars before it stay.
 void FillSpectrum(TSeries& spectrum, const TSeries& function, std::span<const double> periods,
                   std::span<const TPhaseSums> sums);
+// The same from each period's best sum.
+void FillSpectrumFromBest(TSeries& spectrum, const TSeries& function, std::span<const double> periods,
+                          std::span<const double> bestSums);
 
 } // namespace zeltrovan

@@ -1,11 +1,9 @@
 // The kernel tables of this platform. An x86-64 build has kernels for the wider instruction
 // sets, each called only after the processor has reported what it needs; other processors
-// run the portable scan kernel and the plain rotation loop, which the compiler vectorises for
-// the target's own vector unit.
+// run the portable scan kernel, which the compiler vectorises for the target's own vector
+// unit.
 #include "analysis/ProcessorChecks.h"
 #include "analysis/ScanKernelTable.h"
-#include "analysis/WideKernelTable.h"
-#include "analysis/WideRotation.h"
 
 #include <array>
 
@@ -22,10 +20,6 @@ void ScanChunkAvx512(const double* times, const double* residuals, std::size_t f
                      const TKernelPeriods& periods, TChunkSums& sums);
 
 } // namespace scankernel
-
-void RotateRunX86Avx2(double* cosine, double* sine, const double* stepCos, const double* stepSin,
-                      const double* weight, std::size_t count, double (*sinTile)[WideLanes],
-                      double (*cosTile)[WideLanes]);
 #endif
 
 namespace {
@@ -39,21 +33,10 @@ constexpr std::array ScanKernelRows = {
 #endif
 };
 
-constexpr std::array WideKernelRows = {
-    TWideKernel{"plain", RunsEverywhere, RotateRunPlain},
-#if defined(__x86_64__)
-    TWideKernel{"avx2-fma", HasAvx2AndFma, RotateRunX86Avx2},
-#endif
-};
-
 } // namespace
 
 std::span<const TScanKernel> ScanKernels() noexcept {
     return ScanKernelRows;
-}
-
-std::span<const TWideKernel> WideKernels() noexcept {
-    return WideKernelRows;
 }
 
 } // namespace zeltrovan

@@ -4,11 +4,13 @@
 #include "analysis/AnalysisMessages.h"
 #include "analysis/LiteralScan.h"
 #include "analysis/ScanTables.h"
-#include "analysis/WideRotation.h"
+#include "analysis/WideTransform.h"
 #include "model/FloatFaults.h"
 #include "model/Parallel.h"
+#include "nufft/UnwrittenVector.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 
@@ -16,24 +18,16 @@ namespace zeltrovan {
 
 namespace {
 
-// Periods one rotation run covers between two anchors, and periods one work unit covers:
-// its first anchor is an exact sine, the later ones rotations by Run steps of the exact
-// angle, so no sine carries more than UnitPeriods / RunPeriods + RunPeriods roundings.
-constexpr std::size_t RunPeriods = 128;
-constexpr std::size_t UnitPeriods = 4096;
-// Intervals whose anchors are held at once.
+// Intervals a thread prepares at a time.
 constexpr std::size_t ChunkIntervals = 1024;
 
 constexpr long double LargestArgument = 0x1p50L;
 constexpr long double LargestMagnitude = 0x1p900L;
 
-// Per interval: its right end, its weight, and the rotations by one period step and by a
-// whole run, as cosine and sine.
+// Per interval: its right end and its weight.
 struct TIntervals {
-    std::vector<double> Time;
-    std::vector<double> Weight;
-    std::vector<double> StepCos, StepSin;
-    std::vector<double> RunCos, RunSin;
+    TUnwrittenVector<double> Time;
+    TUnwrittenVector<double> Weight;
 };
 
 // 2 pi as a head of 32 significant bits, whose multiples by a whole number below 2^32 are
@@ -73,7 +67,7 @@ template <class TWork> void InParallel(std::size_t count, std::size_t unit, unsi
 }
 
 // Fills the per-interval values; false when the series lies outside the range where the
-// rotation agrees with the literal evaluation.
+// transform and the exact sums agree with the literal evaluation.
 bool PrepareIntervals(std::span<const double> times, std::span<const double> residuals,
                       const TWidePeriods& periods, unsigned threads, TIntervals& intervals) {
     const std::size_t count = ScanIntervalCount(times.size(), residuals.size());
@@ -90,84 +84,14 @@ bool PrepareIntervals(std::span<const double> times, std::span<const double> res
     }
     intervals.Time.resize(count);
     intervals.Weight.resize(count);
-    const bool rotate = periods.EvenFrequencies;
-    if (rotate) {
-        for (auto* values : {&intervals.StepCos, &intervals.StepSin, &intervals.RunCos, &intervals.RunSin}) {
-            values->resize(count);
-        }
-    }
     InParallel(count, ChunkIntervals, threads, [&](std::size_t first, std::size_t last) {
         for (std::size_t i = first; i < last; ++i) {
             const double tn = times[i + 1];
             intervals.Time[i] = tn;
             intervals.Weight[i] = residuals[i + 1] * (tn - times[i]);
-            if (rotate) {
-                // Frequencies fall from one period to the next.
-                ExactTurn(tn, -periods.FrequencyStep, intervals.StepCos[i], intervals.StepSin[i]);
-                ExactTurn(tn, -periods.FrequencyStep * RunPeriods, intervals.RunCos[i], intervals.RunSin[i]);
-            }
         }
     });
     return true;
-}
-
-// The periods [first, last) by rotation from an exact anchor at `first`.
-void RotatedUnit(const TIntervals& intervals, const TWidePeriods& periods, std::size_t first,
-                 std::size_t last, TWideRunKernel kernel, TWideSums& sums) {
-    const std::size_t count = intervals.Time.size();
-    alignas(64) double sinTile[RunPeriods][WideLanes];
-    alignas(64) double cosTile[RunPeriods][WideLanes];
-    std::vector<double> anchorCos(ChunkIntervals + WideLanes);
-    std::vector<double> anchorSin(ChunkIntervals + WideLanes);
-    const long double anchorFrequency = 1.0L / periods.Periods[first];
-    for (std::size_t chunk = 0; chunk < count; chunk += ChunkIntervals) {
-        const std::size_t chunkEnd = std::min(count, chunk + ChunkIntervals);
-        for (std::size_t i = chunk; i < chunkEnd; ++i) {
-            ExactTurn(intervals.Time[i], anchorFrequency, anchorCos[i - chunk], anchorSin[i - chunk]);
-        }
-        for (std::size_t run = first; run < last; run += RunPeriods) {
-            const std::size_t steps = std::min(RunPeriods, last - run);
-            for (std::size_t m = 0; m < steps; ++m) {
-                std::fill(std::begin(sinTile[m]), std::end(sinTile[m]), 0.0);
-                std::fill(std::begin(cosTile[m]), std::end(cosTile[m]), 0.0);
-            }
-            for (std::size_t group = chunk; group < chunkEnd; group += WideLanes) {
-                // A short last group is padded with weightless lanes turning by nothing.
-                alignas(64) double cosine[WideLanes], sine[WideLanes], stepCos[WideLanes], stepSin[WideLanes],
-                    weight[WideLanes];
-                for (std::size_t l = 0; l < WideLanes; ++l) {
-                    const std::size_t i = group + l;
-                    const bool real = i < chunkEnd;
-                    cosine[l] = real ? anchorCos[i - chunk] : 1;
-                    sine[l] = real ? anchorSin[i - chunk] : 0;
-                    stepCos[l] = real ? intervals.StepCos[i] : 1;
-                    stepSin[l] = real ? intervals.StepSin[i] : 0;
-                    weight[l] = real ? intervals.Weight[i] : 0;
-                }
-                kernel(cosine, sine, stepCos, stepSin, weight, steps, sinTile, cosTile);
-                // The next run starts from the anchor turned by one exact run angle.
-                for (std::size_t l = 0; l < WideLanes && group + l < chunkEnd; ++l) {
-                    const std::size_t a = group + l - chunk;
-                    const double c = anchorCos[a] * intervals.RunCos[group + l] -
-                                     anchorSin[a] * intervals.RunSin[group + l];
-                    const double s = anchorSin[a] * intervals.RunCos[group + l] +
-                                     anchorCos[a] * intervals.RunSin[group + l];
-                    anchorCos[a] = c;
-                    anchorSin[a] = s;
-                }
-            }
-            for (std::size_t m = 0; m < steps; ++m) {
-                double sinSum = 0;
-                double cosSum = 0;
-                for (std::size_t l = 0; l < WideLanes; ++l) {
-                    sinSum += sinTile[m][l];
-                    cosSum += cosTile[m][l];
-                }
-                sums.Sin[run + m] += sinSum;
-                sums.Cos[run + m] += cosSum;
-            }
-        }
-    }
 }
 
 // The periods [first, last) each from exact sines: periods that are not evenly spaced.
@@ -206,16 +130,24 @@ std::vector<TPhaseSums> LiteralPhaseSums(std::span<const double> times, std::spa
     return sums;
 }
 
-std::vector<TPhaseSums> PhaseSums(const TWideSums& wide) {
-    std::vector<TPhaseSums> sums(wide.Sin.size());
-    for (std::size_t k = 0; k < sums.size(); ++k) {
-        for (std::size_t j = 0; j < PhaseCount; ++j) {
-            const long double phase = ScanPhases[j];
-            sums[k][j] = static_cast<double>(static_cast<long double>(wide.Sin[k]) * std::cos(phase) +
-                                             static_cast<long double>(wide.Cos[k]) * std::sin(phase));
-        }
+// Each period's best of the eight phases' sums, w sin(6.28318 tn / T + phase) summed, from the
+// sine and cosine sums; into the sine sums' memory, which is the largest a scan holds.
+std::vector<double> BestSums(TWideSums wide) {
+    std::array<long double, PhaseCount> cosine;
+    std::array<long double, PhaseCount> sine;
+    for (std::size_t j = 0; j < PhaseCount; ++j) {
+        cosine[j] = std::cos(static_cast<long double>(ScanPhases[j]));
+        sine[j] = std::sin(static_cast<long double>(ScanPhases[j]));
     }
-    return sums;
+    for (std::size_t k = 0; k < wide.Sin.size(); ++k) {
+        TPhaseSums sums;
+        for (std::size_t j = 0; j < PhaseCount; ++j) {
+            sums[j] = static_cast<double>(static_cast<long double>(wide.Sin[k]) * cosine[j] +
+                                          static_cast<long double>(wide.Cos[k]) * sine[j]);
+        }
+        wide.Sin[k] = BestSum(sums);
+    }
+    return std::move(wide.Sin);
 }
 
 } // namespace
@@ -244,8 +176,7 @@ TWidePeriods ListedPeriods(std::vector<double> periods) {
 }
 
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
-                                             const TWidePeriods& periods, unsigned threads,
-                                             const TWideKernel& kernel) {
+                                             const TWidePeriods& periods, unsigned threads) {
     TWideSums sums;
     const std::size_t count = periods.Periods.size();
     sums.Sin.assign(count, 0.0);
@@ -257,13 +188,14 @@ std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std:
     if (!PrepareIntervals(times, residuals, periods, threads, intervals)) {
         return std::nullopt;
     }
-    const std::size_t unit = periods.EvenFrequencies ? UnitPeriods : 16;
-    InParallel(count, unit, threads, [&](std::size_t first, std::size_t last) {
-        if (periods.EvenFrequencies) {
-            RotatedUnit(intervals, periods, first, last, kernel.Run, sums);
-        } else {
-            ExactUnit(intervals, periods, first, last, sums);
+    if (periods.EvenFrequencies) {
+        if (std::optional<TWideSums> even =
+                EvenFrequencySums(intervals.Time, intervals.Weight, periods, threads)) {
+            return even;
         }
+    }
+    InParallel(count, 16, threads, [&](std::size_t first, std::size_t last) {
+        ExactUnit(intervals, periods, first, last, sums);
     });
     return sums;
 }
@@ -276,11 +208,12 @@ TOutcome WideSpectrum(TWorkData& data, const TWidePeriods& periods, unsigned thr
     }
     const auto times = data.Series5.XValues();
     const std::span<const double> residuals = data.State.Residuals;
-    std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, periods, threads, BestWideKernel());
-    const std::vector<TPhaseSums> sums =
-        wide ? PhaseSums(*wide) : LiteralPhaseSums(times, residuals, periods.Periods);
-
-    FillSpectrum(data.Series2, data.Series1, periods.Periods, sums);
+    if (std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, periods, threads)) {
+        FillSpectrumFromBest(data.Series2, data.Series1, periods.Periods, BestSums(std::move(*wide)));
+    } else {
+        FillSpectrum(data.Series2, data.Series1, periods.Periods,
+                     LiteralPhaseSums(times, residuals, periods.Periods));
+    }
     return TOutcome::Completed;
 }
 

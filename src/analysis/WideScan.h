@@ -1,6 +1,5 @@
 #pragma once
 
-#include "analysis/WideKernelTable.h"
 #include "model/MessageSink.h"
 #include "model/Outcome.h"
 #include "model/WorkData.h"
@@ -14,8 +13,8 @@ namespace zeltrovan {
 
 // The trial periods of a wide scan, ascending. Where they come from evenly spaced
 // frequencies, the frequency of period k is FirstFrequency - k * FrequencyStep (extended
-// precision, before the period was rounded), which lets the scan carry each interval's sine
-// from one period to the next by a rotation.
+// precision, before the period was rounded), which lets the scan take all of them by one
+// non-uniform FFT.
 struct TWidePeriods {
     std::vector<double> Periods;
     bool EvenFrequencies = false;
@@ -38,15 +37,22 @@ struct TWideSums {
     std::vector<double> Cos;
 };
 
-// The sums on `threads` threads; each period's sum runs over the intervals in one fixed order,
-// so the result does not depend on the number of threads. Evenly spaced frequencies go by
-// rotation, re-anchored at an exact sine every few hundred periods; the error stays within a
-// few hundred roundings of each term. Empty (no vectors) when the series lies outside the
-// range where this agrees with the literal evaluation: non-finite values, weights near
-// overflow, sine arguments of 2^50 or more.
+// The sums on `threads` threads; the result does not depend on the number of threads.
+// Evenly spaced frequencies go by the non-uniform FFT, within 1e-10 of the largest sum of the
+// exact ones at the printed periods (EvenFrequencySums); listed periods, and even ones too far
+// out for the transform's correction, term by term from exact sines, each period's sum over
+// the intervals in one fixed order. Empty (no vectors) when the series lies outside the range
+// where this agrees with the literal evaluation: non-finite values, weights near overflow,
+// sine arguments of 2^50 or more.
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
-                                             const TWidePeriods& periods, unsigned threads,
-                                             const TWideKernel& kernel);
+                                             const TWidePeriods& periods, unsigned threads);
+
+// Bytes a wide scan of `periods` periods takes for them in one file, besides the file's series:
+// the periods and bars, the sums and their correction, and the transform's fine grid. About
+// 140 a period (measured: 1.33 GB at its peak for 10^7 periods of a short series).
+constexpr std::uint64_t WideScanBytes(std::size_t periods) noexcept {
+    return 140 * static_cast<std::uint64_t>(periods);
+}
 
 // The spectrum action over the wide scan's periods instead of the 21 around a central
 // period: the same checks, phases, best sums and amplitudes, into Series2.

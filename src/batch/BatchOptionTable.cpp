@@ -400,7 +400,9 @@ constexpr TOptionRow Rows[] = {
              return std::string();
          },
      .Help = "files run at once (default: the CPUs the process may use, and\n"
-             "in a Slurm task at most its SLURM_CPUS_PER_TASK)",
+             "in a Slurm task at most its SLURM_CPUS_PER_TASK; fewer where that\n"
+             "many files' scans and readings would not fit in the memory it may\n"
+             "use: MemAvailable, a cgroup's memory.max, ulimit -v)",
      .Limits = {1, 4096}},
     {.Name = "--format",
      .ValueName = "FORMAT",

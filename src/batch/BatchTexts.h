@@ -93,6 +93,10 @@ inline std::string ScanCountOutOfRange(std::string_view value, std::uint64_t lea
     return "the number of periods of --scan must be a whole number from " + std::to_string(least) + " to " +
            std::to_string(most) + ", not " + Quoted(value);
 }
+inline std::string ScanNeedsMemory(std::uint64_t need, std::uint64_t usable) {
+    return "the periods of the scan need about " + std::to_string(need >> 20) + " MB a file, more than the " +
+           std::to_string(usable >> 20) + " MB this process may use";
+}
 inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line) {
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
            " is not a positive period with '.' as decimal point";

@@ -9,6 +9,7 @@
 #include "import/ProcessFile.h"
 #include "import/SettingsCheck.h"
 #include "model/ErrorReportText.h"
+#include "model/UsableCpus.h"
 
 #include <exception>
 
@@ -142,8 +143,9 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         TReadOptions readOptions;
         readOptions.Fields = options.Fields;
         readOptions.Progress = progress;
-        // One thread a file where files run side by side; the reading chooses otherwise.
-        readOptions.Threads = settings.Threads == 1 ? 1 : 0;
+        // A file alone lets the reading choose from the CPUs and its size; files side by side
+        // read on their share.
+        readOptions.Threads = settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
         readOptions.Streams = true;
         readOptions.FixedLineEnds = options.LineEnds;
         shown.Last.clear();

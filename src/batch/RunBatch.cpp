@@ -1,7 +1,9 @@
 #include "batch/RunBatch.h"
 
+#include "analysis/WideScan.h"
 #include "batch/AtomicOutput.h"
 #include "batch/BatchInputs.h"
+#include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
 #include "batch/DescriptorStream.h"
@@ -12,9 +14,11 @@
 #include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
+#include "model/UsableMemory.h"
 #include "output/PointWriter.h"
 #include "output/TextFormat.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -141,6 +145,15 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
         err << texts::LinePrefix << periods.Problem << '\n';
         return ExitUsage;
     }
+
+    // A scan whose periods alone would not fit is refused before any file is read.
+    const std::uint64_t usable = UsableMemoryBytes();
+    const std::uint64_t scanBytes = periods.Periods ? WideScanBytes(periods.Periods->Periods.size()) : 0;
+    if (scanBytes > usable) {
+        err << texts::LinePrefix << texts::ScanNeedsMemory(scanBytes, usable) << '\n';
+        return ExitUsage;
+    }
+
     if (outputFile && outputFile->Replaced()) {
         const std::string problem = InputReplaced(options, files.Files, *outputFile->Replaced());
         if (!problem.empty()) {
@@ -151,7 +164,8 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     std::ostream& target = outputFile ? outputFile->Stream() : out;
 
     const unsigned cpus = UsableCpuCount();
-    const unsigned jobs = options.Jobs != 0 ? options.Jobs : cpus;
+    const unsigned jobs =
+        options.Jobs != 0 ? options.Jobs : DefaultJobs(cpus, usable, scanBytes + FileChainBytes(files.Files));
     const bool summary = options.Summary;
     TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr,
                             summary ? ThreadsPerFile(jobs, files.Files.size(), cpus) : cpus};

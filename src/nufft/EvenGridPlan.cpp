@@ -11,9 +11,6 @@ namespace {
 
 constexpr std::size_t BlockPoints = std::size_t{1} << 14;
 
-// To the precision of the widest long double in use (the 128-bit one of aarch64).
-constexpr long double TwoPi = 6.28318530717958647692528676655900577L;
-
 bool Finite(long double value) noexcept {
     return std::isfinite(value);
 }
@@ -22,12 +19,66 @@ bool Finite(long double value) noexcept {
 
 TEvenGridPlan::TEvenGridPlan(long double omega0, long double domega, std::size_t count, long double epoch,
                              double tolerance, unsigned threads)
-    : CentreTurns_((omega0 + static_cast<long double>(count / 2) * domega) / TwoPi),
-      StepTurns_(domega / TwoPi), Epoch_(epoch), Threads_(NufftThreadCount(threads)),
+    : CentreTurns_(Sum(TurnsOf(omega0), Product(TurnsOf(domega), {static_cast<double>(count / 2), 0}))),
+      StepTurns_(TurnsOf(domega)), Epoch_(SplitLongDouble(epoch)), Threads_(NufftThreadCount(threads)),
       Nufft_(count, tolerance, threads) {
-    if (!Finite(omega0) || !Finite(domega) || !Finite(epoch) || !Finite(CentreTurns_)) {
+    if (!Finite(omega0) || !Finite(domega) || !Finite(epoch) || !std::isfinite(CentreTurns_.Hi)) {
         throw std::invalid_argument("even frequency grid not finite");
     }
+}
+
+TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) const {
+    const std::size_t size = Nufft_.GridSize();
+    const TDoubleDouble cells = {static_cast<double>(size), 0};
+    TPlacedTimes placed{{}, {}, size, CentreTurns_, StepTurns_, Epoch_};
+    placed.Points.Cell.resize(t.size());
+    placed.Points.Offset.resize(t.size());
+    placed.Rotation.resize(t.size());
+    std::atomic<bool> valid = true;
+    ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            const TDoubleDouble head = TwoSum(t[j], -Epoch_.Hi);
+            const TDoubleDouble since = {head.Hi, head.Lo - Epoch_.Lo};
+            const TDoubleDouble stepTurns = Product(StepTurns_, since);
+            const TDoubleDouble centreTurns = Product(CentreTurns_, since);
+            if (!(std::fabs(stepTurns.Hi) < LargestTurns && std::fabs(centreTurns.Hi) < LargestTurns)) {
+                valid = false;
+                return;
+            }
+            // Only the step's fraction of a turn matters, as e^{ikx} has the period 2 pi in x.
+            PlaceOnGrid(placed.Points, j, Product(Fraction(stepTurns), cells), size);
+            const TDoubleDouble centre = Fraction(centreTurns);
+            const TCosSin turn = CosSinOfTurns(centre.Hi + centre.Lo);
+            placed.Rotation[j] = {turn.Cos, turn.Sin};
+        }
+    });
+    if (!valid) {
+        throw std::invalid_argument("time not finite, or a phase of 2^50 turns or more");
+    }
+    return placed;
+}
+
+std::vector<std::complex<double>> TEvenGridPlan::Execute(const TPlacedTimes& placed,
+                                                         std::span<const std::complex<double>> c) const {
+    const auto same = [](TDoubleDouble a, TDoubleDouble b) { return a.Hi == b.Hi && a.Lo == b.Lo; };
+    if (placed.GridSize != Nufft_.GridSize() || !same(placed.CentreTurns, CentreTurns_) ||
+        !same(placed.StepTurns, StepTurns_) || !same(placed.Epoch, Epoch_)) {
+        throw std::invalid_argument("times placed for another grid, frequencies or epoch");
+    }
+    if (placed.Rotation.size() != c.size()) {
+        throw std::invalid_argument("times and strengths of different counts");
+    }
+    TUnwrittenVector<std::complex<double>> shifted(c.size());
+    ForEachNufftBlock(c.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            const std::complex<double> r = placed.Rotation[j];
+            shifted[j] = {c[j].real() * r.real() - c[j].imag() * r.imag(),
+                          c[j].real() * r.imag() + c[j].imag() * r.real()};
+        }
+    });
+    std::vector<std::complex<double>> out(Nufft_.ModeCount());
+    Nufft_.ExecuteOnGrid(placed.Points, shifted, out);
+    return out;
 }
 
 std::vector<std::complex<double>> TEvenGridPlan::Execute(std::span<const double> t,
@@ -35,39 +86,7 @@ std::vector<std::complex<double>> TEvenGridPlan::Execute(std::span<const double>
     if (t.size() != c.size()) {
         throw std::invalid_argument("times and strengths of different counts");
     }
-    const long double cells = static_cast<long double>(Nufft_.GridSize());
-    TGridPoints points;
-    points.Cell.resize(t.size());
-    points.Offset.resize(t.size());
-    std::vector<std::complex<double>> shifted(t.size());
-    std::atomic<bool> finite = true;
-    ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
-        for (std::size_t j = first; j < last; ++j) {
-            const long double since = static_cast<long double>(t[j]) - Epoch_;
-            // The step's phase, in whole grid cells and the place within one; only its
-            // fraction of a turn matters, as e^{ikx} has the period 2 pi in x.
-            const long double stepTurns = StepTurns_ * since;
-            const long double u = (stepTurns - std::floor(stepTurns)) * cells;
-            // The centre frequency's phase, within half a turn of 0.
-            const long double centreTurns = CentreTurns_ * since;
-            if (!Finite(u) || !Finite(centreTurns)) {
-                finite = false;
-                return;
-            }
-            PlaceOnGrid(points, j, u, Nufft_.GridSize());
-            const double angle = static_cast<double>((centreTurns - std::nearbyint(centreTurns)) * TwoPi);
-            const double cosine = std::cos(angle);
-            const double sine = std::sin(angle);
-            shifted[j] = {c[j].real() * cosine - c[j].imag() * sine,
-                          c[j].real() * sine + c[j].imag() * cosine};
-        }
-    });
-    if (!finite) {
-        throw std::invalid_argument("time not finite");
-    }
-    std::vector<std::complex<double>> out(Nufft_.ModeCount());
-    Nufft_.ExecuteOnGrid(points, shifted, out);
-    return out;
+    return Execute(Place(t), c);
 }
 
 std::vector<std::complex<double>> EvenGridSums(std::span<const double> t,

@@ -5,11 +5,10 @@
 
 namespace zeltrovan {
 
-// The transform's one door to threads: part(first, last) over contiguous parts of [0, count)
-// on up to `threads` threads (this one among them), every thread joined before it returns. A
-// thread that cannot start leaves its part to this thread; an exception from any part is
-// rethrown here after the join. Callers split their work into units fixed by the data alone,
-// so the result never depends on how the units fall to threads.
+// The transform's door to the parallel home (model/Parallel.h): part(first, last) over
+// contiguous parts of [0, count) on up to `threads` threads, fewer where threads cannot start.
+// Callers split their work into units fixed by the data alone, so the result never depends on
+// how the units fall to threads.
 void ForEachNufftPart(std::size_t count, unsigned threads,
                       const std::function<void(std::size_t first, std::size_t last)>& part);
 

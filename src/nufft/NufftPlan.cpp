@@ -1,5 +1,6 @@
 #include "nufft/NufftPlan.h"
 
+#include "nufft/DoubleDouble.h"
 #include "nufft/NufftParts.h"
 
 #include <atomic>
@@ -14,9 +15,6 @@ namespace {
 // microseconds.
 constexpr std::size_t BlockIndices = std::size_t{1} << 14;
 
-// To the precision of the widest long double in use (the 128-bit one of aarch64).
-constexpr long double InverseTwoPi = 0.159154943091895335768883763372514362L;
-
 std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
     if (modes == 0 || modes > std::size_t{1} << 30) {
         throw std::invalid_argument("NUFFT mode count outside 1 .. 2^30");
@@ -28,7 +26,7 @@ std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
 
 TNufftType1Plan::TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads)
     : Modes_(modeCount), Threads_(NufftThreadCount(threads)), Kernel_(EsKernelFor(tolerance)),
-      Fft_(GridSizeFor(modeCount, Kernel_)),
+      Spread_(RunnableSpreadKernels().back()), Fft_(GridSizeFor(modeCount, Kernel_)),
       InverseCorrections_(EsInverseCorrections(Kernel_, Fft_.Size(), modeCount / 2, Threads_)) {}
 
 void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::complex<double>> c,
@@ -37,24 +35,23 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
         throw std::invalid_argument("NUFFT points and strengths of different counts");
     }
     const std::size_t size = GridSize();
-    // Grid steps per radian, in extended precision: a point's place within its cell then keeps
-    // every bit its x has.
-    const long double stepsPerRadian = static_cast<long double>(size) * InverseTwoPi;
+    const TDoubleDouble stepsPerRadian = Product(InverseTwoPi, {static_cast<double>(size), 0});
     TGridPoints points;
     points.Cell.resize(x.size());
     points.Offset.resize(x.size());
     std::atomic<bool> finite = true;
     ForEachNufftBlock(x.size(), BlockIndices, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
-            if (!std::isfinite(x[j])) {
+            const TDoubleDouble u = Product(stepsPerRadian, {x[j], 0});
+            if (!(std::fabs(u.Hi) < LargestTurns)) {
                 finite = false;
                 return;
             }
-            PlaceOnGrid(points, j, static_cast<long double>(x[j]) * stepsPerRadian, size);
+            PlaceOnGrid(points, j, u, size);
         }
     });
     if (!finite) {
-        throw std::invalid_argument("NUFFT point not finite");
+        throw std::invalid_argument("NUFFT point not finite or too far outside [-pi, pi)");
     }
     ExecuteOnGrid(points, c, out);
 }
@@ -69,7 +66,7 @@ void TNufftType1Plan::ExecuteOnGrid(const TGridPoints& points, std::span<const s
     }
     const std::size_t size = GridSize();
     TFftwArray grid = AllocateFftwArray(size);
-    SpreadPoints(Kernel_, size, points, c, grid.get(), Threads_);
+    SpreadPoints(Kernel_, size, points, c, grid.get(), Threads_, Spread_);
     Fft_.Execute(grid.get());
     const std::size_t half = Modes_ / 2;
     ForEachNufftBlock(Modes_, BlockIndices, Threads_, [&](std::size_t first, std::size_t last) {

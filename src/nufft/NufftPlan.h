@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nufft/DoubleDouble.h"
 #include "nufft/EsKernel.h"
 #include "nufft/FftwPlan.h"
 #include "nufft/Spreader.h"
@@ -28,7 +29,8 @@ class TNufftType1Plan {
     const TEsKernel& Kernel() const noexcept { return Kernel_; }
 
     // out.size() == ModeCount(); out[m] is the mode k = m - ModeCount()/2. x and c of one size,
-    // every x finite (one outside [-pi, pi) counts modulo 2 pi), or std::invalid_argument.
+    // every x finite (one outside [-pi, pi) counts modulo 2 pi, while |x| GridSize() / (2 pi)
+    // stays below 2^50), or std::invalid_argument.
     void Execute(std::span<const double> x, std::span<const std::complex<double>> c,
                  std::span<std::complex<double>> out) const;
 
@@ -41,16 +43,18 @@ class TNufftType1Plan {
     std::size_t Modes_;
     unsigned Threads_;
     TEsKernel Kernel_;
+    TSpreadKernel Spread_;
     TFftwPlan Fft_;
     // 1 / (the kernel's Fourier transform) at |k| = 0 .. ModeCount()/2.
     std::vector<double> InverseCorrections_;
 };
 
 // The even frequency grid omega_k = omega0 + k * domega, k = 0 .. count - 1, as one plan:
-// out[k] = sum_j c_j exp(i omega_k (t_j - epoch)). Each point's phases are reduced in extended
-// precision (t_j - epoch in long double, domega (t_j - epoch) and omega_centre (t_j - epoch)
-// reduced modulo 2 pi there), so late time axes (Julian dates, Unix times) lose nothing beyond
-// the extended rounding of those products.
+// out[k] = sum_j c_j exp(i omega_k (t_j - epoch)). Each point's phases are taken in double-double
+// arithmetic (t_j - epoch, and domega (t_j - epoch) and omega_centre (t_j - epoch) in turns
+// reduced modulo one turn, each to about 106 bits from the long double grid and epoch), so late
+// time axes (Julian dates, Unix times) lose nothing: the place of a point within its grid cell
+// and its centre phase keep a double's precision. A phase of 2^50 turns or more is refused.
 class TEvenGridPlan {
   public:
     // count >= 1, every value finite, or std::invalid_argument.
@@ -59,15 +63,30 @@ class TEvenGridPlan {
 
     std::size_t Count() const noexcept { return Nufft_.ModeCount(); }
 
-    // t and c of one size, every t finite, or std::invalid_argument.
+    // t and c of one size, every t finite and every phase below 2^50 turns, or
+    // std::invalid_argument.
     std::vector<std::complex<double>> Execute(std::span<const double> t,
+                                              std::span<const std::complex<double>> c) const;
+
+    // The part of Execute that depends on the times alone: each point's place on the fine grid
+    // and its rotation e^{i omega_centre (t - epoch)}. Placed once, the times serve several
+    // strengths, also through plans of other tolerances over the same grid, frequencies and
+    // epoch (std::invalid_argument otherwise).
+    struct TPlacedTimes {
+        TGridPoints Points;
+        TUnwrittenVector<std::complex<double>> Rotation;
+        std::size_t GridSize = 0;
+        TDoubleDouble CentreTurns, StepTurns, Epoch;
+    };
+    TPlacedTimes Place(std::span<const double> t) const;
+    std::vector<std::complex<double>> Execute(const TPlacedTimes& placed,
                                               std::span<const std::complex<double>> c) const;
 
   private:
     // omega0 + (count / 2) domega and domega, in turns per unit of time.
-    long double CentreTurns_;
-    long double StepTurns_;
-    long double Epoch_;
+    TDoubleDouble CentreTurns_;
+    TDoubleDouble StepTurns_;
+    TDoubleDouble Epoch_;
     unsigned Threads_;
     TNufftType1Plan Nufft_;
 };

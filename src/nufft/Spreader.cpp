@@ -1,6 +1,7 @@
 #include "nufft/Spreader.h"
 
 #include "nufft/NufftParts.h"
+#include "nufft/SpreadKernel.h"
 
 #include <algorithm>
 #include <array>
@@ -16,44 +17,14 @@ namespace {
 constexpr std::size_t BinCells = 256;
 // Points spread into one private subgrid: a unit of work, fixed by the data alone.
 constexpr std::size_t RunPoints = 4096;
+// Runs spread before their subgrids are added to the grid: enough to keep the threads busy.
+constexpr std::size_t WaveRuns = 64;
 // Grid cells a thread adds the subgrids into at a time.
 constexpr std::size_t CombineCells = std::size_t{1} << 14;
 // Points a counting part of the sort takes at least.
 constexpr std::size_t SortPartPoints = std::size_t{1} << 16;
 
-// One run's subgrid: interleaved real and imaginary parts of cells Low, Low + 1, ... in
-// unwrapped grid positions (below 0 or from gridSize on where the kernel crosses the seam).
-struct TSubgrid {
-    std::int64_t Low = 0;
-    std::vector<double> Values;
-};
-
-// The first tap of a point and where it falls: the taps are at first + i for i < width, at
-// distances a - width / 2 + i from the point, a in [0, 1]. The first tap is the lowest cell
-// within width / 2.
-struct TFirstTap {
-    std::int64_t First;
-    double A;
-};
-template <int Width> TFirstTap FirstTap(std::uint32_t cell, double offset) noexcept {
-    // Written without branches: which way a point falls is random, a mispredicted jump costs
-    // more than the arithmetic.
-    const std::int64_t c = cell;
-    if constexpr (Width % 2 == 0) {
-        const bool within = offset > 0;
-        return {c - Width / 2 + within, static_cast<double>(within) - offset};
-    } else {
-        const bool upper = offset > 0.5;
-        return {c - Width / 2 + upper, static_cast<double>(upper) + 0.5 - offset};
-    }
-}
-
-// The points and their strengths, stably sorted by bin, so that spreading reads them in order:
-// a counting sort in parts, whose result is the one stable order whatever the parts.
-struct TSortedPoints {
-    TGridPoints Points;
-    std::vector<std::complex<double>> Strengths;
-};
+// A counting sort in parts, whose result is the one stable order whatever the parts.
 TSortedPoints SortByBin(std::size_t gridSize, const TGridPoints& points,
                         std::span<const std::complex<double>> strengths, unsigned threads) {
     const std::size_t count = strengths.size();
@@ -95,100 +66,56 @@ TSortedPoints SortByBin(std::size_t gridSize, const TGridPoints& points,
     return sorted;
 }
 
-// Spreads the sorted points first .. first + count into a subgrid just wide enough for them. The taps'
-// kernel values come from the per-tap polynomials by Horner's rule over all taps at once, and
-// each point's taps are added as one contiguous run: both loops are the vectoriser's.
-template <int Width>
-void SpreadRun(const TEsKernel& kernel, const TSortedPoints& sorted, std::size_t first, std::size_t count,
-               TSubgrid& subgrid) {
-    const std::uint32_t* cell = sorted.Points.Cell.data() + first;
-    const double* offset = sorted.Points.Offset.data() + first;
-    const std::complex<double>* strength = sorted.Strengths.data() + first;
-    constexpr int Padded = (Width + 3) / 4 * 4;
-    constexpr int Degree = EsDegree(Width);
-    std::int64_t low = std::numeric_limits<std::int64_t>::max();
-    std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (std::size_t j = 0; j < count; ++j) {
-        const std::int64_t tap = FirstTap<Width>(cell[j], offset[j]).First;
-        low = std::min(low, tap);
-        high = std::max(high, tap);
-    }
-    subgrid.Low = low;
-    subgrid.Values.assign(2 * static_cast<std::size_t>(high - low + Width), 0.0);
-    std::array<double, (Degree + 1) * Padded> coefficients{};
-    std::copy(kernel.Coefficients.begin(), kernel.Coefficients.end(), coefficients.begin());
-    for (std::size_t j = 0; j < count; ++j) {
-        const TFirstTap tap = FirstTap<Width>(cell[j], offset[j]);
-        const double v = 2 * tap.A - 1;
-        std::array<double, Padded> taps;
-        for (int i = 0; i < Padded; ++i) {
-            taps[i] = coefficients[i];
-        }
-        for (int d = 1; d <= Degree; ++d) {
-            for (int i = 0; i < Padded; ++i) {
-                taps[i] = taps[i] * v + coefficients[d * Padded + i];
-            }
-        }
-        const double re = strength[j].real();
-        const double im = strength[j].imag();
-        double* values = subgrid.Values.data() + 2 * (tap.First - low);
-        for (int i = 0; i < Width; ++i) {
-            values[2 * i] += re * taps[i];
-            values[2 * i + 1] += im * taps[i];
-        }
-    }
-}
-
-using TSpreadRun = void (*)(const TEsKernel&, const TSortedPoints&, std::size_t, std::size_t, TSubgrid&);
-
-template <std::size_t... Widths> constexpr auto SpreadRunTable(std::index_sequence<Widths...>) {
-    return std::array<TSpreadRun, sizeof...(Widths)>{SpreadRun<static_cast<int>(Widths) + 2>...};
-}
-// Row w - 2 for the width w.
-constexpr auto SpreadRuns = SpreadRunTable(std::make_index_sequence<TEsKernel::MaxWidth - 1>());
-
 } // namespace
 
 void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, const TGridPoints& points,
                   std::span<const std::complex<double>> strengths, std::complex<double>* grid,
-                  unsigned threads) {
+                  unsigned threads, TSpreadKernel spreadKernel) {
     const std::size_t count = strengths.size();
     if (count >= std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("too many points for one non-uniform FFT");
     }
     const TSortedPoints sorted = SortByBin(gridSize, points, strengths, threads);
     const std::size_t runs = (count + RunPoints - 1) / RunPoints;
-    std::vector<TSubgrid> subgrids(runs);
-    const TSpreadRun spread = SpreadRuns[static_cast<std::size_t>(kernel.Width - 2)];
-    ForEachNufftPart(runs, threads, [&](std::size_t first, std::size_t last) {
-        for (std::size_t r = first; r < last; ++r) {
-            const std::size_t begin = r * RunPoints;
-            spread(kernel, sorted, begin, std::min(RunPoints, count - begin), subgrids[r]);
-        }
-    });
+    const TSpreadRun spread = SpreadRuns(spreadKernel)[static_cast<std::size_t>(kernel.Width - 2)];
     const auto size = static_cast<std::int64_t>(gridSize);
     const std::size_t blocks = (gridSize + CombineCells - 1) / CombineCells;
-    ForEachNufftPart(blocks, threads, [&](std::size_t first, std::size_t last) {
-        for (std::size_t b = first; b < last; ++b) {
-            const auto begin = static_cast<std::int64_t>(b * CombineCells);
-            const std::int64_t end = std::min(size, begin + static_cast<std::int64_t>(CombineCells));
-            std::fill(grid + begin, grid + end, std::complex<double>());
-            for (const TSubgrid& subgrid : subgrids) {
-                const auto cells = static_cast<std::int64_t>(subgrid.Values.size() / 2);
-                // The subgrid's part below the seam lands at the grid's top, its part beyond
-                // the top at the bottom.
-                for (const std::int64_t shift : {size, std::int64_t{0}, -size}) {
-                    const std::int64_t low = subgrid.Low + shift;
-                    const std::int64_t from = std::max(begin, low);
-                    const std::int64_t to = std::min(end, low + cells);
-                    for (std::int64_t l = from; l < to; ++l) {
-                        const double* value = subgrid.Values.data() + 2 * (l - low);
-                        grid[l] += std::complex<double>(value[0], value[1]);
+    ForEachNufftBlock(gridSize, CombineCells, threads, [&](std::size_t first, std::size_t last) {
+        std::fill(grid + first, grid + last, std::complex<double>());
+    });
+    // A wave of runs at a time, so that the subgrids take memory for one wave only; every cell
+    // still receives the runs' values in run order.
+    std::vector<TSubgrid> subgrids(std::min(runs, WaveRuns));
+    for (std::size_t wave = 0; wave < runs; wave += WaveRuns) {
+        const std::size_t waveRuns = std::min(WaveRuns, runs - wave);
+        ForEachNufftPart(waveRuns, threads, [&](std::size_t first, std::size_t last) {
+            for (std::size_t r = first; r < last; ++r) {
+                const std::size_t begin = (wave + r) * RunPoints;
+                spread(kernel, sorted, begin, std::min(RunPoints, count - begin), subgrids[r]);
+            }
+        });
+        ForEachNufftPart(blocks, threads, [&](std::size_t first, std::size_t last) {
+            for (std::size_t b = first; b < last; ++b) {
+                const auto begin = static_cast<std::int64_t>(b * CombineCells);
+                const std::int64_t end = std::min(size, begin + static_cast<std::int64_t>(CombineCells));
+                for (std::size_t r = 0; r < waveRuns; ++r) {
+                    const TSubgrid& subgrid = subgrids[r];
+                    const auto cells = static_cast<std::int64_t>(subgrid.Values.size() / 2);
+                    // The subgrid's part below the seam lands at the grid's top, its part
+                    // beyond the top at the bottom.
+                    for (const std::int64_t shift : {size, std::int64_t{0}, -size}) {
+                        const std::int64_t low = subgrid.Low + shift;
+                        const std::int64_t from = std::max(begin, low);
+                        const std::int64_t to = std::min(end, low + cells);
+                        for (std::int64_t l = from; l < to; ++l) {
+                            const double* value = subgrid.Values.data() + 2 * (l - low);
+                            grid[l] += std::complex<double>(value[0], value[1]);
+                        }
                     }
                 }
             }
-        }
-    });
+        });
+    }
 }
 
 } // namespace zeltrovan

@@ -14,7 +14,7 @@ namespace zeltrovan {
 
 namespace {
 
-constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
+constexpr long double FullTurn = 2 * std::numbers::pi_v<long double>;
 
 // Up to this many terms (frequencies times points; 16 bytes each) the plan keeps every
 // exp(i omega_k tau_j) and Execute is a product of that table with the coefficients: cheaper
@@ -41,17 +41,19 @@ constexpr long double RoundingShift = 1.5L * PowerOfTwo(std::numeric_limits<long
 
 // The angle reduced to [-pi, pi] in extended precision before it is rounded to a double.
 double ReducedAngle(long double angle) {
-    const long double turns = angle / TwoPi;
+    const long double turns = angle / FullTurn;
     if (!(std::fabs(turns) < RoundingShift / 8)) {
-        return static_cast<double>(angle - TwoPi * std::nearbyint(turns));
+        return static_cast<double>(angle - FullTurn * std::nearbyint(turns));
     }
     const long double whole = (turns + RoundingShift) - RoundingShift;
-    return static_cast<double>(angle - TwoPi * whole);
+    return static_cast<double>(angle - FullTurn * whole);
 }
 
 // The even grid's sums through the non-uniform transform. The transform fixes its threads in
 // its plan, so a plan is made for each thread count Execute is asked for (the bootstrap asks
-// for one thread a permutation, the scans for all) and kept.
+// for one thread a permutation, the scans for all) and kept. The times are placed on the grid
+// once, by the first plan, and serve every later execution: the weighted values, the weights
+// and each permutation of the bootstrap.
 class TTransformPlan final : public TTrigSumPlan {
   public:
     TTransformPlan(std::span<const double> t, long double omega0, long double domega, std::size_t count,
@@ -60,18 +62,27 @@ class TTransformPlan final : public TTrigSumPlan {
 
     std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
         const std::vector<std::complex<double>> strengths(c.begin(), c.end());
-        return For(threads).Execute(FTimes, strengths);
+        const auto [plan, placed] = For(threads);
+        return plan.Execute(placed, strengths);
     }
 
   private:
-    const TEvenGridPlan& For(unsigned threads) const {
+    struct TPlanAndTimes {
+        const TEvenGridPlan& Plan;
+        const TEvenGridPlan::TPlacedTimes& Placed;
+    };
+
+    TPlanAndTimes For(unsigned threads) const {
         const std::lock_guard lock(FPlansLock);
         std::unique_ptr<TEvenGridPlan>& plan = FPlans[threads];
         if (!plan) {
             plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, TransformTolerance,
                                                    threads);
         }
-        return *plan;
+        if (!FPlaced) {
+            FPlaced = std::make_unique<TEvenGridPlan::TPlacedTimes>(plan->Place(FTimes));
+        }
+        return {*plan, *FPlaced};
     }
 
     std::span<const double> FTimes;
@@ -80,6 +91,7 @@ class TTransformPlan final : public TTrigSumPlan {
     long double FEpoch;
     mutable std::mutex FPlansLock;
     mutable std::map<unsigned, std::unique_ptr<TEvenGridPlan>> FPlans;
+    mutable std::unique_ptr<TEvenGridPlan::TPlacedTimes> FPlaced;
 };
 
 class TTablePlan final : public TTrigSumPlan {
@@ -161,7 +173,7 @@ long double MidTime(std::span<const double> t) {
 
 std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
                                            int multiple, long double epoch) {
-    const long double scale = TwoPi * multiple;
+    const long double scale = FullTurn * multiple;
     std::vector<long double> omegas(grid.Frequencies.size());
     for (std::size_t k = 0; k < omegas.size(); ++k) {
         // An even grid's frequencies from its extended first and step, not the rounded values.

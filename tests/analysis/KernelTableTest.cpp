@@ -1,7 +1,6 @@
 #include "analysis/KernelTable.h"
 
 #include "analysis/ScanKernelTable.h"
-#include "analysis/WideKernelTable.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +27,7 @@ void ExpectTheWidestThatRunsIsTaken(std::span<const TKernel<TLoop>> kernels, con
 }
 
 TEST(KernelTables, EachDispatchTakesTheWidestKernelThatRuns) {
-    {
-        SCOPED_TRACE("period scan");
-        ExpectTheWidestThatRunsIsTaken(ScanKernels(), BestScanKernel());
-    }
-    {
-        SCOPED_TRACE("wide scan");
-        ExpectTheWidestThatRunsIsTaken(WideKernels(), BestWideKernel());
-    }
+    ExpectTheWidestThatRunsIsTaken(ScanKernels(), BestScanKernel());
 }
 
 bool NeverRuns() noexcept {

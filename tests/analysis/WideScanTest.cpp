@@ -2,6 +2,7 @@
 
 #include "analysis/Amplitude.h"
 #include "analysis/LiteralScan.h"
+#include "support/GappedTimes.h"
 #include "support/RecordingSink.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ std::vector<double> LiteralAmplitudes(const TWorkData& data, const std::vector<d
     return amplitudes;
 }
 
+// The wide scan's bars, on three threads and on one, against the literal scan's at the printed
+// periods: within 1e-10 of the largest, and the same bits on any number of threads.
 void ExpectLikeTheLiteralScan(TWorkData& data, const TWidePeriods& periods, const char* what) {
     testing::TRecordingSink messages;
     ASSERT_EQ(WideSpectrum(data, periods, 3, messages), TOutcome::Completed);
@@ -62,10 +65,15 @@ void ExpectLikeTheLiteralScan(TWorkData& data, const TWidePeriods& periods, cons
     for (const double a : literal) {
         largest = std::max(largest, std::fabs(a));
     }
+    TWorkData alone = data;
+    ASSERT_EQ(WideSpectrum(alone, periods, 1, messages), TOutcome::Completed);
     for (std::size_t k = 0; k < literal.size(); ++k) {
         EXPECT_EQ(data.Series2.X(k), periods.Periods[k]) << what;
-        EXPECT_NEAR(data.Series2.Y(k), literal[k], 1e-9 * largest)
+        EXPECT_NEAR(data.Series2.Y(k), literal[k], 1e-10 * largest)
             << what << " period " << periods.Periods[k];
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(alone.Series2.Y(k)),
+                  std::bit_cast<std::uint64_t>(data.Series2.Y(k)))
+            << what << ", one thread, period " << periods.Periods[k];
     }
 }
 
@@ -92,6 +100,59 @@ TEST(WideScan, AgreesWithTheLiteralScanOnRandomSeries) {
     }
 }
 
+using testing::TGaps;
+
+// points readings of a sine of the given period under noise, in Series5 and Residuals, with
+// Series1 spanning them.
+TWorkData GappedSeries(TGaps gaps, double start, double step, std::size_t points, double period) {
+    const std::vector<double> times = testing::GappedTimes(gaps, start, step, points, points);
+    std::mt19937_64 random(points);
+    std::uniform_real_distribution<double> noise(-0.5, 0.5);
+    TWorkData data;
+    std::vector<double> residuals;
+    for (const double t : times) {
+        const double r = 0.5 * std::sin(6.28318 * t / period) + noise(random);
+        data.Series5.Add(t, r, colours::Lime);
+        residuals.push_back(r);
+    }
+    data.State.Residuals = TSharedDoubles(std::move(residuals));
+    data.Series1.Add(times.front() - step, 0, colours::Red);
+    data.Series1.Add(times.back() + step, 0, colours::Red);
+    return data;
+}
+
+TEST(WideScan, IsExactAtThePrintedPeriodsOnLateAndGappedAxes) {
+    struct TCase {
+        const char* What;
+        TGaps Gaps;
+        double Start;
+        double Step;
+        std::size_t Points;
+        double Period;
+        TWidePeriods Periods;
+    };
+    TCase cases[] = {
+        // Periods down to a quarter of the sampling step: the grid crosses the sampling rate.
+        {"from 0, even, aliases", TGaps::Even, 0, 0.1, 800, 0.37, EvenFrequencyPeriods(0.025, 3, 300)},
+        {"from 1e6, jittered", TGaps::Jittered, 1e6, 0.2, 700, 2.3, EvenFrequencyPeriods(0.5, 30, 257)},
+        {"from 1e6, exponential", TGaps::Exponential, 1e6, 0.3, 700, 5.1, EvenFrequencyPeriods(0.5, 50, 256)},
+        {"Unix times, night runs", TGaps::NightRuns, 1.7e9, 30, 800, 3600,
+         EvenFrequencyPeriods(200, 20000, 301)},
+        // Ten years of seconds scanned at periods of seconds: 6.28318 t / T changes by 10^8 over
+        // the span, and the rounding of each period moves its sum beyond 1e-10 uncorrected.
+        {"Unix times over ten years", TGaps::Exponential, 1.7e9, 4e5, 800, 47,
+         EvenFrequencyPeriods(10, 100, 400)},
+        {"Julian dates, night runs", TGaps::NightRuns, 2459000.123, 0.003, 900, 0.21,
+         EvenFrequencyPeriods(0.05, 2, 350)},
+        {"Julian dates over ten years", TGaps::Exponential, 2455000.5, 4, 900, 0.9,
+         EvenFrequencyPeriods(0.2, 5, 333)},
+    };
+    for (TCase& c : cases) {
+        TWorkData data = GappedSeries(c.Gaps, c.Start, c.Step, c.Points, c.Period);
+        ExpectLikeTheLiteralScan(data, c.Periods, c.What);
+    }
+}
+
 TEST(WideScan, EvenPeriodsRunFromFirstToLastAndThreadsDoNotChangeABit) {
     const TWidePeriods periods = EvenFrequencyPeriods(0.5, 50, 5000);
     ASSERT_EQ(periods.Periods.size(), 5000u);
@@ -99,32 +160,13 @@ TEST(WideScan, EvenPeriodsRunFromFirstToLastAndThreadsDoNotChangeABit) {
     EXPECT_EQ(periods.Periods.back(), 50.0);
     EXPECT_TRUE(std::is_sorted(periods.Periods.begin(), periods.Periods.end()));
 
-    // Every kernel this processor runs, against the plain one's sums.
     const TWorkData data = RandomSeries(7, 5000, 0.0);
     const auto x = data.Series5.XValues();
     const auto& r = data.State.Residuals;
-    const std::span<const TWideKernel> kernels = WideKernels();
-    ASSERT_TRUE(kernels.front().Runs());
-    const auto plain = WideCorrelationSums(x, r, periods, 1, kernels.front());
-    ASSERT_TRUE(plain);
-    double largest = 0;
-    for (std::size_t k = 0; k < plain->Sin.size(); ++k) {
-        largest = std::max({largest, std::fabs(plain->Sin[k]), std::fabs(plain->Cos[k])});
-    }
-    for (const TWideKernel& kernel : kernels) {
-        if (!kernel.Runs()) {
-            continue;
-        }
-        SCOPED_TRACE(kernel.Name);
-        const auto one = WideCorrelationSums(x, r, periods, 1, kernel);
-        const auto many = WideCorrelationSums(x, r, periods, 7, kernel);
-        ASSERT_TRUE(one && many);
-        EXPECT_TRUE(one->Sin == many->Sin && one->Cos == many->Cos);
-        for (std::size_t k = 0; k < one->Sin.size(); ++k) {
-            ASSERT_NEAR(one->Sin[k], plain->Sin[k], 1e-12 * largest) << k;
-            ASSERT_NEAR(one->Cos[k], plain->Cos[k], 1e-12 * largest) << k;
-        }
-    }
+    const auto one = WideCorrelationSums(x, r, periods, 1);
+    const auto many = WideCorrelationSums(x, r, periods, 7);
+    ASSERT_TRUE(one && many);
+    EXPECT_TRUE(one->Sin == many->Sin && one->Cos == many->Cos);
 }
 
 TEST(WideScan, TheSpectrumStepsChecksAndFaults) {
@@ -144,14 +186,13 @@ TEST(WideScan, TheSpectrumStepsChecksAndFaults) {
     EXPECT_ANY_THROW(WideSpectrum(flat, EvenFrequencyPeriods(1, 2, 10), 1, messages));
     EXPECT_EQ(flat.Series2.Count(), 0u);
 
-    // A series beyond the rotation's range goes the literal way and gives the literal bars.
+    // A series beyond the transform's range goes the literal way and gives the literal bars.
     TWorkData huge = RandomSeries(10, 20, 0.0);
     std::vector<double> residuals(huge.State.Residuals.begin(), huge.State.Residuals.end());
     residuals[5] = std::numeric_limits<double>::infinity();
     huge.State.Residuals = TSharedDoubles(std::move(residuals));
     const TWidePeriods periods = EvenFrequencyPeriods(1, 2, 10);
-    EXPECT_FALSE(
-        WideCorrelationSums(huge.Series5.XValues(), huge.State.Residuals, periods, 1, BestWideKernel()));
+    EXPECT_FALSE(WideCorrelationSums(huge.Series5.XValues(), huge.State.Residuals, periods, 1));
     EXPECT_EQ(WideSpectrum(huge, periods, 1, messages), TOutcome::Completed);
     const std::vector<double> literal = LiteralAmplitudes(huge, periods.Periods);
     for (std::size_t k = 0; k < literal.size(); ++k) {

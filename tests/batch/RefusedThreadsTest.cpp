@@ -153,8 +153,8 @@ TEST_F(RefusedThreads, EveryParallelEntryFallsBackToTheOneThreadResult) {
          }},
         {"wide scan",
          [&](unsigned threads) {
-             const auto sums = WideCorrelationSums(times, residuals, EvenFrequencyPeriods(0.5, 50, 10'000),
-                                                   threads, BestWideKernel());
+             const auto sums =
+                 WideCorrelationSums(times, residuals, EvenFrequencyPeriods(0.5, 50, 10'000), threads);
              std::string bytes;
              Append(bytes, sums.value().Sin);
              Append(bytes, sums.value().Cos);

@@ -1,5 +1,6 @@
 #include "DirectSums.h"
 #include "nufft/NufftPlan.h"
+#include "support/GappedTimes.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -13,37 +14,20 @@ namespace {
 
 constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
 
-enum class TGaps { Even, Jittered, Exponential, NightRuns };
+using testing::TGaps;
 
-// count times from start, `step` apart on average, with weights of a sine under noise.
+// count times from start, `step` apart on average, with complex weights: a sine under noise.
 struct TSeries {
     std::vector<double> T;
     std::vector<std::complex<double>> W;
 };
 TSeries Series(TGaps gaps, double start, double step, std::size_t count, std::uint64_t seed) {
-    std::mt19937_64 random(seed);
-    std::uniform_real_distribution<double> uniform(0, 1);
-    std::exponential_distribution<double> exponential(1 / step);
     TSeries series;
-    double t = start;
+    series.T = testing::GappedTimes(gaps, start, step, count, seed);
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> uniform(-0.5, 0.5);
     for (std::size_t j = 0; j < count; ++j) {
-        switch (gaps) {
-        case TGaps::Even:
-            t = start + static_cast<double>(j) * step;
-            break;
-        case TGaps::Jittered:
-            t = start + (static_cast<double>(j) + 0.4 * (uniform(random) - 0.5)) * step;
-            break;
-        case TGaps::Exponential:
-            t += exponential(random);
-            break;
-        case TGaps::NightRuns:
-            // Runs of 60 readings, then a day's gap of 600 steps.
-            t += j % 60 == 0 && j > 0 ? 600 * step : step;
-            break;
-        }
-        series.T.push_back(t);
-        series.W.emplace_back(std::sin(0.7 * static_cast<double>(j)) + uniform(random) - 0.5, 0.0);
+        series.W.emplace_back(std::sin(0.7 * static_cast<double>(j)) + uniform(random), uniform(random));
     }
     return series;
 }
@@ -68,6 +52,9 @@ TEST(EvenGridSums, MatchExtendedDirectSumsOnLateAndIrregularAxes) {
         {"Unix times, epoch at the start", TGaps::Jittered, 1.7e9, 30, 1500, 1e-3L, 1e-2L, 256, 1.7e9L},
         {"Julian dates, night runs", TGaps::NightRuns, 2459000.123, 0.003, 1800, 0.5L, 30, 500, 0},
         {"Julian dates, epoch inside", TGaps::NightRuns, 2459000.123, 0.003, 1800, 0.5L, 30, 333, 2459001.5L},
+        // An epoch no double holds: its extended digits count.
+        {"Julian dates, extended epoch", TGaps::Jittered, 2459000.123, 0.003, 1000, 0.5L, 30, 200,
+         2459000.1234567891234L},
         {"one frequency", TGaps::Exponential, 1e6, 0.3, 500, 0.7L, 0.7L, 1, 0},
     };
     for (const TCase& c : cases) {
@@ -92,6 +79,21 @@ TEST(EvenGridSums, MatchExtendedDirectSumsOnLateAndIrregularAxes) {
                 << c.What << ", one thread, frequency " << k;
         }
     }
+}
+
+TEST(EvenGridSums, PlacedTimesServeManyStrengthsAndPlansOfOtherTolerances) {
+    const TSeries series = Series(TGaps::NightRuns, 2459000.123, 0.003, 800, 3);
+    const TEvenGridPlan fine(TwoPi * 0.5L, TwoPi * 0.1L, 300, 2459001, 1e-12, 2);
+    const TEvenGridPlan coarse(TwoPi * 0.5L, TwoPi * 0.1L, 300, 2459001, 1e-3, 2);
+    const TEvenGridPlan::TPlacedTimes placed = fine.Place(series.T);
+    const auto exact = testing::DirectEvenGrid(series.T, series.W, TwoPi * 0.5L, TwoPi * 0.1L, 300, 2459001);
+    EXPECT_LE(testing::RelativeMaxError(fine.Execute(placed, series.W), exact), 1e-12);
+    EXPECT_LE(testing::RelativeMaxError(coarse.Execute(placed, series.W), exact), 1e-3);
+    const TEvenGridPlan otherEpoch(TwoPi * 0.5L, TwoPi * 0.1L, 300, 2459000, 1e-12, 2);
+    EXPECT_THROW(otherEpoch.Execute(placed, series.W), std::invalid_argument);
+    const TEvenGridPlan otherStep(TwoPi * 0.5L, TwoPi * 0.2L, 300, 2459001, 1e-12, 2);
+    EXPECT_THROW(otherStep.Execute(placed, series.W), std::invalid_argument);
+    EXPECT_THROW(fine.Execute(placed, std::span(series.W).first(10)), std::invalid_argument);
 }
 
 TEST(EvenGridSums, OnePlanServesManySeries) {

@@ -1,4 +1,5 @@
 #include "DirectSums.h"
+#include "model/Parallel.h"
 #include "nufft/NufftPlan.h"
 
 #include <cmath>
@@ -86,6 +87,39 @@ TEST(NufftType1, TheBitsDoNotDependOnTheThreads) {
         for (std::size_t m = 0; m < out.size(); ++m) {
             ASSERT_EQ(testing::Bits(out[m]), testing::Bits(reference[m]))
                 << threads << " threads, mode " << m;
+        }
+    }
+    // Threads the system will not start leave their parts to the others.
+    const TRefuseThreadStarts refuse(2);
+    std::vector<std::complex<double>> out(reference.size());
+    TNufftType1Plan(reference.size(), 1e-10, 7).Execute(points.X, points.C, out);
+    for (std::size_t m = 0; m < out.size(); ++m) {
+        ASSERT_EQ(testing::Bits(out[m]), testing::Bits(reference[m])) << "refused starts, mode " << m;
+    }
+}
+
+TEST(NufftType1, EverySpreadingKernelGivesThePlainBits) {
+    const TPoints points = RandomPoints(13, 20'000);
+    constexpr std::size_t GridSize = 6000;
+    TGridPoints grid;
+    for (const double x : points.X) {
+        const double u = (x + std::numbers::pi) / (2 * std::numbers::pi) * GridSize;
+        grid.Cell.push_back(static_cast<std::uint32_t>(u) % GridSize);
+        grid.Offset.push_back(u - std::floor(u));
+    }
+    // Every width from 3 to 16, odd and even.
+    for (int digits = 0; digits <= 14; ++digits) {
+        const TEsKernel kernel = EsKernelFor(digits == 0 ? 0.5 : std::pow(10.0, -digits));
+        std::vector<std::complex<double>> plain(GridSize);
+        SpreadPoints(kernel, GridSize, grid, points.C, plain.data(), 3, TSpreadKernel::Plain);
+        for (const TSpreadKernel spreadKernel : RunnableSpreadKernels()) {
+            std::vector<std::complex<double>> spread(GridSize);
+            SpreadPoints(kernel, GridSize, grid, points.C, spread.data(), 3, spreadKernel);
+            for (std::size_t l = 0; l < GridSize; ++l) {
+                ASSERT_EQ(testing::Bits(spread[l]), testing::Bits(plain[l]))
+                    << "width " << kernel.Width << ", kernel " << static_cast<int>(spreadKernel) << ", cell "
+                    << l;
+            }
         }
     }
 }

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The wide scan beside astropy's LombScargle(method='fast') on the same 10^6 points and grid
+# of frequencies, both pinned to one core, and the wide scan on every CPU: seconds, and each
+# one's largest error against its own exact sums at 200 of the grid's frequencies, relative to
+# its largest value (ours: the bars of --scan-periods at the same printed periods, which sums
+# term by term). Installs Debian's python3-astropy when it is missing.
+#
+# usage: bench/scan-vs-astropy.sh [ZELTROVAN_BATCH [DATA_FILE]]
+# ZELTROVAN_BENCH_SCAN (environment) is the scan (default 0.5:50:100000).
+set -euo pipefail
+export LC_ALL=C
+here=$(dirname "$0")
+batch=${1:-build-release/src/app/zeltrovan-batch}
+data=${2:-${TMPDIR:-/tmp}/zeltrovan-scan-1M.txt}
+scan=${ZELTROVAN_BENCH_SCAN:-0.5:50:100000}
+if [[ ! -x $batch ]]; then
+    echo "no executable $batch" >&2
+    exit 2
+fi
+bash "$here/../scripts/install-deps.sh" python3-astropy
+"$here/make-chain-data.sh" "$data" 1000000 3.3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+printf '%-22s %8s %14s\n' run seconds relative_error
+for run in one-core all-cores; do
+    pin=()
+    [[ $run == one-core ]] && pin=(taskset -c 0)
+    "${pin[@]}" /usr/bin/time -f "%e" -o "$work/time" "$batch" --scan "$scan" "$data" > "$work/$run.tsv" 2> /dev/null
+    # 200 printed periods of the scan, summed term by term.
+    awk -v n="$(wc -l < "$work/$run.tsv")" 'NR % int(n / 200) == 1 { print $1 }' "$work/$run.tsv" > "$work/periods"
+    "$batch" --scan-periods "$work/periods" "$data" > "$work/direct.tsv" 2> /dev/null
+    error=$(awk -F '\t' 'NR == FNR { bar[$1] = $2; if ($2 > top) top = $2; next }
+        { d = bar[$1] - $2; if (d < 0) d = -d; if (d > worst) worst = d }
+        END { printf "%.2e", worst / top }' "$work/$run.tsv" "$work/direct.tsv")
+    printf '%-22s %8s %14s\n' "zeltrovan $run" "$(cat "$work/time")" "$error"
+done
+OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 taskset -c 0 /usr/bin/python3 "$here/scan-astropy.py" "$data" "$scan" |
+    awk '{ printf "%-22s %8s %14s\n", "astropy fast one-core", $2, $4 }'

@@ -1,0 +1,107 @@
+#include "analysis/WideTransform.h"
+
+#include "analysis/ScanTables.h"
+#include "model/Parallel.h"
+#include "nufft/DoubleDouble.h"
+#include "nufft/NufftPlan.h"
+#include "nufft/UnwrittenVector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace zeltrovan {
+
+namespace {
+
+// The transform's accuracy, relative to the largest sum.
+constexpr double Tolerance = 1e-12;
+// The largest frequency shift times time from the epoch, in radians, under which the
+// correction is left out, and over which its first order no longer suffices (the second
+// is the square over 2).
+constexpr double NegligibleShift = 1e-14;
+constexpr double LargestShift = 1e-6;
+// Periods and points a thread finishes at least.
+constexpr std::size_t PeriodsPerThread = 1 << 14;
+constexpr std::size_t PointsPerThread = 1 << 16;
+
+} // namespace
+
+std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::span<const double> weight,
+                                           const TWidePeriods& periods, unsigned threads) {
+    const std::size_t count = periods.Periods.size();
+    const auto [low, high] = std::minmax_element(time.begin(), time.end());
+    // Times measured from the middle: the correction's lever, time - epoch, is half the span.
+    const double epoch = *low + (*high - *low) / 2;
+    const double lever = std::max(*high - epoch, epoch - *low);
+    // Frequencies fall from one period to the next.
+    const long double omega0 = ScanTwoPi * periods.FirstFrequency;
+    const long double domega = -ScanTwoPi * periods.FrequencyStep;
+    const TDoubleDouble firstTurns = TurnsOf(omega0);
+    const TDoubleDouble stepTurns = TurnsOf(domega);
+    const TDoubleDouble scanTurns = TurnsOf(ScanTwoPi);
+
+    // Per period: the frequency at the printed period, in turns, and its shift from the grid.
+    const unsigned periodThreads = ThreadsFor(count, PeriodsPerThread, threads);
+    TUnwrittenVector<double> shift(count);
+    ForEachPart(count, periodThreads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            const TDoubleDouble printed = Quotient(scanTurns, periods.Periods[k]);
+            const TDoubleDouble grid = Sum(firstTurns, Product(stepTurns, {static_cast<double>(k), 0}));
+            const TDoubleDouble difference = Sum(printed, {-grid.Hi, -grid.Lo});
+            shift[k] = TwoPi.Hi * (difference.Hi + difference.Lo);
+        }
+    });
+    double largestShift = 0;
+    for (const double s : shift) {
+        largestShift = std::max(largestShift, std::fabs(s));
+    }
+    const double lean = largestShift * lever;
+    if (!(lean <= LargestShift)) {
+        return std::nullopt;
+    }
+
+    const unsigned pointThreads = ThreadsFor(time.size(), PointsPerThread, threads);
+    TUnwrittenVector<std::complex<double>> strength(time.size());
+    ForEachPart(time.size(), pointThreads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+            strength[i] = weight[i];
+        }
+    });
+    const TEvenGridPlan plan(omega0, domega, count, epoch, Tolerance, threads);
+    const TEvenGridPlan::TPlacedTimes placed = plan.Place(time);
+    const std::vector<std::complex<double>> sums = plan.Execute(placed, strength);
+    std::vector<std::complex<double>> slopes;
+    if (lean > NegligibleShift) {
+        // The correction's own error counts only times the shift: it may be that much coarser.
+        const double tolerance = std::clamp(Tolerance / lean, Tolerance, 1e-2);
+        ForEachPart(time.size(), pointThreads, [&](std::size_t first, std::size_t last) {
+            for (std::size_t i = first; i < last; ++i) {
+                strength[i] = weight[i] * (time[i] - epoch);
+            }
+        });
+        slopes = TEvenGridPlan(omega0, domega, count, epoch, tolerance, threads).Execute(placed, strength);
+    }
+
+    TWideSums wide;
+    wide.Sin.resize(count);
+    wide.Cos.resize(count);
+    const TDoubleDouble epochSplit = {epoch, 0};
+    ForEachPart(count, periodThreads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            std::complex<double> z = sums[k];
+            if (!slopes.empty()) {
+                z += std::complex<double>(-shift[k] * slopes[k].imag(), shift[k] * slopes[k].real());
+            }
+            // Back from the epoch: e^{i w_k epoch} at the printed period's frequency.
+            const TDoubleDouble turns =
+                Fraction(Product(Quotient(scanTurns, periods.Periods[k]), epochSplit));
+            const TCosSin turn = CosSinOfTurns(turns.Hi + turns.Lo);
+            wide.Cos[k] = z.real() * turn.Cos - z.imag() * turn.Sin;
+            wide.Sin[k] = z.real() * turn.Sin + z.imag() * turn.Cos;
+        }
+    });
+    return wide;
+}
+
+} // namespace zeltrovan

@@ -1,0 +1,9 @@
+#include "nufft/SpreadRunBody.h"
+
+namespace zeltrovan {
+
+const TSpreadRunTable& PlainSpreadRuns() noexcept {
+    return SpreadRunsOfThisFile;
+}
+
+} // namespace zeltrovan

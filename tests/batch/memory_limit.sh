@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Under an address-space limit (ulimit -v) of 600 MB, a scan whose 10^7 periods need more is a
+# usage error naming the need, before any file is read (the data file here does not exist);
+# one that fits runs. Exit 77 (skipped) without prlimit.
+#
+# usage: memory_limit.sh ZELTROVAN_BATCH
+set -euo pipefail
+export LC_ALL=C
+batch=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if ! command -v prlimit > /dev/null; then
+    echo "prlimit (util-linux) is missing: skipped"
+    exit 77
+fi
+limited=(prlimit --as=$((600 * 1024 * 1024)))
+
+status=0
+"${limited[@]}" "$batch" --scan 1:2:10000000 "$work/missing.txt" > "$work/out" 2> "$work/err" || status=$?
+if [ "$status" != 2 ] || ! grep -q "the periods of the scan need about 1335 MB a file, more than the" "$work/err" ||
+    grep -q "missing.txt" "$work/err"; then
+    echo "10^7 periods under 600 MB: exit $status" >&2
+    head -c 600 "$work/err" >&2
+    exit 1
+fi
+echo "10^7 periods under 600 MB: exit 2, $(head -1 "$work/err")"
+
+awk 'BEGIN { for (n = 0; n < 2000; ++n) { t = n * 0.01; printf "%9.3f %8.4f\r\n", t, sin(6.28318 * t) } }' > "$work/small.txt"
+status=0
+"${limited[@]}" "$batch" --scan 1:2:100000 "$work/small.txt" > "$work/out" 2> "$work/err" || status=$?
+if [ "$status" != 0 ] || [ "$(wc -l < "$work/out")" != 100000 ]; then
+    echo "10^5 periods under 600 MB: exit $status" >&2
+    head -c 600 "$work/err" >&2
+    exit 1
+fi
+echo "10^5 periods under 600 MB: exit 0, 100000 bars"
