@@ -2,11 +2,13 @@
 
 #include "analysis/WideScan.h"
 #include "batch/BatchInputs.h"
+#include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "model/Colour.h"
 #include "model/UsableCpus.h"
+#include "model/UsableMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,7 +223,12 @@ py::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
     const batch::TBatchOptions options = ParsedOptions(args);
     const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
     const unsigned cpus = UsableCpuCount();
-    const unsigned files = jobs != 0 ? jobs : cpus;
+    // By default as many files at once as zeltrovan-batch takes: the CPUs, fewer where their
+    // memory would not fit.
+    const std::uint64_t scanBytes = wide ? WideScanBytes(wide->Periods.size()) : 0;
+    const unsigned files = jobs != 0 ? jobs
+                                     : batch::DefaultJobs(cpus, UsableMemoryBytes(),
+                                                          scanBytes + batch::FileChainBytes(options.Files));
     const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
                                          batch::ThreadsPerFile(files, options.Files.size(), cpus)};
     TPythonRows rows;

@@ -263,7 +263,8 @@ def summary(path, **options):
 
 def survey(paths, jobs=None, **options):
     """Summary rows of many files, in the order given, `jobs` files at once (default: the
-    usable CPUs). options as in summary().
+    usable CPUs, fewer where their memory would not fit, as zeltrovan-batch's --jobs).
+    options as in summary().
 
     Returns a pandas DataFrame with the columns of `columns` (of `periodogram_columns` when
     method, bootstrap or components is given, one row a component found) when pandas
