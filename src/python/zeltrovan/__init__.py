@@ -205,7 +205,9 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     """
     if grid is None and periods is None and method == "derivative":
         raise ValueError("scan needs periods or grid; spectrum() scans the 21 around a central period")
-    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy)
+    # --method derivative would run the summary's refit and S/N too, which a Spectrum does not show.
+    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads,
+                  method=None if method == "derivative" else method, dy=dy)
 
 
 def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
