@@ -69,13 +69,13 @@ void SpreadRun(const TEsKernel& kernel, const TSortedPoints& sorted, std::size_t
         double taps[Together][Padded];
         for (std::size_t p = 0; p < Together; ++p) {
             for (int i = 0; i < Padded; ++i) {
-                taps[p][i] = coefficients[i];
+                taps[p][i] = coefficients[static_cast<std::size_t>(i)];
             }
         }
         for (int d = 1; d <= Degree; ++d) {
             for (std::size_t p = 0; p < Together; ++p) {
                 for (int i = 0; i < Padded; ++i) {
-                    taps[p][i] = taps[p][i] * v[p] + coefficients[d * Padded + i];
+                    taps[p][i] = taps[p][i] * v[p] + coefficients[static_cast<std::size_t>(d * Padded + i)];
                 }
             }
         }
