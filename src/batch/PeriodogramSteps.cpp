@@ -1,6 +1,6 @@
 #include "batch/PeriodogramSteps.h"
 
-#include "periodogram/SpectralWindow.h"
+#include "periodogram/SamplingWindow.h"
 
 namespace zeltrovan::batch {
 

@@ -1,6 +1,6 @@
 #include "Simulated.h"
+#include "periodogram/SamplingWindow.h"
 #include "periodogram/ScanMethod.h"
-#include "periodogram/SpectralWindow.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <algorithm>
