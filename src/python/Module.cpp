@@ -1,7 +1,9 @@
 // The extension inside the zeltrovan package; the package's functions call these.
+#include "analysis/Actions.h"
 #include "batch/BatchOptions.h"
 #include "batch/OptionChecks.h"
 #include "batch/SummaryRun.h"
+#include "import/ImportBoxes.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
 #include "python/ChainCalls.h"
@@ -17,6 +19,11 @@ PYBIND11_MODULE(_zeltrovan, module) {
     python::RegisterError(module);
     python::BindResults(module);
     module.attr("__version__") = std::string(ProgramVersion);
+    // The window's boxes' defaults, which zeltrovan-batch takes too, as the functions' defaults.
+    module.attr("box_defaults") =
+        py::dict(py::arg("time_from") = DefaultEdit3, py::arg("time_to") = DefaultEdit4,
+                 py::arg("func_from") = DefaultEdit5, py::arg("func_to") = DefaultEdit6,
+                 py::arg("skip") = DefaultEdit7, py::arg("period") = DefaultEdit1);
     module.attr("columns") = py::cast(batch::SummaryColumns());
     module.attr("periodogram_columns") = py::cast(batch::SummaryColumns(true));
     module.attr("period_bounds") = py::make_tuple(batch::SmallestPeriod, batch::LargestPeriod);

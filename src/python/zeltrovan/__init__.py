@@ -67,6 +67,10 @@ periodogram_columns = tuple(_zeltrovan.periodogram_columns)
 _LARGEST_SCAN_COUNT = _zeltrovan.largest_scan_count
 _SMALLEST_PERIOD, _LARGEST_PERIOD = _zeltrovan.period_bounds
 
+# The window's boxes' defaults (texts), the same as zeltrovan-batch's.
+_BOX = _zeltrovan.box_defaults
+
+
 def usable_cpus() -> int:
     """The CPUs this process may run on: its affinity mask and any cgroup CPU quota."""
     return _zeltrovan.usable_cpus()
@@ -124,7 +128,8 @@ def _periodogram_args(method, bootstrap, seed, components):
     return args
 
 
-def read(path, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fields=None, delimiter=None,
+def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
+         func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None, delimiter=None,
          decimal_separator=None) -> Reading:
     """Read a data file's (time, value) lines into the function, as zeltrovan-batch reads it.
 
@@ -147,7 +152,7 @@ def read(path, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fiel
     return _zeltrovan.read(args + ["--", os.fspath(path)])
 
 
-def _chain(stage, t, y, period=1.0, grid=None, periods=None, threads=None, method=None, dy=None):
+def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None):
     scan_args, listed = _scan_args(periods, grid)
     args = ["--stage", stage, "--period", _box(period)] + scan_args + _periodogram_args(method, None, None, None)
     return _zeltrovan.chain(args, t, y, dy, listed, 0 if threads is None else int(threads))
@@ -175,7 +180,7 @@ def offset(t, y) -> Series:
     return _chain("offset", t, y)
 
 
-def spectrum(t, y, period=1.0) -> Spectrum:
+def spectrum(t, y, period=_BOX["period"]) -> Spectrum:
     """The whole chain on the function (t, y): amplitudes at 21 trial periods from 0.8 to 1.2
     times the central period (time units).
 
@@ -220,8 +225,9 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
     return _chain("window", t, np.zeros_like(t), grid=grid, periods=periods, threads=threads, dy=dy)
 
 
-def _survey_rows(paths, jobs=None, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fields=None,
-                 delimiter=None, decimal_separator=None, period=1.0, periods=None, grid=None,
+def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
+                 func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
+                 delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
                  method=None, bootstrap=None, seed=None, components=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]

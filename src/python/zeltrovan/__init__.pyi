@@ -60,11 +60,11 @@ def usable_cpus() -> int: ...
 def read(
     path: _Path,
     *,
-    time_from: _Box = 1,
-    time_to: _Box = 9,
-    func_from: _Box = 11,
-    func_to: _Box = 18,
-    skip: _Box = 0,
+    time_from: _Box = ...,
+    time_to: _Box = ...,
+    func_from: _Box = ...,
+    func_to: _Box = ...,
+    skip: _Box = ...,
     fields: tuple[int, int] | tuple[int, int, int] | None = None,
     delimiter: str | None = None,
     decimal_separator: str | None = None,
@@ -72,7 +72,7 @@ def read(
 def derivative(t: _ArrayLike, y: _ArrayLike) -> Series: ...
 def sigma(t: _ArrayLike, y: _ArrayLike) -> Series: ...
 def offset(t: _ArrayLike, y: _ArrayLike) -> Series: ...
-def spectrum(t: _ArrayLike, y: _ArrayLike, period: _Box = 1.0) -> Spectrum: ...
+def spectrum(t: _ArrayLike, y: _ArrayLike, period: _Box = ...) -> Spectrum: ...
 def scan(
     t: _ArrayLike,
     y: _ArrayLike,
