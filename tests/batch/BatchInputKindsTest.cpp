@@ -4,32 +4,18 @@
 
 #include "BatchProcess.h"
 
+#include "support/GzipBytes.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
-#include <zlib.h>
 
 namespace {
 
 using namespace zeltrovan::testing;
-
-std::string Gzip(const std::string& bytes) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string packed(deflateBound(&stream, bytes.size()), '\0');
-    // zlib without ZLIB_CONST takes its input through a pointer to non-const bytes.
-    stream.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<unsigned char*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
 
 // Rows in the default columns (time 1-9, value 11-18), past a block of the reading.
 std::string Rows(const char* lineEnd) {
@@ -58,8 +44,8 @@ TEST_F(BatchInputKinds, StandardInputFifosAndGzipFilesGiveThePlainFilesPoints) {
     const std::string lf = Rows("\n");
     Write("plain.txt", crlf);
     Write("plain-lf.txt", lf);
-    Write("data.txt.gz", Gzip(crlf));
-    Write("fields.txt.gz", Gzip(lf));
+    Write("data.txt.gz", GzipBytes(crlf));
+    Write("fields.txt.gz", GzipBytes(lf));
     const TRunResult reference = Run({"--stage", "import", "plain.txt"}, FScratch);
     ASSERT_EQ(reference.ExitStatus, 0) << reference.Err;
     ASSERT_EQ(std::count(reference.Out.begin(), reference.Out.end(), '\n'), 5000);
@@ -72,9 +58,9 @@ TEST_F(BatchInputKinds, StandardInputFifosAndGzipFilesGiveThePlainFilesPoints) {
         std::string ThroughFifo;
     } cases[] = {
         {"standard input", {"-"}, crlf, ""},
-        {"gzip standard input", {"-"}, Gzip(crlf), ""},
+        {"gzip standard input", {"-"}, GzipBytes(crlf), ""},
         {"FIFO", {"fifo"}, "", crlf},
-        {"gzip FIFO", {"fifo"}, "", Gzip(crlf)},
+        {"gzip FIFO", {"fifo"}, "", GzipBytes(crlf)},
         {"gzip, fixed columns", {"data.txt.gz"}, "", ""},
         {"gzip, delimited fields", {"--fields", "1,2", "fields.txt.gz"}, "", ""},
         {"LF line ends with --line-ends any", {"--line-ends", "any", "plain-lf.txt"}, "", ""},
@@ -109,7 +95,7 @@ TEST_F(BatchInputKinds, StandardInputFifosAndGzipFilesGiveThePlainFilesPoints) {
 }
 
 TEST_F(BatchInputKinds, ABrokenGzipFileOrLineFeedLineEndsAreSaidOnStandardError) {
-    const std::string packed = Gzip(Rows("\r\n"));
+    const std::string packed = GzipBytes(Rows("\r\n"));
     Write("cut.txt.gz", packed.substr(0, packed.size() / 2));
     Write("bad-check.txt.gz", packed.substr(0, packed.size() - 8) + std::string(8, '\0'));
     Write("lf.txt", Rows("\n"));

@@ -3,31 +3,15 @@
 // line ends in fixed columns is noticed, and read whole when LF ends lines too.
 #include "ImportFixture.h"
 #include "model/Failure.h"
+#include "support/GzipBytes.h"
 
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
-#include <zlib.h>
 
 namespace zeltrovan::testing {
 namespace {
-
-// One gzip member of bytes, as gzip writes it.
-std::string Gzip(const std::string& bytes) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string packed(deflateBound(&stream, bytes.size()), '\0');
-    // zlib without ZLIB_CONST takes its input through a pointer to non-const bytes.
-    stream.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<unsigned char*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
-}
 
 // Writes bytes to descriptor and closes it.
 void WriteAll(int descriptor, const std::string& bytes) {
@@ -100,17 +84,17 @@ TEST_F(InputKinds, StreamsAndGzipFilesReadTheSamePointsAsThePlainFile) {
                 name = "plain.txt";
                 break;
             case TKind::Gzip:
-                WriteFile(name, Gzip(bytes));
+                WriteFile(name, GzipBytes(bytes));
                 break;
             case TKind::TwoGzipMembers:
-                WriteFile(name, Gzip(bytes.substr(0, 100000)) + Gzip(bytes.substr(100000)));
+                WriteFile(name, GzipBytes(bytes.substr(0, 100000)) + GzipBytes(bytes.substr(100000)));
                 break;
             case TKind::Fifo:
             case TKind::GzipFifo: {
                 name = "fifo";
                 std::filesystem::remove(name);
                 ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
-                const std::string sent = kind.Kind == TKind::Fifo ? bytes : Gzip(bytes);
+                const std::string sent = kind.Kind == TKind::Fifo ? bytes : GzipBytes(bytes);
                 writer = std::thread([name, sent] { WriteAll(::open(name.c_str(), O_WRONLY), sent); });
                 break;
             }
@@ -164,14 +148,14 @@ TEST_F(InputKinds, WithoutStreamsAFifoIsRefusedAndGzipIsNotInflated) {
     } catch (const TFileError& failure) {
         EXPECT_STREQ(failure.what(), "Cannot open file \"fifo\": not a regular file");
     }
-    WriteFile("data.gz", Gzip(Rows("\r\n")));
+    WriteFile("data.gz", GzipBytes(Rows("\r\n")));
     EXPECT_EQ(ReadName("data.gz", {}).End, TReadEnd::BadLine);
     EXPECT_EQ(Data.Series1.Count(), 0u);
 }
 
 TEST_F(InputKinds, ABrokenGzipFileFailsWithItsReason) {
     const std::string bytes = Rows("\r\n");
-    const std::string whole = Gzip(bytes);
+    const std::string whole = GzipBytes(bytes);
     const struct {
         const char* Name;
         std::string Packed;
