@@ -3,7 +3,6 @@
 // writes: shortest by default, 17 digits when asked, both reading back to the same doubles.
 
 #include "BatchProcess.h"
-
 #include "support/GzipBytes.h"
 
 #include <charconv>
