@@ -39,11 +39,11 @@ template <int Width> TFirstTap FirstTap(std::uint32_t cell, double offset) noexc
 // run over the lower half's taps at once, and each point's taps are added as one contiguous run:
 // these loops are the vectoriser's.
 template <int Width>
-void SpreadRun(const TEsKernel& kernel, const TSortedPoints& sorted, std::size_t first, std::size_t count,
-               TSubgrid& subgrid) {
-    const std::uint32_t* cell = sorted.Points.Cell.data() + first;
-    const double* offset = sorted.Points.Offset.data() + first;
-    const std::complex<double>* strength = sorted.Strengths.data() + first;
+void SpreadRun(const TEsKernel& kernel, const TGridPoints& binned, const std::complex<double>* strengths,
+               std::size_t first, std::size_t count, TSubgrid& subgrid) {
+    const std::uint32_t* cell = binned.Cell.data() + first;
+    const double* offset = binned.Offset.data() + first;
+    const std::complex<double>* strength = strengths + first;
     constexpr int Half = (Width + 1) / 2;
     constexpr int Padded = (Half + 3) / 4 * 4;
     constexpr int Degree = EsDegree(Width);
