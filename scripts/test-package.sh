@@ -64,8 +64,11 @@ zcat "$doc/changelog.gz" >"$work/changelog"
 changelog_version="$(dpkg-parsechangelog -l "$work/changelog" -S Version)"
 [[ "$changelog_version" == "$project_version" ]] ||
     fail "the changelog's last entry is $changelog_version, the project is at $project_version"
-for needed in "zeltrovan libc6 libstdc++6 libqt6widgets6" "zeltrovan-batch libc6 libstdc++6 libsleef3" \
-    "python3-zeltrovan libc6 libstdc++6 python3-numpy python3"; do
+# The transform under the Lomb–Scargle links FFTW: shlibdeps must find it for both packages
+# that run the periodogram.
+for needed in "zeltrovan libc6 libstdc++6 libqt6widgets6" \
+    "zeltrovan-batch libc6 libstdc++6 libsleef3 libfftw3-double3" \
+    "python3-zeltrovan libc6 libstdc++6 python3-numpy python3 libfftw3-double3"; do
     read -r package libraries <<<"$needed"
     for library in $libraries; do
         field "$package" Depends | tr ',' '\n' | awk '{ print $1 }' | grep -qxF "$library" ||

@@ -267,7 +267,8 @@ constexpr TOptionRow Rows[] = {
              "frequency, instead of the 21 around the central period;\n"
              "COUNT up to {most}\n"
              "(auto or auto:S:Q: astropy's automatic grid from each file's span\n"
-             "and sampling, S samples per peak, Nyquist factor Q, default 5:5)",
+             "and sampling, S samples per peak, Nyquist factor Q, default 5:5;\n"
+             "from the span's frequency for the derivative method)",
      .Limits = {1, LargestScanCount}},
     {.Name = "--scan-periods",
      .ValueName = "FILE",

@@ -92,9 +92,14 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (options.Stage == TBatchStage::Offset) {
         return &data.Series5;
     }
-    const TOutcome spectrum = settings.WidePeriods != nullptr
-                                  ? WideSpectrum(data, *settings.WidePeriods, settings.Threads, messages)
-                                  : Button4Click(data, options.Edit1, separator, messages);
+    // The automatic grid comes from this function's times, known only now.
+    std::optional<TWidePeriods> autoPeriods;
+    if (options.AutoScan) {
+        autoPeriods = AutoScanPeriods(options, data.Series1.XValues());
+    }
+    const TWidePeriods* wide = autoPeriods ? &*autoPeriods : settings.WidePeriods;
+    const TOutcome spectrum = wide != nullptr ? WideSpectrum(data, *wide, settings.Threads, messages)
+                                              : Button4Click(data, options.Edit1, separator, messages);
     if (spectrum == TOutcome::Stopped) {
         return nullptr;
     }

@@ -1,6 +1,6 @@
 #include "batch/PeriodogramSteps.h"
 
-#include "periodogram/SpectralWindow.h"
+#include "periodogram/SamplingWindow.h"
 
 namespace zeltrovan::batch {
 
@@ -12,7 +12,7 @@ TFrequencyGrid ChosenGrid(const TChainSettings& settings, std::span<const double
                           const TWorkData& data) {
     const TBatchOptions& options = settings.Options;
     if (options.AutoScan) {
-        return AutoFrequencyGrid(times, *options.AutoScan);
+        return AutoScanGrid(options, times);
     }
     if (settings.WidePeriods != nullptr) {
         const TWidePeriods& periods = *settings.WidePeriods;
@@ -73,6 +73,28 @@ TPrewhitening Periodogram(const TScanMethod& method, const TWorkData& data, cons
 }
 
 } // namespace
+
+TFrequencyGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times) {
+    TAutoGridRule rule = options.AutoScan.value_or(TAutoGridRule{});
+    rule.Start = options.Method == TBatchMethod::Derivative ? TAutoGridStart::Span : TAutoGridStart::HalfStep;
+    return AutoFrequencyGrid(times, rule);
+}
+
+TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const double> times) {
+    const TFrequencyGrid grid = AutoScanGrid(options, times);
+    // The wide scan counts down from the grid's highest frequency.
+    const std::size_t count = grid.Frequencies.size();
+    TWidePeriods periods;
+    periods.EvenFrequencies = true;
+    periods.FirstFrequency = grid.First + static_cast<long double>(count - 1) * grid.Step;
+    periods.FrequencyStep = grid.Step;
+    periods.Periods.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        periods.Periods[k] = static_cast<double>(
+            1 / (periods.FirstFrequency - static_cast<long double>(k) * periods.FrequencyStep));
+    }
+    return periods;
+}
 
 const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
     const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data);

@@ -2,8 +2,18 @@
 
 #include "batch/FileChain.h"
 #include "model/WorkData.h"
+#include "periodogram/FrequencyGrid.h"
+
+#include <span>
 
 namespace zeltrovan::batch {
+
+// The grid of --scan auto on the times: astropy's rule, from the span's frequency for the
+// derivative method (TAutoGridStart).
+TFrequencyGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times);
+
+// The same grid as the derivative chain's wide scan takes it: periods ascending.
+TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const double> times);
 
 // The Lomb–Scargle spectrum of Series1 into Series2 (period and amplitude, periods ascending),
 // with its prewhitening in result; returns Series2.

@@ -76,7 +76,7 @@ std::size_t FftwFriendlySize(std::size_t size) noexcept {
     std::size_t candidate = size < 2 ? 2 : size + (size % 2);
     for (;; candidate += 2) {
         std::size_t rest = candidate;
-        for (const std::size_t prime : {2, 3, 5, 7}) {
+        for (const std::size_t prime : {std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{7}}) {
             while (rest % prime == 0) {
                 rest /= prime;
             }

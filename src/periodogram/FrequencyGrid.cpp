@@ -34,7 +34,7 @@ TFrequencyGrid AutoFrequencyGrid(std::span<const double> times, TAutoGridRule ru
     // In double and in astropy's order of operations, so the count agrees where the quotient
     // lands on a half.
     const double step = 1.0 / baseline / rule.SamplesPerPeak;
-    const double first = 0.5 * step;
+    const double first = rule.Start == TAutoGridStart::Span ? 1.0 / baseline : 0.5 * step;
     const double last = rule.NyquistFactor * (0.5 * static_cast<double>(times.size()) / baseline);
     const double steps = std::max(0.0, std::nearbyint((last - first) / step));
     return EvenFrequencyGrid(first, step, 1 + static_cast<std::size_t>(steps));

@@ -22,12 +22,19 @@ TFrequencyGrid EvenFrequencyGrid(long double first, long double step, std::size_
 // Positive frequencies in any order, sorted.
 TFrequencyGrid ListedFrequencyGrid(std::vector<double> frequencies);
 
+// Where an automatic grid starts: at astropy's half a step, or at the frequency of the series'
+// span, below which the derivative method's amplitudes grow with the period whatever the data
+// hold (its correlation sums are multiplied by the trial period), so its best would be the
+// longest period of any grid reaching beyond the span.
+enum class TAutoGridStart { HalfStep, Span };
+
 // The grid astropy's autofrequency rule gives the times (two or more, not all equal): a step of
-// 1 / (samplesPerPeak baseline), from half a step up to nyquistFactor times the mean sampling's
+// 1 / (samplesPerPeak baseline), from Start up to nyquistFactor times the mean sampling's
 // Nyquist frequency, count = 1 + round((f_max - f_min) / step).
 struct TAutoGridRule {
     double SamplesPerPeak = 5;
     double NyquistFactor = 5;
+    TAutoGridStart Start = TAutoGridStart::HalfStep;
 };
 TFrequencyGrid AutoFrequencyGrid(std::span<const double> times, TAutoGridRule rule);
 

@@ -2,11 +2,13 @@
 
 #include "analysis/WideScan.h"
 #include "batch/BatchInputs.h"
+#include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "model/Colour.h"
 #include "model/UsableCpus.h"
+#include "model/UsableMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +90,18 @@ std::span<const double> Values(const TDoubles& values) {
         throw py::value_error("t and y must be one-dimensional");
     }
     return {values.data(), static_cast<std::size_t>(values.size())};
+}
+
+// The values' errors as a reading of an error field leaves them: positive and finite.
+void FillErrors(std::vector<double>& errors, const TDoubles& dy, std::size_t count) {
+    const std::span<const double> sigmas = Values(dy);
+    if (sigmas.size() != count) {
+        throw py::value_error("dy must have the length of y");
+    }
+    if (!std::all_of(sigmas.begin(), sigmas.end(), [](double s) { return std::isfinite(s) && s > 0; })) {
+        throw py::value_error("dy must be positive and finite");
+    }
+    errors.assign(sigmas.begin(), sigmas.end());
 }
 
 // The function as a reading leaves it: finite, the times never decreasing.
@@ -174,7 +188,8 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
 }
 
 py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
-                 const std::optional<TDoubles>& periods, unsigned threads) {
+                 const std::optional<TDoubles>& dy, const std::optional<TDoubles>& periods,
+                 unsigned threads) {
     // The parser wants a data file; the function's arrays stand in for it and it is never opened.
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);
@@ -183,6 +198,9 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
                                          threads != 0 ? threads : UsableCpuCount()};
     const auto run = [&](TChainResult& result) {
         FillFunction(result.Data.Series1, t, y);
+        if (dy) {
+            FillErrors(result.Data.Errors, *dy, result.Data.Series1.Count());
+        }
         TMessageList messages(result.Messages);
         {
             const py::gil_scoped_release released;
@@ -190,7 +208,7 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
         }
         RaiseUnlessCompleted(result.File);
     };
-    if (options.Stage == batch::TBatchStage::Spectrum) {
+    if (options.Stage == batch::TBatchStage::Spectrum || options.Stage == batch::TBatchStage::Window) {
         auto result = std::make_unique<TSpectrumResult>();
         run(*result);
         return py::cast(std::move(result));
@@ -200,11 +218,17 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
     return py::cast(std::move(result));
 }
 
-py::list Survey(const std::vector<std::string>& args, unsigned jobs, const std::optional<TDoubles>& periods) {
+py::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
+                 const std::optional<TDoubles>& periods) {
     const batch::TBatchOptions options = ParsedOptions(args);
     const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
     const unsigned cpus = UsableCpuCount();
-    const unsigned files = jobs != 0 ? jobs : cpus;
+    // By default as many files at once as zeltrovan-batch takes: the CPUs, fewer where their
+    // memory would not fit.
+    const std::uint64_t scanBytes = wide ? WideScanBytes(wide->Periods.size()) : 0;
+    const unsigned files = jobs != 0 ? jobs
+                                     : batch::DefaultJobs(cpus, UsableMemoryBytes(),
+                                                          scanBytes + batch::FileChainBytes(options.Files));
     const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
                                          batch::ThreadsPerFile(files, options.Files.size(), cpus)};
     TPythonRows rows;
@@ -220,7 +244,7 @@ py::list Survey(const std::vector<std::string>& args, unsigned jobs, const std::
         }
         out.append(fields);
     }
-    return out;
+    return py::make_tuple(batch::SummaryColumns(options.Periodogram), out);
 }
 
 } // namespace zeltrovan::python

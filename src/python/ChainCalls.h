@@ -24,14 +24,17 @@ void RegisterError(pybind11::module_& module);
 // The options and the one file, read up to the import stage.
 std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args);
 
-// The steps after the reading up to the options' --stage (derivative to spectrum) on the
-// function (t, y); the scan on `threads` threads (0: the usable CPUs).
+// The steps after the reading up to the options' --stage (derivative to window) on the
+// function (t, y), with the values' errors dy as an error field gives them; the scan on
+// `threads` threads (0: the usable CPUs).
 pybind11::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
-                       const std::optional<TDoubles>& periods, unsigned threads);
+                       const std::optional<TDoubles>& dy, const std::optional<TDoubles>& periods,
+                       unsigned threads);
 
-// Summary rows, one a file of args (options, then "--" and the files), `jobs` files at once
-// (0: the usable CPUs); each row a tuple of the fields of SummaryColumns().
-pybind11::list Survey(const std::vector<std::string>& args, unsigned jobs,
-                      const std::optional<TDoubles>& periods);
+// Summary rows, one a file of args (options, then "--" and the files) or one a component,
+// `jobs` files at once (0: the usable CPUs): the columns (SummaryColumns of the options) and
+// the rows, each a tuple of their fields.
+pybind11::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
+                       const std::optional<TDoubles>& periods);
 
 } // namespace zeltrovan::python

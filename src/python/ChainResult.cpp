@@ -13,12 +13,14 @@ namespace zeltrovan::python {
 
 namespace {
 
-// A read-only array over values that owner's memory holds; owner stays alive as its base.
-py::array ReadOnlyView(std::span<const double> values, py::handle owner) {
+// A read-only array over values that owner's memory holds, last to first when reversed;
+// owner stays alive as its base.
+py::array ReadOnlyView(std::span<const double> values, py::handle owner, bool reversed = false) {
     // numpy wants an address even for no values; this one is never read.
     static const double noValues = 0;
-    py::array view(py::dtype::of<double>(), {values.size()}, {sizeof(double)},
-                   values.empty() ? &noValues : values.data(), owner);
+    const auto step = static_cast<py::ssize_t>(sizeof(double));
+    py::array view(py::dtype::of<double>(), {values.size()}, {reversed ? -step : step},
+                   values.empty() ? &noValues : (reversed ? &values.back() : values.data()), owner);
     view.attr("setflags")(py::arg("write") = false);
     return view;
 }
@@ -33,6 +35,15 @@ template <class TResult> py::array XView(py::object self) {
 
 template <class TResult> py::array YView(py::object self) {
     return ReadOnlyView(Produced(self.cast<const TResult&>()).YValues(), self);
+}
+
+// The Lomb–Scargle power by period: the periodogram holds it by ascending frequency.
+py::object PowerView(py::object self) {
+    const auto& result = self.cast<const TSpectrumResult&>();
+    if (!result.File.Periodogram || result.File.Periodogram->Spectrum.Power.empty()) {
+        return py::none();
+    }
+    return ReadOnlyView(result.File.Periodogram->Spectrum.Power, self, true);
 }
 
 std::optional<double> BestPeriod(const TSpectrumResult& result) {
@@ -113,6 +124,9 @@ void BindResults(py::module_& module) {
         .def_property_readonly("period", &XView<TSpectrumResult>, "Trial periods, ascending (time units).")
         .def_property_readonly("amplitude", &YView<TSpectrumResult>,
                                "The amplitude at each period (value units).")
+        .def_property_readonly("power", &PowerView,
+                               "The Lomb–Scargle power at each period (0 to 1), a read-only view like "
+                               "amplitude; None for the derivative method, which has none.")
         .def_property_readonly("best_period", &BestPeriod,
                                "The period of the largest amplitude, the first of equals; None when empty.")
         .def_property_readonly("best_amplitude", &BestAmplitude, "The largest amplitude; None when empty.");

@@ -18,6 +18,7 @@ PYBIND11_MODULE(_zeltrovan, module) {
     python::BindResults(module);
     module.attr("__version__") = std::string(ProgramVersion);
     module.attr("columns") = py::cast(batch::SummaryColumns());
+    module.attr("periodogram_columns") = py::cast(batch::SummaryColumns(true));
     module.attr("period_bounds") = py::make_tuple(batch::SmallestPeriod, batch::LargestPeriod);
     module.attr("largest_scan_count") = batch::LargestScanCount;
     module.def(
@@ -25,9 +26,9 @@ PYBIND11_MODULE(_zeltrovan, module) {
         "The CPUs this process may run on (affinity mask and cgroup quota).");
     module.def("read", &python::Read, py::arg("args"),
                "Reads the one file of zeltrovan-batch's arguments args up to the import stage.");
-    module.def("chain", &python::Chain, py::arg("args"), py::arg("t"), py::arg("y"), py::arg("periods"),
-               py::arg("threads"),
+    module.def("chain", &python::Chain, py::arg("args"), py::arg("t"), py::arg("y"), py::arg("dy"),
+               py::arg("periods"), py::arg("threads"),
                "Runs the steps after the reading on the function (t, y) up to args' --stage.");
     module.def("survey", &python::Survey, py::arg("args"), py::arg("jobs"), py::arg("periods"),
-               "Summary rows of the files of args, as tuples in the order of columns.");
+               "The columns and the summary rows of the files of args, as tuples in their order.");
 }

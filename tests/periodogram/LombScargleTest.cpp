@@ -1,6 +1,6 @@
 #include "Simulated.h"
+#include "periodogram/SamplingWindow.h"
 #include "periodogram/ScanMethod.h"
-#include "periodogram/SpectralWindow.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <algorithm>
@@ -210,6 +210,12 @@ TEST(AutoFrequencyGrid, FollowsTheAutofrequencyRule) {
     const TFrequencyGrid coarse = AutoFrequencyGrid(t, {2, 1});
     // step 0.2 from 0.1 to 2.2: 1 + round(10.5) = 11 (ties to even)
     EXPECT_EQ(coarse.Frequencies.size(), 11U);
+    // The derivative method's start, the span's frequency 0.4, up to Nyquist factor 4, 8.8 c/u:
+    // 1 + round(8.4 / 0.08) = 106
+    const TFrequencyGrid fromSpan = AutoFrequencyGrid(t, {5, 4, TAutoGridStart::Span});
+    ASSERT_EQ(fromSpan.Frequencies.size(), 106U);
+    EXPECT_DOUBLE_EQ(fromSpan.Frequencies.front(), 0.4);
+    EXPECT_DOUBLE_EQ(fromSpan.Frequencies.back(), 8.8);
     EXPECT_THROW(AutoFrequencyGrid(std::vector<double>{1.0}, {}), std::invalid_argument);
 }
 

@@ -41,6 +41,10 @@ def test_arrays_view_the_results_memory_read_only():
     (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period="one"), 1, None),
     (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period=1e300), 2, "central period"),
     (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid=(2, 1, 10)), 2, "--scan"),
+    (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid="auto:5"), 2, "auto"),
+    (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid=(1, 2, 10), method="fourier"), 2, "fourier"),
+    (lambda: zeltrovan.summary(EXAMPLE, components=101), 2, "--components"),
+    (lambda: zeltrovan.survey([], bootstrap=0), 2, "--bootstrap"),
 ])
 def test_what_the_batch_tool_reports_raises_error(call, status, text):
     with pytest.raises(zeltrovan.Error) as raised:
@@ -56,7 +60,9 @@ def test_what_the_batch_tool_reports_raises_error(call, status, text):
     (lambda: zeltrovan.derivative([0.0, np.nan], [0.0, 1.0]), ValueError),
     (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0]), ValueError),
     (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], periods=[1.0, -1.0]), ValueError),
-    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], grid=(1, 2, 10), method="lomb-scargle"), NotImplementedError),
+    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], grid=(1, 2, 10), method="lomb-scargle", dy=[1.0]), ValueError),
+    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], method="lomb-scargle", dy=[1.0, 0.0]), ValueError),
+    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], method="lomb-scargle", dy=[1.0, np.nan]), ValueError),
 ])
 def test_arguments_python_rejects(call, error):
     with pytest.raises(error):

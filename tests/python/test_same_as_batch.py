@@ -80,15 +80,14 @@ def test_wide_scans_match_the_batch_tools(batch, tmp_path):
     status, x, y, _ = batch.points("--scan-periods", tmp_path / "periods.txt", EXAMPLE)
     scan = zeltrovan.scan(reading.t, reading.y, periods=listed)
     assert status == 0 and scan.period.tobytes() == x.tobytes() and scan.amplitude.tobytes() == y.tobytes()
-    # The automatic grid is a --scan of its three numbers: over the example's 99.95 s of 2000
-    # points the frequencies step by 1 / (5 * 99.95) from 1 / 99.95 up to five times the mean
-    # Nyquist frequency, 2000 / (2 * 99.95): 4999 * 5 steps.
-    start, stop, count = zeltrovan.auto_grid(reading.t)
-    assert count == 24_996 and abs(stop - 99.95) < 1e-9 and abs(start - 99.95 / 5000) < 1e-12
-    status, x, y, _ = batch.points("--scan", f"{start!r}:{stop!r}:{count}", EXAMPLE)
+    # grid="auto" is --scan auto, the core's one rule: over the example's 99.95 s of 2000
+    # points the derivative method's frequencies step by 1 / (5 * 99.95) from the span's,
+    # 1 / 99.95, up to five times the mean Nyquist frequency, 2000 / (2 * 99.95): 4999 * 5 steps.
+    status, x, y, _ = batch.points("--scan", "auto", EXAMPLE)
     auto = zeltrovan.scan(reading.t, reading.y, grid="auto")
     assert status == 0 and auto.period.tobytes() == x.tobytes() and auto.amplitude.tobytes() == y.tobytes()
-    assert abs(auto.best_period - 1) < 0.01
+    assert len(auto) == 24_996 and auto.period[-1] == pytest.approx(99.95) and abs(auto.best_period - 1) < 0.01
+    assert auto.power is None
     # The thread count never changes a sum's order.
     one = zeltrovan.scan(reading.t, reading.y, grid=(0.5, 2, 997), threads=1)
     assert one.amplitude.tobytes() == grid.amplitude.tobytes()
@@ -110,3 +109,95 @@ def _same_rows(table, expected):
     """Rows equal field by field, pandas' NaN standing for an empty field."""
     got = table.astype(object).where(table.notna(), None).to_dict("records")
     return got == expected
+
+
+def _lomb_scargle_points(batch, *args):
+    """The batch tool's Lomb-Scargle bars: status, period, amplitude and power arrays."""
+    status, out, err = batch("--stage", "spectrum", "--method", "lomb-scargle", "--format", "json", *args)
+    assert status == 0, err
+    bars = [json.loads(line) for line in out.splitlines()[:-1]]
+    return tuple(np.array([bar[key] for bar in bars]) for key in ("period", "amplitude", "power"))
+
+
+# Uneven times on a Julian-date axis, so that the sums' phases need the extended precision; the
+# errors vary by a factor of four, so weighing them changes every bar.
+def _uneven_series():
+    rng = np.random.default_rng(7)
+    t = 2_460_000 + np.cumsum(rng.exponential(0.3, 300))
+    dy = rng.uniform(0.05, 0.2, t.size)
+    y = 2 + np.sin(2 * np.pi * t / 1.7) + rng.normal(0, dy)
+    return t, y, dy
+
+
+@pytest.mark.parametrize("grid,errors", [("auto", False), ("auto", True), ("0.5:5:4001", True),
+                                         ("auto:3:2", False), (None, True)])
+def test_lomb_scargle_scans_match_the_batch_tools(batch, tmp_path, grid, errors):
+    t, y, dy = _uneven_series()
+    data = tmp_path / "series.txt"
+    # repr is the shortest text that reads back to the same double: the batch tool reads the
+    # module's numbers.
+    data.write_text("".join(f"{a!r} {b!r} {c!r}\n" for a, b, c in zip(t, y, dy)))
+    args = ["--fields", "1,2,3" if errors else "1,2", data] + (["--scan", grid] if grid else [])
+    if grid is None:
+        listed = np.array([1.7, 0.3, 1.69, 2.5, 11.0])
+        (tmp_path / "periods.txt").write_text("".join(f"{p!r}\n" for p in listed))
+        args += ["--scan-periods", tmp_path / "periods.txt"]
+        got = zeltrovan.scan(t, y, periods=listed, method="lomb-scargle", dy=dy if errors else None)
+    elif grid.startswith("auto"):
+        got = zeltrovan.scan(t, y, grid=grid, method="lomb-scargle", dy=dy if errors else None)
+    else:
+        start, stop, count = map(float, grid.split(":"))
+        got = zeltrovan.scan(t, y, grid=(start, stop, int(count)), method="lomb-scargle",
+                             dy=dy if errors else None)
+    period, amplitude, power = _lomb_scargle_points(batch, *args)
+    assert got.period.tobytes() == period.tobytes()
+    assert got.amplitude.tobytes() == amplitude.tobytes()
+    assert got.power.tobytes() == power.tobytes() and got.power.base is got
+    assert abs(got.best_period - 1.7) < 0.01 and got.best_amplitude == pytest.approx(1, abs=0.05)
+    # The weights reach the sums: without them the same bars differ.
+    if errors:
+        plain = zeltrovan.scan(t, y, periods=got.period, method="lomb-scargle")
+        assert plain.power.tobytes() != got.power.tobytes()
+
+
+def test_the_spectral_window_is_the_batch_tools(batch, tmp_path):
+    t, _, dy = _uneven_series()
+    data = tmp_path / "series.txt"
+    data.write_text("".join(f"{a!r} 0 {c!r}\n" for a, c in zip(t, dy)))
+    status, x, y, err = batch.points("--stage", "window", "--fields", "1,2,3", "--scan", "0.2:20:3000", data)
+    window = zeltrovan.window(t, dy=dy, grid=(0.2, 20, 3000))
+    assert status == 0, err
+    assert window.period.tobytes() == x.tobytes() and window.amplitude.tobytes() == y.tobytes()
+
+
+# The derivative method misreads these exponential gaps (its best is near the span, where the
+# refit does not converge): its row says so, with the fit's fields empty, one row a file.
+@pytest.mark.parametrize("options,args,found", [
+    ({"method": "lomb-scargle", "components": 2}, ["--method", "lomb-scargle", "--components", "2"], 2),
+    ({"method": "lomb-scargle", "components": 2, "bootstrap": 20, "seed": 5, "grid": "auto:5:2"},
+     ["--method", "lomb-scargle", "--components", "2", "--bootstrap", "20", "--seed", "5", "--scan", "auto:5:2"],
+     2),
+    ({"components": 2, "grid": "auto"}, ["--components", "2", "--scan", "auto"], 1),
+])
+def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, found):
+    # Two sines, A = 1 at P = 1.7 and A = 0.4 at P = 0.37, for prewhitening to find both.
+    t, y, dy = _uneven_series()
+    y = y + 0.4 * np.sin(2 * np.pi * t / 0.37 + 1)
+    paths = []
+    for k in range(3):
+        paths.append(tmp_path / f"series-{k}.txt")
+        paths[-1].write_text("".join(f"{a!r} {b!r} {c!r}\n" for a, b, c in zip(t, y + k, dy)))
+    status, out, err = batch("--summary", "--format", "json", "--fields", "1,2,3", *args, *paths)
+    expected = [json.loads(line) for line in out.splitlines()[:-1]]
+    assert status == 0, err
+    assert list(expected[0]) == list(zeltrovan.periodogram_columns)
+    assert [row["component"] for row in expected] == list(range(1, found + 1)) * 3
+    if found == 2:
+        assert {round(row["fit_period"], 2) for row in expected} == {1.7, 0.37}
+        assert all(row["fap"] < 1e-10 for row in expected)
+        assert all((row["fap_bootstrap"] is None) == ("bootstrap" not in options) for row in expected)
+    else:
+        assert expected[0]["fit_period"] is None and expected[0]["note"]
+    table = zeltrovan.survey(paths, jobs=2, fields=(1, 2, 3), **options)
+    assert list(table.columns) == list(zeltrovan.periodogram_columns) and _same_rows(table, expected)
+    assert zeltrovan.summary(paths[0], fields=(1, 2, 3), **options) == expected[:found]

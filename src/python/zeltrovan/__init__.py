@@ -9,8 +9,11 @@ The same core as the window and zeltrovan-batch, with the same numbers, bit for 
 
 read() takes a data file as zeltrovan-batch does. derivative(), sigma(), offset(), spectrum()
 and scan() run the chain on a function's arrays up to their step, like the batch tool's
---stage. summary() and survey() give the batch tool's summary rows, survey() for many files in
-parallel; zeltrovan.dask spreads a survey over a Dask cluster.
+--stage; scan(method="lomb-scargle") is the generalized Lomb-Scargle periodogram of the values,
+and window() the spectral window of the sampling. summary() and survey() give the batch tool's
+summary rows, survey() for many files in parallel, with its false-alarm probabilities, refit
+and prewhitening (method, bootstrap, components); zeltrovan.dask spreads a survey over a Dask
+cluster.
 
 Arrays returned are read-only views of the result's memory: no copy is made, and the result
 stays alive as long as a view of it does. Long calls release the GIL and use the CPUs this
@@ -32,14 +35,13 @@ from ._zeltrovan import Error, Reading, Series, Spectrum
 __version__ = _zeltrovan.__version__
 __all__ = [
     "Error",
-    "NotAvailable",
     "Reading",
     "Series",
     "Spectrum",
-    "auto_grid",
     "columns",
     "derivative",
     "offset",
+    "periodogram_columns",
     "read",
     "scan",
     "sigma",
@@ -47,6 +49,7 @@ __all__ = [
     "summary",
     "survey",
     "usable_cpus",
+    "window",
 ]
 
 #: The fields of a summary row, in order: file, points, reading (none, M4 or M5), removed,
@@ -54,15 +57,15 @@ __all__ = [
 #: file), note (the message that stopped it or the failure's description).
 columns = tuple(_zeltrovan.columns)
 
+#: The fields of a summary row when the periodogram runs (method, bootstrap or components
+#: given): columns with component, power, fap, fap_bootstrap, snr, fit_period,
+#: fit_period_error, fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error
+#: between best_amplitude and status, one row a component.
+periodogram_columns = tuple(_zeltrovan.periodogram_columns)
+
 # The most trial periods a wide scan takes, and the bounds of a period, as zeltrovan-batch's.
 _LARGEST_SCAN_COUNT = _zeltrovan.largest_scan_count
 _SMALLEST_PERIOD, _LARGEST_PERIOD = _zeltrovan.period_bounds
-_METHODS = ("derivative", "lomb-scargle")
-
-
-class NotAvailable(Error, NotImplementedError):
-    """A method this build of zeltrovan does not provide yet."""
-
 
 def usable_cpus() -> int:
     """The CPUs this process may run on: its affinity mask and any cgroup CPU quota."""
@@ -82,44 +85,21 @@ def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimite
     args = ["--time-from", _box(time_from), "--time-to", _box(time_to), "--func-from", _box(func_from),
             "--func-to", _box(func_to), "--skip", _box(skip)]
     if fields is not None:
-        time_field, value_field = fields
-        args += ["--fields", f"{int(time_field)},{int(value_field)}"]
+        args += ["--fields", ",".join(str(int(field)) for field in fields)]
     if delimiter is not None:
         args += ["--delimiter", delimiter]
     args += ["--decimal-separator", "." if decimal_separator is None else decimal_separator]
     return args
 
 
-def auto_grid(t, samples_per_peak=5, nyquist_factor=5, minimum_frequency=None, maximum_frequency=None):
-    """A wide scan's (from, to, count) for times t, by astropy's autofrequency rule.
-
-    Frequencies (per time unit) step by 1 / (samples_per_peak * baseline) from
-    minimum_frequency to maximum_frequency, by default nyquist_factor times the average
-    Nyquist frequency, n / (2 * baseline); from and to are the periods of the highest and the
-    lowest. The lowest is 1 / baseline by default, not astropy's half a step: beyond the
-    series' span this method's amplitudes grow with the period. The count may exceed what a
-    scan takes (10,000,000) for long, dense series: scan() then raises Error.
-    """
-    t = np.asarray(t, dtype=np.float64)
-    baseline = float(t.max() - t.min()) if t.size else 0.0
-    if not baseline > 0:
-        raise ValueError("auto_grid needs at least two different times")
-    step = 1 / (samples_per_peak * baseline)
-    lowest = 1 / baseline if minimum_frequency is None else float(minimum_frequency)
-    highest = nyquist_factor * 0.5 * t.size / baseline if maximum_frequency is None else float(maximum_frequency)
-    count = 1 + int(round((highest - lowest) / step))
-    return 1 / (lowest + step * (count - 1)), 1 / lowest, count
-
-
-def _scan_args(periods, grid, t=None):
+def _scan_args(periods, grid):
     """The wide scan's arguments: --scan for a grid, which the batch tool's parser checks, and
     the listed periods checked here."""
     if periods is not None and grid is not None:
         raise ValueError("give periods or grid, not both")
     if isinstance(grid, str):
-        if grid != "auto" or t is None:
-            raise ValueError(f"grid must be (from, to, count) or 'auto' (for arrays): {grid!r}")
-        grid = auto_grid(t)
+        # "auto" or "auto:S:Q": --scan's automatic grid, from each function's own times.
+        return ["--scan", grid], None
     if grid is not None:
         start, stop, count = grid
         return ["--scan", f"{_box(start)}:{_box(stop)}:{_box(count)}"], None
@@ -133,11 +113,15 @@ def _scan_args(periods, grid, t=None):
     return [], None
 
 
-def _check_method(method):
-    if method not in _METHODS:
-        raise ValueError(f"method must be one of {', '.join(_METHODS)}: {method!r}")
-    if method != "derivative":
-        raise NotAvailable(f"method {method!r} is not available in this build of zeltrovan")
+def _periodogram_args(method, bootstrap, seed, components):
+    """--method, --bootstrap, --seed and --components as given, for the batch tool's parser to
+    check (an unknown method or a count out of range raises Error with status 2)."""
+    args = []
+    for name, value in (("--method", method), ("--bootstrap", bootstrap), ("--seed", seed),
+                        ("--components", components)):
+        if value is not None:
+            args += [name, value if isinstance(value, str) else str(int(value))]
+    return args
 
 
 def read(path, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fields=None, delimiter=None,
@@ -148,7 +132,10 @@ def read(path, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fiel
     window's boxes, as text or numbers: time_from/time_to and func_from/func_to are the
     1-based character positions of the fields (the last ones may be "EOL"), skip the leading
     lines to ignore. fields=(T, F) reads the time from field T and the value from field F
-    (from 1) instead, separated by blanks and tabs or by each delimiter byte. The decimal
+    (from 1) instead, separated by blanks and tabs or by each delimiter byte; fields=(T, F, E)
+    reads each value's error from field E too (for the Lomb-Scargle, the refit and the window
+    of summary() and survey(); a line whose error is not a positive number ends the reading,
+    M5). The decimal
     separator is '.' unless decimal_separator gives another.
 
     Returns a Reading: t and y, read-only views; end is 'none', 'M4' (stopped at a
@@ -160,10 +147,10 @@ def read(path, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fiel
     return _zeltrovan.read(args + ["--", os.fspath(path)])
 
 
-def _chain(stage, t, y, period=1.0, grid=None, periods=None, threads=None):
-    scan_args, listed = _scan_args(periods, grid, t)
-    args = ["--stage", stage, "--period", _box(period)] + scan_args
-    return _zeltrovan.chain(args, t, y, listed, 0 if threads is None else int(threads))
+def _chain(stage, t, y, period=1.0, grid=None, periods=None, threads=None, method=None, dy=None):
+    scan_args, listed = _scan_args(periods, grid)
+    args = ["--stage", stage, "--period", _box(period)] + scan_args + _periodogram_args(method, None, None, None)
+    return _zeltrovan.chain(args, t, y, dy, listed, 0 if threads is None else int(threads))
 
 
 def derivative(t, y) -> Series:
@@ -198,61 +185,93 @@ def spectrum(t, y, period=1.0) -> Spectrum:
     return _chain("spectrum", t, y, period=period)
 
 
-def scan(t, y, periods=None, grid=None, *, method="derivative", threads=None) -> Spectrum:
-    """The whole chain on the function (t, y), then amplitudes at many trial periods.
+def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None) -> Spectrum:
+    """Amplitudes of the function (t, y) at many trial periods, as zeltrovan-batch --stage
+    spectrum with --method, --scan or --scan-periods.
 
     periods lists the trial periods (time units, from 1e-150 to 1e150, any order);
     grid=(from, to, count) takes count periods from `from` to `to`, evenly spaced in frequency
-    (zeltrovan-batch's --scan, whose checks raise Error with status 2); grid="auto" takes
-    auto_grid(t). threads caps the threads of the scan (default: every usable CPU). method
-    "derivative" is the window's correlation of the derivative's residuals;
-    "lomb-scargle" raises NotAvailable in this build.
+    (--scan, whose checks raise Error with status 2); grid="auto" (or "auto:S:Q") is --scan
+    auto: astropy's autofrequency rule on t's span and sampling, S samples a peak and Nyquist
+    factor Q (default 5 and 5), starting at the span's frequency for the derivative method,
+    below which its amplitudes grow with the period whatever the data. threads caps the
+    threads of the scan (default: every usable CPU).
+
+    method "derivative" is the window's chain (derivative, three-sigma filter, offset removal)
+    and its correlation scan; "lomb-scargle" the generalized Lomb-Scargle periodogram of the
+    values themselves, which also gives `power`, on the automatic grid when neither periods
+    nor grid is given. dy, the values' errors (positive, one a value), weighs it by 1 / dy**2,
+    as an error field (--fields T,F,E) does; the derivative method does not use them.
     """
-    _check_method(method)
-    if grid is None and periods is None:
+    if grid is None and periods is None and method == "derivative":
         raise ValueError("scan needs periods or grid; spectrum() scans the 21 around a central period")
-    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads)
+    # --method derivative would run the summary's refit and S/N too, which a Spectrum does not show.
+    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads,
+                  method=None if method == "derivative" else method, dy=dy)
+
+
+def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
+    """The spectral window of the times t (zeltrovan-batch --stage window): the amplitude
+    spectrum of the sampling alone, weighted by 1 / dy**2 when errors are given, 1 at
+    frequency 0, on the trial periods of periods or grid as in scan() (the automatic grid
+    when neither is given). A peak of the window at a frequency is where a signal's aliases
+    stand away from it."""
+    t = np.ascontiguousarray(t, dtype=np.float64)
+    return _chain("window", t, np.zeros_like(t), grid=grid, periods=periods, threads=threads, dy=dy)
 
 
 def _survey_rows(paths, jobs=None, *, time_from=1, time_to=9, func_from=11, func_to=18, skip=0, fields=None,
                  delimiter=None, decimal_separator=None, period=1.0, periods=None, grid=None,
-                 method="derivative"):
-    _check_method(method)
+                 method=None, bootstrap=None, seed=None, components=None):
+    """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
-    if not files:
-        return []
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
     scan_args, listed = _scan_args(periods, grid)
-    args += ["--period", _box(period)] + scan_args + ["--"] + files
-    rows = _zeltrovan.survey(args, 0 if jobs is None else int(jobs), listed)
-    return [dict(zip(columns, row)) for row in rows]
+    args += ["--period", _box(period)] + scan_args + _periodogram_args(method, bootstrap, seed, components)
+    if not files:
+        # The parser wants a file; none is opened, and the options are checked all the same.
+        return _zeltrovan.survey(args + ["--", "(none)"], 1, listed)[0], []
+    names, rows = _zeltrovan.survey(args + ["--"] + files, 0 if jobs is None else int(jobs), listed)
+    return names, [dict(zip(names, row)) for row in rows]
 
 
-def _table(rows):
+def _table(rows, names=columns):
     """A pandas DataFrame of the rows, when pandas imports; the list of dicts otherwise."""
     try:
         import pandas
     except ImportError:
         return rows
-    return pandas.DataFrame(rows, columns=list(columns))
+    return pandas.DataFrame(rows, columns=list(names))
 
 
-def summary(path, **options) -> dict:
+def summary(path, **options):
     """zeltrovan-batch's summary row of one file as a dict of columns.
 
     options are read()'s, and period (the 21 around it), periods or grid (a wide scan, as in
     scan()). A step that stops, a partial reading or a failure is the row's status and note,
     never an exception.
+
+    method ("derivative" or "lomb-scargle"), bootstrap (N permutations of the values over the
+    times), seed (the permutations' seed, default 20090101) and components (1 to 100
+    prewhitened components) are zeltrovan-batch's --method, --bootstrap, --seed and
+    --components: with any of them the row has the columns of periodogram_columns (the
+    false-alarm probabilities, S/N and the least-squares refit with its errors). With
+    components the result is a list of such dicts, one a component found (fewer than asked
+    when prewhitening stops at noise, the last row's note saying so).
     """
-    return _survey_rows([path], 1, **options)[0]
+    rows = _survey_rows([path], 1, **options)[1]
+    return rows if options.get("components") is not None else rows[0]
 
 
 def survey(paths, jobs=None, **options):
     """Summary rows of many files, in the order given, `jobs` files at once (default: the
-    usable CPUs). options as in summary().
+    usable CPUs, fewer where their memory would not fit, as zeltrovan-batch's --jobs).
+    options as in summary().
 
-    Returns a pandas DataFrame with the columns of `columns` when pandas imports, a list of
-    dicts otherwise. One file's failure is its row and never stops the others;
-    KeyboardInterrupt stops the survey between files.
+    Returns a pandas DataFrame with the columns of `columns` (of `periodogram_columns` when
+    method, bootstrap or components is given, one row a component found) when pandas
+    imports, a list of dicts otherwise. One file's failure is its row and never stops the
+    others; KeyboardInterrupt stops the survey between files.
     """
-    return _table(_survey_rows(list(paths), jobs, **options))
+    names, rows = _survey_rows(list(paths), jobs, **options)
+    return _table(rows, names)

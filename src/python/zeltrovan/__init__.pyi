@@ -7,17 +7,16 @@ import numpy.typing as npt
 
 __version__: str
 columns: tuple[str, ...]
+periodogram_columns: tuple[str, ...]
 
 _ArrayLike = npt.ArrayLike
 _Box = str | int | float
 _Path = str | PathLike[str]
-_Grid = tuple[float, float, int]
+_Grid = tuple[float, float, int] | str
 _Method = Literal["derivative", "lomb-scargle"]
 
 class Error(Exception):
     status: int
-
-class NotAvailable(Error, NotImplementedError): ...
 
 class Series:
     @property
@@ -44,6 +43,8 @@ class Spectrum:
     @property
     def amplitude(self) -> npt.NDArray[np.float64]: ...
     @property
+    def power(self) -> npt.NDArray[np.float64] | None: ...
+    @property
     def best_period(self) -> float | None: ...
     @property
     def best_amplitude(self) -> float | None: ...
@@ -56,13 +57,6 @@ class Spectrum:
     def __len__(self) -> int: ...
 
 def usable_cpus() -> int: ...
-def auto_grid(
-    t: _ArrayLike,
-    samples_per_peak: float = 5,
-    nyquist_factor: float = 5,
-    minimum_frequency: float | None = None,
-    maximum_frequency: float | None = None,
-) -> _Grid: ...
 def read(
     path: _Path,
     *,
@@ -71,7 +65,7 @@ def read(
     func_from: _Box = 11,
     func_to: _Box = 18,
     skip: _Box = 0,
-    fields: tuple[int, int] | None = None,
+    fields: tuple[int, int] | tuple[int, int, int] | None = None,
     delimiter: str | None = None,
     decimal_separator: str | None = None,
 ) -> Reading: ...
@@ -83,10 +77,19 @@ def scan(
     t: _ArrayLike,
     y: _ArrayLike,
     periods: _ArrayLike | None = None,
-    grid: _Grid | Literal["auto"] | None = None,
+    grid: _Grid | None = None,
     *,
     method: _Method = "derivative",
+    dy: _ArrayLike | None = None,
     threads: int | None = None,
 ) -> Spectrum: ...
-def summary(path: _Path, **options: Any) -> dict[str, Any]: ...
+def window(
+    t: _ArrayLike,
+    dy: _ArrayLike | None = None,
+    periods: _ArrayLike | None = None,
+    grid: _Grid | None = None,
+    *,
+    threads: int | None = None,
+) -> Spectrum: ...
+def summary(path: _Path, **options: Any) -> dict[str, Any] | list[dict[str, Any]]: ...
 def survey(paths: Iterable[_Path], jobs: int | None = None, **options: Any) -> Any: ...

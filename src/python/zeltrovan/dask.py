@@ -24,5 +24,12 @@ def survey(client, paths, **options):
     """
     paths = list(paths)
     # pure=False: a file may have changed since an earlier survey of the same path.
-    futures = client.map(zeltrovan.summary, paths, pure=False, **options)
-    return zeltrovan._table(client.gather(futures))
+    futures = client.map(_file_rows, paths, pure=False, **options)
+    done = client.gather(futures)
+    names = done[0][0] if done else zeltrovan._survey_rows([], **options)[0]
+    return zeltrovan._table([row for _, rows in done for row in rows], names)
+
+
+def _file_rows(path, **options):
+    """The columns and the rows of one file, each component's its own."""
+    return zeltrovan._survey_rows([path], 1, **options)

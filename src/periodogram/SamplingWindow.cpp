@@ -1,4 +1,4 @@
-#include "periodogram/SpectralWindow.h"
+#include "periodogram/SamplingWindow.h"
 
 #include "periodogram/TrigSums.h"
 #include "periodogram/ZechmeisterKurster.h"
