@@ -30,10 +30,10 @@ TEvenGridPlan::TEvenGridPlan(long double omega0, long double domega, std::size_t
 TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) const {
     const std::size_t size = Nufft_.GridSize();
     const TDoubleDouble cells = {static_cast<double>(size), 0};
-    TPlacedTimes placed{{}, {}, size, CentreTurns_, StepTurns_, Epoch_};
-    placed.Points.Cell.resize(t.size());
-    placed.Points.Offset.resize(t.size());
-    placed.Rotation.resize(t.size());
+    TGridPoints points;
+    points.Cell.resize(t.size());
+    points.Offset.resize(t.size());
+    TUnwrittenVector<std::complex<double>> rotation(t.size());
     std::atomic<bool> valid = true;
     ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
@@ -46,15 +46,22 @@ TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) cons
                 return;
             }
             // Only the step's fraction of a turn matters, as e^{ikx} has the period 2 pi in x.
-            PlaceOnGrid(placed.Points, j, Product(Fraction(stepTurns), cells), size);
+            PlaceOnGrid(points, j, Product(Fraction(stepTurns), cells), size);
             const TDoubleDouble centre = Fraction(centreTurns);
             const TCosSin turn = CosSinOfTurns(centre.Hi + centre.Lo);
-            placed.Rotation[j] = {turn.Cos, turn.Sin};
+            rotation[j] = {turn.Cos, turn.Sin};
         }
     });
     if (!valid) {
         throw std::invalid_argument("time not finite, or a phase of 2^50 turns or more");
     }
+    TPlacedTimes placed{BinPoints(size, points, Threads_), {}, size, CentreTurns_, StepTurns_, Epoch_};
+    placed.Rotation.resize(t.size());
+    ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            placed.Rotation[j] = rotation[placed.Points.Order[j]];
+        }
+    });
     return placed;
 }
 
@@ -72,12 +79,13 @@ std::vector<std::complex<double>> TEvenGridPlan::Execute(const TPlacedTimes& pla
     ForEachNufftBlock(c.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
             const std::complex<double> r = placed.Rotation[j];
-            shifted[j] = {c[j].real() * r.real() - c[j].imag() * r.imag(),
-                          c[j].real() * r.imag() + c[j].imag() * r.real()};
+            const std::complex<double> value = c[placed.Points.Order[j]];
+            shifted[j] = {value.real() * r.real() - value.imag() * r.imag(),
+                          value.real() * r.imag() + value.imag() * r.real()};
         }
     });
     std::vector<std::complex<double>> out(Nufft_.ModeCount());
-    Nufft_.ExecuteOnGrid(placed.Points, shifted, out);
+    Nufft_.ExecuteBinned(placed.Points, shifted, out);
     return out;
 }
 

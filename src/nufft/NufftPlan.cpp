@@ -53,21 +53,30 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
     if (!finite) {
         throw std::invalid_argument("NUFFT point not finite or too far outside [-pi, pi)");
     }
-    ExecuteOnGrid(points, c, out);
+    if (out.size() != Modes_) {
+        throw std::invalid_argument("NUFFT output not of the plan's mode count");
+    }
+    TFftwArray grid = AllocateFftwArray(size);
+    SpreadPoints(Kernel_, size, points, c, grid.get(), Threads_, Spread_);
+    Finish(grid.get(), out);
 }
 
-void TNufftType1Plan::ExecuteOnGrid(const TGridPoints& points, std::span<const std::complex<double>> c,
+void TNufftType1Plan::ExecuteBinned(const TBinnedPoints& points, std::span<const std::complex<double>> c,
                                     std::span<std::complex<double>> out) const {
     if (out.size() != Modes_) {
         throw std::invalid_argument("NUFFT output not of the plan's mode count");
     }
-    if (points.Cell.size() != c.size() || points.Offset.size() != c.size()) {
+    if (points.Order.size() != c.size()) {
         throw std::invalid_argument("NUFFT points and strengths of different counts");
     }
+    TFftwArray grid = AllocateFftwArray(GridSize());
+    SpreadBinnedPoints(Kernel_, GridSize(), points, c, grid.get(), Threads_, Spread_);
+    Finish(grid.get(), out);
+}
+
+void TNufftType1Plan::Finish(std::complex<double>* grid, std::span<std::complex<double>> out) const {
     const std::size_t size = GridSize();
-    TFftwArray grid = AllocateFftwArray(size);
-    SpreadPoints(Kernel_, size, points, c, grid.get(), Threads_, Spread_);
-    Fft_.Execute(grid.get());
+    Fft_.Execute(grid);
     const std::size_t half = Modes_ / 2;
     ForEachNufftBlock(Modes_, BlockIndices, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t m = first; m < last; ++m) {

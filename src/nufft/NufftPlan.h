@@ -35,11 +35,15 @@ class TNufftType1Plan {
                  std::span<std::complex<double>> out) const;
 
     // The same with each x_j given on the fine grid as 2 pi (Cell + Offset) / GridSize(), for
-    // callers that reduce phases more finely than a double in radians holds.
-    void ExecuteOnGrid(const TGridPoints& points, std::span<const std::complex<double>> c,
+    // callers that reduce phases more finely than a double in radians holds, binned by BinPoints
+    // once for every strength vector, c in the binned order.
+    void ExecuteBinned(const TBinnedPoints& points, std::span<const std::complex<double>> c,
                        std::span<std::complex<double>> out) const;
 
   private:
+    // The FFT of the spread grid and the division by the kernel's transform.
+    void Finish(std::complex<double>* grid, std::span<std::complex<double>> out) const;
+
     std::size_t Modes_;
     unsigned Threads_;
     TEsKernel Kernel_;
@@ -68,12 +72,12 @@ class TEvenGridPlan {
     std::vector<std::complex<double>> Execute(std::span<const double> t,
                                               std::span<const std::complex<double>> c) const;
 
-    // The part of Execute that depends on the times alone: each point's place on the fine grid
-    // and its rotation e^{i omega_centre (t - epoch)}. Placed once, the times serve several
-    // strengths, also through plans of other tolerances over the same grid, frequencies and
-    // epoch (std::invalid_argument otherwise).
+    // The part of Execute that depends on the times alone: each point's place on the fine grid,
+    // binned, and its rotation e^{i omega_centre (t - epoch)} in the binned order. Placed once,
+    // the times serve several strengths, also through plans of other tolerances over the same
+    // grid, frequencies and epoch (std::invalid_argument otherwise).
     struct TPlacedTimes {
-        TGridPoints Points;
+        TBinnedPoints Points;
         TUnwrittenVector<std::complex<double>> Rotation;
         std::size_t GridSize = 0;
         TDoubleDouble CentreTurns, StepTurns, Epoch;

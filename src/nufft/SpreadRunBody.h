@@ -33,17 +33,23 @@ template <int Width> TFirstTap FirstTap(std::uint32_t cell, double offset) noexc
     }
 }
 
-// The spreading of one run (TSpreadRun). The taps' kernel values come from the per-tap polynomials by
-// Horner's rule over all taps at once, and each point's taps are added as one contiguous run: both loops are
-// the vectoriser's.
+// The spreading of one run (TSpreadRun). The kernel is even, so tap Width - 1 - i at v is tap i at -v: each
+// tap polynomial of the lower half is split into its even and odd parts, both polynomials in v^2 of half the
+// degree, and E + v O, E - v O give a pair of taps. Half the Horner steps of those over every power and tap,
+// run over the lower half's taps at once, and each point's taps are added as one contiguous run:
+// these loops are the vectoriser's.
 template <int Width>
-void SpreadRun(const TEsKernel& kernel, const TSortedPoints& sorted, std::size_t first, std::size_t count,
-               TSubgrid& subgrid) {
-    const std::uint32_t* cell = sorted.Points.Cell.data() + first;
-    const double* offset = sorted.Points.Offset.data() + first;
-    const std::complex<double>* strength = sorted.Strengths.data() + first;
-    constexpr int Padded = (Width + 3) / 4 * 4;
+void SpreadRun(const TEsKernel& kernel, const TGridPoints& binned, const std::complex<double>* strengths,
+               std::size_t first, std::size_t count, TSubgrid& subgrid) {
+    const std::uint32_t* cell = binned.Cell.data() + first;
+    const double* offset = binned.Offset.data() + first;
+    const std::complex<double>* strength = strengths + first;
+    constexpr int Half = (Width + 1) / 2;
+    constexpr int Padded = (Half + 3) / 4 * 4;
     constexpr int Degree = EsDegree(Width);
+    // Powers Degree - d, highest first: the even part's in v^2 and the odd part's over v.
+    constexpr int EvenTerms = Degree / 2 + 1;
+    constexpr int OddTerms = (Degree + 1) / 2;
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
     for (std::size_t j = 0; j < count; ++j) {
@@ -53,8 +59,19 @@ void SpreadRun(const TEsKernel& kernel, const TSortedPoints& sorted, std::size_t
     }
     subgrid.Low = low;
     subgrid.Values.assign(2 * static_cast<std::size_t>(high - low + Width), 0.0);
-    std::array<double, (Degree + 1) * Padded> coefficients{};
-    std::copy(kernel.Coefficients.begin(), kernel.Coefficients.end(), coefficients.begin());
+    std::array<double, EvenTerms * Padded> even{};
+    std::array<double, OddTerms * Padded> odd{};
+    for (int d = 0; d <= Degree; ++d) {
+        const int power = Degree - d;
+        for (int i = 0; i < Half; ++i) {
+            const double value = kernel.Coefficients[static_cast<std::size_t>(d * kernel.PaddedWidth + i)];
+            if (power % 2 == 0) {
+                even[static_cast<std::size_t>((EvenTerms - 1 - power / 2) * Padded + i)] = value;
+            } else {
+                odd[static_cast<std::size_t>((OddTerms - 1 - power / 2) * Padded + i)] = value;
+            }
+        }
+    }
     // Horner's rule is a chain of dependent steps: points go through it a few at a time, so
     // that their chains overlap; they are spread one after the other, in their order.
     constexpr std::size_t Together = 4;
@@ -62,30 +79,53 @@ void SpreadRun(const TEsKernel& kernel, const TSortedPoints& sorted, std::size_t
         const std::size_t here = std::min(Together, count - j0);
         std::array<TFirstTap, Together> tap{};
         std::array<double, Together> v{};
+        std::array<double, Together> s{};
         for (std::size_t p = 0; p < here; ++p) {
             tap[p] = FirstTap<Width>(cell[j0 + p], offset[j0 + p]);
             v[p] = 2 * tap[p].A - 1;
+            s[p] = v[p] * v[p];
         }
-        double taps[Together][Padded];
+        double e[Together][Padded];
+        double o[Together][Padded];
         for (std::size_t p = 0; p < Together; ++p) {
             for (int i = 0; i < Padded; ++i) {
-                taps[p][i] = coefficients[static_cast<std::size_t>(i)];
+                e[p][i] = even[static_cast<std::size_t>(i)];
+                o[p][i] = odd[static_cast<std::size_t>(i)];
             }
         }
-        for (int d = 1; d <= Degree; ++d) {
+        for (int d = 1; d < EvenTerms; ++d) {
             for (std::size_t p = 0; p < Together; ++p) {
                 for (int i = 0; i < Padded; ++i) {
-                    taps[p][i] = taps[p][i] * v[p] + coefficients[static_cast<std::size_t>(d * Padded + i)];
+                    e[p][i] = e[p][i] * s[p] + even[static_cast<std::size_t>(d * Padded + i)];
+                }
+            }
+        }
+        for (int d = 1; d < OddTerms; ++d) {
+            for (std::size_t p = 0; p < Together; ++p) {
+                for (int i = 0; i < Padded; ++i) {
+                    o[p][i] = o[p][i] * s[p] + odd[static_cast<std::size_t>(d * Padded + i)];
                 }
             }
         }
         for (std::size_t p = 0; p < here; ++p) {
+            double taps[2 * Padded];
+            for (int i = 0; i < Padded; ++i) {
+                const double vo = v[p] * o[p][i];
+                taps[i] = e[p][i] + vo;
+                taps[2 * Padded - 1 - i] = e[p][i] - vo;
+            }
+            // Tap Width - 1 - i sits at 2 Padded - 1 - i of the reversed upper half.
+            const double* upper = taps + 2 * Padded - Width;
             const double re = strength[j0 + p].real();
             const double im = strength[j0 + p].imag();
             double* values = subgrid.Values.data() + 2 * (tap[p].First - low);
-            for (int i = 0; i < Width; ++i) {
-                values[2 * i] += re * taps[p][i];
-                values[2 * i + 1] += im * taps[p][i];
+            for (int i = 0; i < Half; ++i) {
+                values[2 * i] += re * taps[i];
+                values[2 * i + 1] += im * taps[i];
+            }
+            for (int i = Half; i < Width; ++i) {
+                values[2 * i] += re * upper[i];
+                values[2 * i + 1] += im * upper[i];
             }
         }
     }

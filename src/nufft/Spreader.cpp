@@ -24,10 +24,14 @@ constexpr std::size_t CombineCells = std::size_t{1} << 14;
 // Points a counting part of the sort takes at least.
 constexpr std::size_t SortPartPoints = std::size_t{1} << 16;
 
+} // namespace
+
 // A counting sort in parts, whose result is the one stable order whatever the parts.
-TSortedPoints SortByBin(std::size_t gridSize, const TGridPoints& points,
-                        std::span<const std::complex<double>> strengths, unsigned threads) {
-    const std::size_t count = strengths.size();
+TBinnedPoints BinPoints(std::size_t gridSize, const TGridPoints& points, unsigned threads) {
+    const std::size_t count = points.Cell.size();
+    if (count >= std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("too many points for one non-uniform FFT");
+    }
     const std::size_t bins = (gridSize + BinCells - 1) / BinCells;
     const std::size_t parts = std::clamp<std::size_t>(count / SortPartPoints, 1, threads);
     std::vector<std::uint32_t> start(parts * bins, 0);
@@ -47,10 +51,10 @@ TSortedPoints SortByBin(std::size_t gridSize, const TGridPoints& points,
             running += std::exchange(start[p * bins + b], running);
         }
     }
-    TSortedPoints sorted;
+    TBinnedPoints sorted;
     sorted.Points.Cell.resize(count);
     sorted.Points.Offset.resize(count);
-    sorted.Strengths.resize(count);
+    sorted.Order.resize(count);
     ForEachNufftPart(parts, threads, [&](std::size_t first, std::size_t last) {
         for (std::size_t p = first; p < last; ++p) {
             const auto [begin, end] = partRange(p);
@@ -59,23 +63,17 @@ TSortedPoints SortByBin(std::size_t gridSize, const TGridPoints& points,
                 const std::uint32_t place = next[points.Cell[j] / BinCells]++;
                 sorted.Points.Cell[place] = points.Cell[j];
                 sorted.Points.Offset[place] = points.Offset[j];
-                sorted.Strengths[place] = strengths[j];
+                sorted.Order[place] = static_cast<std::uint32_t>(j);
             }
         }
     });
     return sorted;
 }
 
-} // namespace
-
-void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, const TGridPoints& points,
-                  std::span<const std::complex<double>> strengths, std::complex<double>* grid,
-                  unsigned threads, TSpreadKernel spreadKernel) {
+void SpreadBinnedPoints(const TEsKernel& kernel, std::size_t gridSize, const TBinnedPoints& binned,
+                        std::span<const std::complex<double>> strengths, std::complex<double>* grid,
+                        unsigned threads, TSpreadKernel spreadKernel) {
     const std::size_t count = strengths.size();
-    if (count >= std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("too many points for one non-uniform FFT");
-    }
-    const TSortedPoints sorted = SortByBin(gridSize, points, strengths, threads);
     const std::size_t runs = (count + RunPoints - 1) / RunPoints;
     const TSpreadRun spread = SpreadRuns(spreadKernel)[static_cast<std::size_t>(kernel.Width - 2)];
     const auto size = static_cast<std::int64_t>(gridSize);
@@ -91,7 +89,8 @@ void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, const TGridPoin
         ForEachNufftPart(waveRuns, threads, [&](std::size_t first, std::size_t last) {
             for (std::size_t r = first; r < last; ++r) {
                 const std::size_t begin = (wave + r) * RunPoints;
-                spread(kernel, sorted, begin, std::min(RunPoints, count - begin), subgrids[r]);
+                spread(kernel, binned.Points, strengths.data(), begin, std::min(RunPoints, count - begin),
+                       subgrids[r]);
             }
         });
         ForEachNufftPart(blocks, threads, [&](std::size_t first, std::size_t last) {
@@ -116,6 +115,19 @@ void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, const TGridPoin
             }
         });
     }
+}
+
+void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, const TGridPoints& points,
+                  std::span<const std::complex<double>> strengths, std::complex<double>* grid,
+                  unsigned threads, TSpreadKernel spreadKernel) {
+    const TBinnedPoints binned = BinPoints(gridSize, points, threads);
+    TUnwrittenVector<std::complex<double>> sorted(strengths.size());
+    ForEachNufftBlock(strengths.size(), SortPartPoints, threads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            sorted[j] = strengths[binned.Order[j]];
+        }
+    });
+    SpreadBinnedPoints(kernel, gridSize, binned, sorted, grid, threads, spreadKernel);
 }
 
 } // namespace zeltrovan

@@ -26,6 +26,10 @@ constexpr std::size_t Lanes = 8;
 // The transform's accuracy: its error stays near this share of the largest sum, so the powers
 // keep nine digits of the largest also where D is small, at the lowest frequencies.
 constexpr double TransformTolerance = 1e-13;
+// The doubled frequencies' sums enter the power as C2 / 2 where the single ones enter as C^2,
+// about 2 C dC, and so at a quarter of their weight where D cancels: measured on the accuracy
+// tests' table, 1e-11 leaves the worst error as it is at 1e-13, 1e-10 raises it twentyfold.
+constexpr double DoubledTransformTolerance = 1e-11;
 
 // Adding and subtracting 1.5 2^(digits - 1) rounds an extended value below 2^(digits - 2) to a
 // whole number in the current (nearest) rounding, several times faster than nearbyint on
@@ -57,8 +61,8 @@ double ReducedAngle(long double angle) {
 class TTransformPlan final : public TTrigSumPlan {
   public:
     TTransformPlan(std::span<const double> t, long double omega0, long double domega, std::size_t count,
-                   long double epoch)
-        : FTimes(t), FOmega0(omega0), FDomega(domega), FCount(count), FEpoch(epoch) {}
+                   long double epoch, double tolerance)
+        : FTimes(t), FOmega0(omega0), FDomega(domega), FCount(count), FEpoch(epoch), FTolerance(tolerance) {}
 
     std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
         const std::vector<std::complex<double>> strengths(c.begin(), c.end());
@@ -76,8 +80,7 @@ class TTransformPlan final : public TTrigSumPlan {
         const std::lock_guard lock(FPlansLock);
         std::unique_ptr<TEvenGridPlan>& plan = FPlans[threads];
         if (!plan) {
-            plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, TransformTolerance,
-                                                   threads);
+            plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, FTolerance, threads);
         }
         if (!FPlaced) {
             FPlaced = std::make_unique<TEvenGridPlan::TPlacedTimes>(plan->Place(FTimes));
@@ -89,6 +92,7 @@ class TTransformPlan final : public TTrigSumPlan {
     long double FOmega0, FDomega;
     std::size_t FCount;
     long double FEpoch;
+    double FTolerance;
     mutable std::mutex FPlansLock;
     mutable std::map<unsigned, std::unique_ptr<TEvenGridPlan>> FPlans;
     mutable std::unique_ptr<TEvenGridPlan::TPlacedTimes> FPlaced;
@@ -184,8 +188,9 @@ std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFre
         return std::make_unique<TTablePlan>(t, omegas, epoch);
     }
     if (grid.Even) {
-        return std::make_unique<TTransformPlan>(t, scale * grid.First, scale * grid.Step,
-                                                grid.Frequencies.size(), epoch);
+        return std::make_unique<TTransformPlan>(
+            t, scale * grid.First, scale * grid.Step, grid.Frequencies.size(), epoch,
+            multiple == 2 ? DoubledTransformTolerance : TransformTolerance);
     }
     return std::make_unique<TListedPlan>(t, std::move(omegas), epoch);
 }

@@ -24,7 +24,8 @@ class TTrigSumPlan {
 // The plan for the grid's frequencies times `multiple` (the Lomb–Scargle needs 1 and 2),
 // every phase reduced by 2 pi in extended precision. A small grid (up to 2^16 frequencies
 // times points) keeps a table of every term; a larger even grid's sums come from the
-// non-uniform transform (src/nufft), within about 1e-13 of the largest; larger listed grids take
+// non-uniform transform (src/nufft), within about 1e-13 of the largest (1e-11 for the multiple 2,
+// whose errors weigh less in the Lomb–Scargle power); larger listed grids take
 // every term from its own sine and sum in extended precision. The times must outlive the plan.
 std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
                                            int multiple, long double epoch);
