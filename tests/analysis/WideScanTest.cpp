@@ -53,24 +53,46 @@ std::vector<double> LiteralAmplitudes(const TWorkData& data, const std::vector<d
     return amplitudes;
 }
 
+// Where long double is emulated (aarch64's quad under qemu) the literal sums are slow: those runs
+// hold every seventh period and the last against them, and every period against one thread.
+#ifdef ZELTROVAN_REDUCED_RUN
+constexpr std::size_t LiteralStride = 7;
+#else
+constexpr std::size_t LiteralStride = 1;
+#endif
+
 // The wide scan's bars, on three threads and on one, against the literal scan's at the printed
 // periods: within 1e-10 of the largest, and the same bits on any number of threads.
 void ExpectLikeTheLiteralScan(TWorkData& data, const TWidePeriods& periods, const char* what) {
     testing::TRecordingSink messages;
     ASSERT_EQ(WideSpectrum(data, periods, 3, messages), TOutcome::Completed);
     EXPECT_TRUE(messages.Texts.empty());
-    const std::vector<double> literal = LiteralAmplitudes(data, periods.Periods);
-    ASSERT_EQ(data.Series2.Count(), literal.size());
+    const std::size_t count = periods.Periods.size();
+    ASSERT_EQ(data.Series2.Count(), count);
+    std::vector<std::size_t> checked;
+    std::vector<double> checkedPeriods;
+    for (std::size_t k = 0; k < count; k += LiteralStride) {
+        checked.push_back(k);
+    }
+    if (checked.back() != count - 1) {
+        checked.push_back(count - 1);
+    }
+    for (const std::size_t k : checked) {
+        checkedPeriods.push_back(periods.Periods[k]);
+    }
+    const std::vector<double> literal = LiteralAmplitudes(data, checkedPeriods);
     double largest = 0;
     for (const double a : literal) {
         largest = std::max(largest, std::fabs(a));
     }
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+        EXPECT_NEAR(data.Series2.Y(checked[i]), literal[i], 1e-10 * largest)
+            << what << " period " << checkedPeriods[i];
+    }
     TWorkData alone = data;
     ASSERT_EQ(WideSpectrum(alone, periods, 1, messages), TOutcome::Completed);
-    for (std::size_t k = 0; k < literal.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         EXPECT_EQ(data.Series2.X(k), periods.Periods[k]) << what;
-        EXPECT_NEAR(data.Series2.Y(k), literal[k], 1e-10 * largest)
-            << what << " period " << periods.Periods[k];
         ASSERT_EQ(std::bit_cast<std::uint64_t>(alone.Series2.Y(k)),
                   std::bit_cast<std::uint64_t>(data.Series2.Y(k)))
             << what << ", one thread, period " << periods.Periods[k];
