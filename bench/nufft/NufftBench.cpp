@@ -53,10 +53,10 @@ void BM_EvenGridSums(benchmark::State& state) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> day(2455000.0, 2458650.0);
     std::vector<double> t(count);
-    std::vector<std::complex<double>> w(count);
+    std::vector<double> w(count);
     for (std::size_t j = 0; j < count; ++j) {
         t[j] = day(random);
-        w[j] = {std::sin(t[j]), 0.0};
+        w[j] = std::sin(t[j]);
     }
     const auto frequencies = static_cast<std::size_t>(state.range(1));
     const long double step = 2 * std::numbers::pi_v<long double> * 50 / static_cast<long double>(frequencies);

@@ -65,9 +65,14 @@ class TTransformPlan final : public TTrigSumPlan {
         : FTimes(t), FOmega0(omega0), FDomega(domega), FCount(count), FEpoch(epoch), FTolerance(tolerance) {}
 
     std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
-        const std::vector<std::complex<double>> strengths(c.begin(), c.end());
         const auto [plan, placed] = For(threads);
-        return plan.Execute(placed, strengths);
+        return plan.Execute(placed, c);
+    }
+
+    std::vector<std::vector<std::complex<double>>> ExecuteTogether(std::span<const std::span<const double>> c,
+                                                                   unsigned threads) const override {
+        const auto [plan, placed] = For(threads);
+        return plan.ExecuteTogether(placed, c);
     }
 
   private:
@@ -166,6 +171,15 @@ class TListedPlan final : public TTrigSumPlan {
 };
 
 } // namespace
+
+std::vector<std::vector<std::complex<double>>>
+TTrigSumPlan::ExecuteTogether(std::span<const std::span<const double>> c, unsigned threads) const {
+    std::vector<std::vector<std::complex<double>>> sums;
+    for (const std::span<const double> coefficients : c) {
+        sums.push_back(Execute(coefficients, threads));
+    }
+    return sums;
+}
 
 long double MidTime(std::span<const double> t) {
     if (t.empty()) {
