@@ -1,6 +1,5 @@
 #include "nufft/FftwPlan.h"
 
-#include "model/HugePages.h"
 
 #include <climits>
 #include <cstdint>
@@ -33,7 +32,6 @@ TFftwArray AllocateFftwArray(std::size_t size) {
     if (memory == nullptr && size > 0) {
         throw std::bad_alloc();
     }
-    AdviseHugePages(memory, size * sizeof(fftw_complex));
     return TFftwArray(static_cast<std::complex<double>*>(memory));
 }
 
