@@ -1,6 +1,5 @@
 #include "nufft/FftwPlan.h"
 
-
 #include <climits>
 #include <cstdint>
 #include <fftw3.h>
