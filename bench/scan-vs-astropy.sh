@@ -3,20 +3,27 @@
 # of frequencies, both pinned to one core, and the wide scan on every CPU: seconds, and each
 # one's largest error against its own exact sums at 200 of the grid's frequencies, relative to
 # its largest value (ours: the bars of --scan-periods at the same printed periods, which sums
-# term by term). Installs Debian's python3-astropy when it is missing.
+# term by term). astropy's seconds are its power() call alone; ours are given both ways: the
+# whole zeltrovan-batch process (reading, derivative and printing included), and the scan
+# alone in the process (scan-seconds, the derivative chain and the Lomb–Scargle on the same
+# grid), which is the figure to set beside astropy's. Installs Debian's python3-astropy when it
+# is missing.
 #
-# usage: bench/scan-vs-astropy.sh [ZELTROVAN_BATCH [DATA_FILE]]
+# usage: bench/scan-vs-astropy.sh [ZELTROVAN_BATCH [DATA_FILE [SCAN_SECONDS]]]
 # ZELTROVAN_BENCH_SCAN (environment) is the scan (default 0.5:50:100000).
 set -euo pipefail
 export LC_ALL=C
 here=$(dirname "$0")
 batch=${1:-build-release/src/app/zeltrovan-batch}
 data=${2:-${TMPDIR:-/tmp}/zeltrovan-scan-1M.txt}
+seconds=${3:-$(dirname "$batch")/../../bench/periodogram/scan-seconds}
 scan=${ZELTROVAN_BENCH_SCAN:-0.5:50:100000}
-if [[ ! -x $batch ]]; then
-    echo "no executable $batch" >&2
-    exit 2
-fi
+for program in "$batch" "$seconds"; do
+    if [[ ! -x $program ]]; then
+        echo "no executable $program (a Release tree with -DZELTROVAN_BUILD_BENCHMARKS=ON)" >&2
+        exit 2
+    fi
+done
 bash "$here/../scripts/install-deps.sh" python3-astropy
 "$here/make-chain-data.sh" "$data" 1000000 3.3
 work=$(mktemp -d)
@@ -34,6 +41,10 @@ for run in one-core all-cores; do
         { d = bar[$1] - $2; if (d < 0) d = -d; if (d > worst) worst = d }
         END { printf "%.2e", worst / top }' "$work/$run.tsv" "$work/direct.tsv")
     printf '%-22s %8s %14s\n' "zeltrovan $run" "$(cat "$work/time")" "$error"
+done
+for method in derivative lomb-scargle; do
+    taskset -c 0 "$seconds" "$method" "$data" "$scan" |
+        awk -v name="$method" '{ printf "%-22s %8.3f %14s\n", name " scan alone", $1, "" }'
 done
 OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 taskset -c 0 /usr/bin/python3 "$here/scan-astropy.py" "$data" "$scan" |
     awk '{ printf "%-22s %8s %14s\n", "astropy fast one-core", $2, $4 }'

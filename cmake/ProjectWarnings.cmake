@@ -10,6 +10,11 @@ option(ZELTROVAN_WERROR "Treat compiler warnings as errors" ${zeltrovan_werror_d
 # generated Qt sources keep their own flags.
 function(zeltrovan_target_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        # GCC 12 at -O3 reports overlapping copies inside std::string's own inlined code
+        # (its bug 105651); GCC 13 no longer does.
+        target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
     if(ZELTROVAN_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

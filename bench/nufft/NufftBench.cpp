@@ -70,9 +70,9 @@ constexpr long double Epoch = 2456825;
 void BM_EvenGridSums(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     const std::vector<double> t = JulianDates(count);
-    std::vector<std::complex<double>> w(count);
+    std::vector<double> w(count);
     for (std::size_t j = 0; j < count; ++j) {
-        w[j] = {std::sin(t[j]), 0.0};
+        w[j] = std::sin(t[j]);
     }
     const auto frequencies = static_cast<std::size_t>(state.range(1));
     const long double step = FrequencyStep(frequencies);

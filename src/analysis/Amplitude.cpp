@@ -19,7 +19,7 @@ double BestSum(const TPhaseSums& sums) noexcept {
 
 double BarAmplitude(double bestSum, double period, double span) {
     const long double t = period;
-    const auto g = static_cast<double>(ProcessorSine(ScanFourPi * span / t));
+    const double g = ProcessorSineAsDouble(ScanFourPi * span / t);
     return static_cast<double>((bestSum * t) / (ScanPi * span - g * (t / 4)));
 }
 

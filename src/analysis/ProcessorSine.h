@@ -11,4 +11,9 @@ inline long double ProcessorSine(long double argument) {
     return std::fabs(argument) >= Unreduced ? 0.0L : std::sin(argument);
 }
 
+// static_cast<double>(ProcessorSine(argument)), always the same double, several times faster
+// for the arguments a bar's amplitude takes: the library reduces every argument beyond pi / 4
+// by a multiple-precision routine.
+double ProcessorSineAsDouble(long double argument);
+
 } // namespace zeltrovan

@@ -61,26 +61,25 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
         return std::nullopt;
     }
 
-    const unsigned pointThreads = ThreadsFor(time.size(), PointsPerThread, threads);
-    TUnwrittenVector<std::complex<double>> strength(time.size());
-    ForEachPart(time.size(), pointThreads, [&](std::size_t first, std::size_t last) {
-        for (std::size_t i = first; i < last; ++i) {
-            strength[i] = weight[i];
-        }
-    });
     const TEvenGridPlan plan(omega0, domega, count, epoch, Tolerance, threads);
     const TEvenGridPlan::TPlacedTimes placed = plan.Place(time);
-    const std::vector<std::complex<double>> sums = plan.Execute(placed, strength);
+    std::vector<std::complex<double>> sums;
     std::vector<std::complex<double>> slopes;
     if (lean > NegligibleShift) {
-        // The correction's own error counts only times the shift: it may be that much coarser.
-        const double tolerance = std::clamp(Tolerance / lean, Tolerance, 1e-2);
-        ForEachPart(time.size(), pointThreads, [&](std::size_t first, std::size_t last) {
-            for (std::size_t i = first; i < last; ++i) {
-                strength[i] = weight[i] * (time[i] - epoch);
-            }
-        });
-        slopes = TEvenGridPlan(omega0, domega, count, epoch, tolerance, threads).Execute(placed, strength);
+        // The slopes ride along in the same spreading, which costs them little beside the sums.
+        TUnwrittenVector<double> timed(time.size());
+        ForEachPart(time.size(), ThreadsFor(time.size(), PointsPerThread, threads),
+                    [&](std::size_t first, std::size_t last) {
+                        for (std::size_t i = first; i < last; ++i) {
+                            timed[i] = weight[i] * (time[i] - epoch);
+                        }
+                    });
+        const std::span<const double> strengths[] = {weight, timed};
+        auto together = plan.ExecuteTogether(placed, strengths);
+        sums = std::move(together[0]);
+        slopes = std::move(together[1]);
+    } else {
+        sums = plan.Execute(placed, weight);
     }
 
     TWideSums wide;

@@ -12,6 +12,11 @@ void ClearFloatFaults() noexcept {
 
 void ThrowOnFloatFault() {
     const int raised = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+    // Clearing rewrites the control registers and costs many times the test; with none of the
+    // faults raised, what it would clear does not count. Scans check once a period.
+    if (raised == 0) {
+        return;
+    }
     std::feclearexcept(FE_ALL_EXCEPT);
     if (raised & FE_INVALID) {
         throw TFloatFault("Invalid floating point operation");

@@ -8,7 +8,7 @@ namespace zeltrovan {
 void ClearFloatFaults() noexcept;
 
 // Throws TFloatFault describing the first of division by zero, overflow and invalid operation
-// whose flag is raised; clears the flags either way.
+// whose flag is raised, and clears the flags; with none of them raised, does nothing.
 void ThrowOnFloatFault();
 
 } // namespace zeltrovan

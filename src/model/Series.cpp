@@ -1,7 +1,6 @@
 #include "model/Series.h"
 
 #include "model/Failure.h"
-#include "model/HugePages.h"
 
 #include <new>
 #include <stdexcept>
@@ -107,8 +106,6 @@ TSeries::TInOrderArrays TSeries::StartInOrder(std::size_t count, TColour colour)
     FUniformColour = colour;
     FX.reserve(count);
     FY.reserve(count);
-    AdviseHugePages(FX.data(), count * sizeof(double));
-    AdviseHugePages(FY.data(), count * sizeof(double));
     FX.resize(count);
     FY.resize(count);
     ++FRevision;
@@ -121,7 +118,6 @@ std::span<double> TSeries::StartInOrderSharingX(const TSeries& source, std::size
     }
     // The ordinates first: where their memory cannot be had, the series stays empty.
     FY.reserve(count);
-    AdviseHugePages(FY.data(), count * sizeof(double));
     FY.resize(count);
     FUniformColour = colour;
     FX = source.FX;
@@ -147,8 +143,6 @@ void TSeries::Reserve(std::size_t count) {
     if (!FColours.empty()) {
         FColours.reserve(count);
     }
-    AdviseHugePages(FX.data(), FX.capacity() * sizeof(double));
-    AdviseHugePages(FY.data(), FY.capacity() * sizeof(double));
 }
 
 void TSeries::AppendInOrder(std::span<const double> x, std::span<const double> y, TColour colour) {

@@ -76,8 +76,7 @@ class TSeries {
     // Keeps the first count points (no change when count >= Count()).
     void Truncate(std::size_t count) noexcept;
 
-    // Pre-sizes for a known or estimated number of points, so a filling pass allocates once;
-    // large arrays are offered transparent huge pages, which fill with far fewer page faults.
+    // Pre-sizes for a known or estimated number of points, so a filling pass allocates once.
     void Reserve(std::size_t count);
     // Gives back spare capacity beyond half the size, as left by an estimate that was too
     // large; keeps it where memory for the copy cannot be had.

@@ -45,7 +45,12 @@ TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) cons
     if (!valid) {
         throw std::invalid_argument("time not finite, or a phase of 2^50 turns or more");
     }
-    TPlacedTimes placed{BinPoints(size, points, Threads_), {}, size, CentreTurns_, StepTurns_, Epoch_};
+    TPlacedTimes placed{
+        BinPoints(size, std::move(points), Threads_), {}, size, CentreTurns_, StepTurns_, Epoch_};
+    if (placed.Points.Order.empty()) {
+        placed.Rotation = std::move(rotation);
+        return placed;
+    }
     placed.Rotation.resize(t.size());
     ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
@@ -55,42 +60,43 @@ TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) cons
     return placed;
 }
 
-std::vector<std::complex<double>> TEvenGridPlan::Execute(const TPlacedTimes& placed,
-                                                         std::span<const std::complex<double>> c) const {
+std::vector<std::vector<std::complex<double>>>
+TEvenGridPlan::ExecuteTogether(const TPlacedTimes& placed,
+                               std::span<const std::span<const double>> strengths) const {
     const auto same = [](TDoubleDouble a, TDoubleDouble b) { return a.Hi == b.Hi && a.Lo == b.Lo; };
     if (placed.GridSize != Nufft_.GridSize() || !same(placed.CentreTurns, CentreTurns_) ||
         !same(placed.StepTurns, StepTurns_) || !same(placed.Epoch, Epoch_)) {
         throw std::invalid_argument("times placed for another grid, frequencies or epoch");
     }
-    if (placed.Rotation.size() != c.size()) {
-        throw std::invalid_argument("times and strengths of different counts");
-    }
-    TUnwrittenVector<std::complex<double>> shifted(c.size());
-    ForEachNufftBlock(c.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
-        for (std::size_t j = first; j < last; ++j) {
-            const std::complex<double> r = placed.Rotation[j];
-            const std::complex<double> value = c[placed.Points.Order[j]];
-            shifted[j] = {value.real() * r.real() - value.imag() * r.imag(),
-                          value.real() * r.imag() + value.imag() * r.real()};
+    std::vector<std::vector<std::complex<double>>> sums(strengths.size());
+    std::vector<std::span<std::complex<double>>> out;
+    for (std::size_t s = 0; s < strengths.size(); ++s) {
+        if (strengths[s].size() != placed.Rotation.size()) {
+            throw std::invalid_argument("times and strengths of different counts");
         }
-    });
-    std::vector<std::complex<double>> out(Nufft_.ModeCount());
-    Nufft_.ExecuteBinned(placed.Points, shifted, out);
-    return out;
+        sums[s].resize(Nufft_.ModeCount());
+        out.emplace_back(sums[s]);
+    }
+    Nufft_.ExecuteBinned(placed.Points, placed.Rotation, strengths, out);
+    return sums;
+}
+
+std::vector<std::complex<double>> TEvenGridPlan::Execute(const TPlacedTimes& placed,
+                                                         std::span<const double> c) const {
+    return std::move(ExecuteTogether(placed, std::span(&c, 1)).front());
 }
 
 std::vector<std::complex<double>> TEvenGridPlan::Execute(std::span<const double> t,
-                                                         std::span<const std::complex<double>> c) const {
+                                                         std::span<const double> c) const {
     if (t.size() != c.size()) {
         throw std::invalid_argument("times and strengths of different counts");
     }
     return Execute(Place(t), c);
 }
 
-std::vector<std::complex<double>> EvenGridSums(std::span<const double> t,
-                                               std::span<const std::complex<double>> c, long double omega0,
-                                               long double domega, std::size_t count, long double epoch,
-                                               double tolerance, unsigned threads) {
+std::vector<std::complex<double>> EvenGridSums(std::span<const double> t, std::span<const double> c,
+                                               long double omega0, long double domega, std::size_t count,
+                                               long double epoch, double tolerance, unsigned threads) {
     if (count == 0) {
         return {};
     }

@@ -1,7 +1,5 @@
 #include "nufft/FftwPlan.h"
 
-#include "model/HugePages.h"
-
 #include <climits>
 #include <cstdint>
 #include <fftw3.h>
@@ -33,7 +31,6 @@ TFftwArray AllocateFftwArray(std::size_t size) {
     if (memory == nullptr && size > 0) {
         throw std::bad_alloc();
     }
-    AdviseHugePages(memory, size * sizeof(fftw_complex));
     return TFftwArray(static_cast<std::complex<double>*>(memory));
 }
 

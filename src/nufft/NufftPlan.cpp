@@ -3,6 +3,8 @@
 #include "nufft/DoubleDouble.h"
 #include "nufft/NufftParts.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -57,21 +59,41 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
         throw std::invalid_argument("NUFFT output not of the plan's mode count");
     }
     TFftwArray grid = AllocateFftwArray(size);
-    SpreadPoints(Kernel_, size, points, c, grid.get(), Threads_, Spread_);
+    SpreadPoints(Kernel_, size, std::move(points), c, grid.get(), Threads_, Spread_);
     Finish(grid.get(), out);
 }
 
-void TNufftType1Plan::ExecuteBinned(const TBinnedPoints& points, std::span<const std::complex<double>> c,
-                                    std::span<std::complex<double>> out) const {
-    if (out.size() != Modes_) {
-        throw std::invalid_argument("NUFFT output not of the plan's mode count");
+void TNufftType1Plan::ExecuteBinned(const TBinnedPoints& points,
+                                    std::span<const std::complex<double>> rotation,
+                                    std::span<const std::span<const double>> strengths,
+                                    std::span<const std::span<std::complex<double>>> out) const {
+    if (out.size() != strengths.size()) {
+        throw std::invalid_argument("NUFFT strength vectors and outputs of different counts");
     }
-    if (points.Order.size() != c.size()) {
+    for (const std::span<std::complex<double>> modes : out) {
+        if (modes.size() != Modes_) {
+            throw std::invalid_argument("NUFFT output not of the plan's mode count");
+        }
+    }
+    if (points.Points.Cell.size() != rotation.size()) {
         throw std::invalid_argument("NUFFT points and strengths of different counts");
     }
-    TFftwArray grid = AllocateFftwArray(GridSize());
-    SpreadBinnedPoints(Kernel_, GridSize(), points, c, grid.get(), Threads_, Spread_);
-    Finish(grid.get(), out);
+    std::array<TFftwArray, MaxSpreadTogether> grids;
+    for (std::size_t first = 0; first < strengths.size(); first += MaxSpreadTogether) {
+        const std::size_t together = std::min(MaxSpreadTogether, strengths.size() - first);
+        std::array<std::complex<double>*, MaxSpreadTogether> grid{};
+        for (std::size_t s = 0; s < together; ++s) {
+            if (!grids[s]) {
+                grids[s] = AllocateFftwArray(GridSize());
+            }
+            grid[s] = grids[s].get();
+        }
+        SpreadBinnedPoints(Kernel_, GridSize(), points, rotation, strengths.subspan(first, together),
+                           std::span(grid).first(together), Threads_, Spread_);
+        for (std::size_t s = 0; s < together; ++s) {
+            Finish(grid[s], out[first + s]);
+        }
+    }
 }
 
 void TNufftType1Plan::Finish(std::complex<double>* grid, std::span<std::complex<double>> out) const {

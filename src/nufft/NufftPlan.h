@@ -34,11 +34,14 @@ class TNufftType1Plan {
     void Execute(std::span<const double> x, std::span<const std::complex<double>> c,
                  std::span<std::complex<double>> out) const;
 
-    // The same with each x_j given on the fine grid as 2 pi (Cell + Offset) / GridSize(), for
-    // callers that reduce phases more finely than a double in radians holds, binned by BinPoints
-    // once for every strength vector, c in the binned order.
-    void ExecuteBinned(const TBinnedPoints& points, std::span<const std::complex<double>> c,
-                       std::span<std::complex<double>> out) const;
+    // The same for callers that reduce phases more finely than a double in radians holds, each
+    // x_j given on the fine grid as 2 pi (Cell + Offset) / GridSize() and binned by BinPoints
+    // once for every strength vector: out[s] from the coefficients strengths[s][Original(j)]
+    // rotation[j], the rotation in the binned order. The vectors are spread up to
+    // MaxSpreadTogether at a time, which costs little more than one.
+    void ExecuteBinned(const TBinnedPoints& points, std::span<const std::complex<double>> rotation,
+                       std::span<const std::span<const double>> strengths,
+                       std::span<const std::span<std::complex<double>>> out) const;
 
   private:
     // The FFT of the spread grid and the division by the kernel's transform.
@@ -54,11 +57,12 @@ class TNufftType1Plan {
 };
 
 // The even frequency grid omega_k = omega0 + k * domega, k = 0 .. count - 1, as one plan:
-// out[k] = sum_j c_j exp(i omega_k (t_j - epoch)). Each point's phases are taken in double-double
-// arithmetic (t_j - epoch, and domega (t_j - epoch) and omega_centre (t_j - epoch) in turns
-// reduced modulo one turn, each to about 106 bits from the long double grid and epoch), so late
-// time axes (Julian dates, Unix times) lose nothing: the place of a point within its grid cell
-// and its centre phase keep a double's precision. A phase of 2^50 turns or more is refused.
+// out[k] = sum_j c_j exp(i omega_k (t_j - epoch)) for real c. Each point's phases are taken in
+// double-double arithmetic (t_j - epoch, and domega (t_j - epoch) and omega_centre (t_j - epoch)
+// in turns reduced modulo one turn, each to about 106 bits from the long double grid and epoch),
+// so late time axes (Julian dates, Unix times) lose nothing: the place of a point within its
+// grid cell and its centre phase keep a double's precision. A phase of 2^50 turns or more is
+// refused.
 class TEvenGridPlan {
   public:
     // count >= 1, every value finite, or std::invalid_argument.
@@ -69,8 +73,7 @@ class TEvenGridPlan {
 
     // t and c of one size, every t finite and every phase below 2^50 turns, or
     // std::invalid_argument.
-    std::vector<std::complex<double>> Execute(std::span<const double> t,
-                                              std::span<const std::complex<double>> c) const;
+    std::vector<std::complex<double>> Execute(std::span<const double> t, std::span<const double> c) const;
 
     // The part of Execute that depends on the times alone: each point's place on the fine grid,
     // binned, and its rotation e^{i omega_centre (t - epoch)} in the binned order. Placed once,
@@ -83,8 +86,11 @@ class TEvenGridPlan {
         TDoubleDouble CentreTurns, StepTurns, Epoch;
     };
     TPlacedTimes Place(std::span<const double> t) const;
-    std::vector<std::complex<double>> Execute(const TPlacedTimes& placed,
-                                              std::span<const std::complex<double>> c) const;
+    std::vector<std::complex<double>> Execute(const TPlacedTimes& placed, std::span<const double> c) const;
+    // The sums of several strength vectors at once: the kernel's values at each point are
+    // computed once for two of them.
+    std::vector<std::vector<std::complex<double>>>
+    ExecuteTogether(const TPlacedTimes& placed, std::span<const std::span<const double>> strengths) const;
 
   private:
     // omega0 + (count / 2) domega and domega, in turns per unit of time.
@@ -96,9 +102,8 @@ class TEvenGridPlan {
 };
 
 // One TEvenGridPlan, executed once.
-std::vector<std::complex<double>> EvenGridSums(std::span<const double> t,
-                                               std::span<const std::complex<double>> c, long double omega0,
-                                               long double domega, std::size_t count, long double epoch,
-                                               double tolerance, unsigned threads);
+std::vector<std::complex<double>> EvenGridSums(std::span<const double> t, std::span<const double> c,
+                                               long double omega0, long double domega, std::size_t count,
+                                               long double epoch, double tolerance, unsigned threads);
 
 } // namespace zeltrovan

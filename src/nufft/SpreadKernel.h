@@ -17,12 +17,20 @@ struct TSubgrid {
     std::vector<double> Values;
 };
 
-// Spreads the binned points first .. first + count, with their strengths in the same order, into a
-// subgrid just wide enough for them; one such function a kernel width, in a table of row width - 2.
-using TSpreadRun = void (*)(const TEsKernel& kernel, const TGridPoints& binned,
-                            const std::complex<double>* strengths, std::size_t first, std::size_t count,
-                            TSubgrid& subgrid);
-using TSpreadRunTable = std::array<TSpreadRun, TEsKernel::MaxWidth - 1>;
+// What is spread at binned point j, for each strength vector s: Strengths[s][Order[j]] (or
+// [j] without an order) times Rotation[j].
+struct TSpreadSource {
+    const std::complex<double>* Rotation;
+    std::array<const double*, MaxSpreadTogether> Strengths;
+    const std::uint32_t* Order;
+};
+
+// Spreads the binned points first .. first + count into subgrids[s] for each of the strength
+// vectors, each subgrid just wide enough for them; one such function a kernel width and
+// number of vectors, in a table of row width - 2 and column vectors - 1.
+using TSpreadRun = void (*)(const TEsKernel& kernel, const TGridPoints& binned, const TSpreadSource& source,
+                            std::size_t first, std::size_t count, TSubgrid* subgrids);
+using TSpreadRunTable = std::array<std::array<TSpreadRun, MaxSpreadTogether>, TEsKernel::MaxWidth - 1>;
 
 const TSpreadRunTable& SpreadRuns(TSpreadKernel kernel) noexcept;
 

@@ -36,14 +36,14 @@ template <int Width> TFirstTap FirstTap(std::uint32_t cell, double offset) noexc
 // The spreading of one run (TSpreadRun). The kernel is even, so tap Width - 1 - i at v is tap i at -v: each
 // tap polynomial of the lower half is split into its even and odd parts, both polynomials in v^2 of half the
 // degree, and E + v O, E - v O give a pair of taps. Half the Horner steps of those over every power and tap,
-// run over the lower half's taps at once, and each point's taps are added as one contiguous run:
-// these loops are the vectoriser's.
-template <int Width>
-void SpreadRun(const TEsKernel& kernel, const TGridPoints& binned, const std::complex<double>* strengths,
-               std::size_t first, std::size_t count, TSubgrid& subgrid) {
+// run over the lower half's taps at once, and each point's taps are added as one contiguous run for each
+// strength vector: these loops are the vectoriser's.
+template <int Width, std::size_t Strengths>
+void SpreadRun(const TEsKernel& kernel, const TGridPoints& binned, const TSpreadSource& source,
+               std::size_t first, std::size_t count, TSubgrid* subgrids) {
     const std::uint32_t* cell = binned.Cell.data() + first;
     const double* offset = binned.Offset.data() + first;
-    const std::complex<double>* strength = strengths + first;
+    const std::complex<double>* rotation = source.Rotation + first;
     constexpr int Half = (Width + 1) / 2;
     constexpr int Padded = (Half + 3) / 4 * 4;
     constexpr int Degree = EsDegree(Width);
@@ -57,8 +57,10 @@ void SpreadRun(const TEsKernel& kernel, const TGridPoints& binned, const std::co
         low = std::min(low, tap);
         high = std::max(high, tap);
     }
-    subgrid.Low = low;
-    subgrid.Values.assign(2 * static_cast<std::size_t>(high - low + Width), 0.0);
+    for (std::size_t target = 0; target < Strengths; ++target) {
+        subgrids[target].Low = low;
+        subgrids[target].Values.assign(2 * static_cast<std::size_t>(high - low + Width), 0.0);
+    }
     std::array<double, EvenTerms * Padded> even{};
     std::array<double, OddTerms * Padded> odd{};
     for (int d = 0; d <= Degree; ++d) {
@@ -116,26 +118,37 @@ void SpreadRun(const TEsKernel& kernel, const TGridPoints& binned, const std::co
             }
             // Tap Width - 1 - i sits at 2 Padded - 1 - i of the reversed upper half.
             const double* upper = taps + 2 * Padded - Width;
-            const double re = strength[j0 + p].real();
-            const double im = strength[j0 + p].imag();
-            double* values = subgrid.Values.data() + 2 * (tap[p].First - low);
-            for (int i = 0; i < Half; ++i) {
-                values[2 * i] += re * taps[i];
-                values[2 * i + 1] += im * taps[i];
-            }
-            for (int i = Half; i < Width; ++i) {
-                values[2 * i] += re * upper[i];
-                values[2 * i + 1] += im * upper[i];
+            const std::size_t j = first + j0 + p;
+            const std::size_t own = source.Order == nullptr ? j : source.Order[j];
+            const std::complex<double> turn = rotation[j0 + p];
+            for (std::size_t target = 0; target < Strengths; ++target) {
+                const double strength = source.Strengths[target][own];
+                const double re = strength * turn.real();
+                const double im = strength * turn.imag();
+                double* values = subgrids[target].Values.data() + 2 * (tap[p].First - low);
+                for (int i = 0; i < Half; ++i) {
+                    values[2 * i] += re * taps[i];
+                    values[2 * i + 1] += im * taps[i];
+                }
+                for (int i = Half; i < Width; ++i) {
+                    values[2 * i] += re * upper[i];
+                    values[2 * i + 1] += im * upper[i];
+                }
             }
         }
     }
 }
 
-template <std::size_t... Widths> constexpr TSpreadRunTable SpreadRunTable(std::index_sequence<Widths...>) {
-    return {SpreadRun<static_cast<int>(Widths) + 2>...};
+template <int Width, std::size_t... Strengths>
+constexpr std::array<TSpreadRun, MaxSpreadTogether> SpreadRunRow(std::index_sequence<Strengths...>) {
+    return {SpreadRun<Width, Strengths + 1>...};
 }
 
-// Row w - 2 for the width w.
+template <std::size_t... Widths> constexpr TSpreadRunTable SpreadRunTable(std::index_sequence<Widths...>) {
+    return {SpreadRunRow<static_cast<int>(Widths) + 2>(std::make_index_sequence<MaxSpreadTogether>())...};
+}
+
+// Row w - 2 for the width w, column s - 1 for s strength vectors.
 constexpr TSpreadRunTable SpreadRunsOfThisFile =
     SpreadRunTable(std::make_index_sequence<TEsKernel::MaxWidth - 1>());
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/HugePages.h"
-
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -10,20 +8,13 @@
 
 namespace zeltrovan {
 
-// An allocator whose resize leaves the new elements unwritten, and which asks for huge pages on
-// large arrays. A transform's arrays of points are filled by the threads right after; a zeroing
-// pass before would touch every page first on one thread, and the page faults of 4 KB pages
-// alone cost more than the transform for 10^7 points.
+// An allocator whose resize leaves the new elements unwritten. A transform's arrays of points
+// are filled by the threads right after; a zeroing pass before would touch every page first on
+// one thread, and the page faults alone cost more than the transform for 10^7 points.
 template <class T> struct TUnwrittenAllocator : std::allocator<T> {
     template <class U> struct rebind { using other = TUnwrittenAllocator<U>; };
     TUnwrittenAllocator() noexcept = default;
     template <class U> TUnwrittenAllocator(const TUnwrittenAllocator<U>&) noexcept {}
-
-    T* allocate(std::size_t count) {
-        T* values = std::allocator<T>::allocate(count);
-        AdviseHugePages(values, count * sizeof(T));
-        return values;
-    }
 
     template <class U> void construct(U*) noexcept {
         static_assert(std::is_trivially_destructible_v<U> && std::is_trivially_copyable_v<U>,

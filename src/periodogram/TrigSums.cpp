@@ -1,11 +1,11 @@
 #include "periodogram/TrigSums.h"
 
+#include "model/ExtendedWhole.h"
 #include "nufft/NufftPlan.h"
 #include "periodogram/Parts.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -31,26 +31,9 @@ constexpr double TransformTolerance = 1e-13;
 // tests' table, 1e-11 leaves the worst error as it is at 1e-13, 1e-10 raises it twentyfold.
 constexpr double DoubledTransformTolerance = 1e-11;
 
-// Adding and subtracting 1.5 2^(digits - 1) rounds an extended value below 2^(digits - 2) to a
-// whole number in the current (nearest) rounding, several times faster than nearbyint on
-// x87; the width comes from the type, so it holds for aarch64's quad as well.
-constexpr long double PowerOfTwo(int exponent) {
-    long double value = 1;
-    for (int e = 0; e < exponent; ++e) {
-        value *= 2;
-    }
-    return value;
-}
-constexpr long double RoundingShift = 1.5L * PowerOfTwo(std::numeric_limits<long double>::digits - 1);
-
 // The angle reduced to [-pi, pi] in extended precision before it is rounded to a double.
 double ReducedAngle(long double angle) {
-    const long double turns = angle / FullTurn;
-    if (!(std::fabs(turns) < RoundingShift / 8)) {
-        return static_cast<double>(angle - FullTurn * std::nearbyint(turns));
-    }
-    const long double whole = (turns + RoundingShift) - RoundingShift;
-    return static_cast<double>(angle - FullTurn * whole);
+    return static_cast<double>(angle - FullTurn * NearestWholeExtended(angle / FullTurn));
 }
 
 // The even grid's sums through the non-uniform transform. The transform fixes its threads in
@@ -65,9 +48,14 @@ class TTransformPlan final : public TTrigSumPlan {
         : FTimes(t), FOmega0(omega0), FDomega(domega), FCount(count), FEpoch(epoch), FTolerance(tolerance) {}
 
     std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
-        const std::vector<std::complex<double>> strengths(c.begin(), c.end());
         const auto [plan, placed] = For(threads);
-        return plan.Execute(placed, strengths);
+        return plan.Execute(placed, c);
+    }
+
+    std::vector<std::vector<std::complex<double>>> ExecuteTogether(std::span<const std::span<const double>> c,
+                                                                   unsigned threads) const override {
+        const auto [plan, placed] = For(threads);
+        return plan.ExecuteTogether(placed, c);
     }
 
   private:
@@ -166,6 +154,15 @@ class TListedPlan final : public TTrigSumPlan {
 };
 
 } // namespace
+
+std::vector<std::vector<std::complex<double>>>
+TTrigSumPlan::ExecuteTogether(std::span<const std::span<const double>> c, unsigned threads) const {
+    std::vector<std::vector<std::complex<double>>> sums;
+    for (const std::span<const double> coefficients : c) {
+        sums.push_back(Execute(coefficients, threads));
+    }
+    return sums;
+}
 
 long double MidTime(std::span<const double> t) {
     if (t.empty()) {

@@ -19,6 +19,9 @@ class TTrigSumPlan {
   public:
     virtual ~TTrigSumPlan() = default;
     virtual std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const = 0;
+    // The sums of several coefficient vectors, for plans that share work between them.
+    virtual std::vector<std::vector<std::complex<double>>>
+    ExecuteTogether(std::span<const std::span<const double>> c, unsigned threads) const;
 };
 
 // The plan for the grid's frequencies times `multiple` (the Lomb–Scargle needs 1 and 2),

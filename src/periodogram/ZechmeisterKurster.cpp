@@ -48,7 +48,6 @@ TZechmeisterKurster::TZechmeisterKurster(std::span<const double> t, std::span<co
     : FWeights(NormalisedWeights(weights, t.size())) {
     const long double epoch = MidTime(t);
     FSums = PlanGridSums(t, grid, 1, epoch);
-    FWeightSums = FSums->Execute(FWeights, threads);
     FDoubleWeightSums = PlanGridSums(t, grid, 2, epoch)->Execute(FWeights, threads);
 }
 
@@ -64,14 +63,24 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
         wy[j] = static_cast<double>(w[j] * centred);
         YY += w[j] * centred * centred;
     }
-    const std::size_t count = FWeightSums.size();
+    const std::size_t count = FDoubleWeightSums.size();
     TLombScargle result;
     result.Power.assign(count, 0.0);
     result.Amplitude.assign(count, 0.0);
     if (!(YY > 0)) {
         return result;
     }
-    const auto yTrig = FSums->Execute(wy, threads);
+    // The weights' sums at omega share the first scan's spreading.
+    std::vector<std::complex<double>> yTrig;
+    std::call_once(FWeightSumsMade, [&] {
+        const std::span<const double> coefficients[] = {w, wy};
+        auto sums = FSums->ExecuteTogether(coefficients, threads);
+        FWeightSums = std::move(sums[0]);
+        yTrig = std::move(sums[1]);
+    });
+    if (yTrig.size() != count) {
+        yTrig = FSums->Execute(wy, threads);
+    }
     for (std::size_t k = 0; k < count; ++k) {
         const long double YC = yTrig[k].real();
         const long double YS = yTrig[k].imag();

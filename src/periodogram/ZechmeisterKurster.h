@@ -5,6 +5,7 @@
 
 #include <complex>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct TLombScargle {
 };
 
 // The plan: the weights' sums at omega and 2 omega depend on the times alone, so they are
-// made once for all the values scanned on the same times (times and weights outlive it).
+// made once for all the values scanned on the same times (times and weights outlive it); those
+// at omega with the first values scanned.
 class TZechmeisterKurster {
   public:
     TZechmeisterKurster(std::span<const double> t, std::span<const double> weights,
@@ -34,7 +36,9 @@ class TZechmeisterKurster {
   private:
     std::vector<double> FWeights;
     std::unique_ptr<TTrigSumPlan> FSums;
-    std::vector<std::complex<double>> FWeightSums, FDoubleWeightSums;
+    std::vector<std::complex<double>> FDoubleWeightSums;
+    mutable std::once_flag FWeightSumsMade;
+    mutable std::vector<std::complex<double>> FWeightSums;
 };
 
 TLombScargle ZechmeisterKursterPeriodogram(std::span<const double> t, std::span<const double> y,

@@ -119,8 +119,7 @@ void FillFunction(TSeries& function, const TDoubles& t, const TDoubles& y) {
             throw py::value_error("t must not decrease");
         }
     }
-    // Filled as a reading fills it, in one piece offered huge pages, which the scans' passes over
-    // the times run faster on.
+    // Filled as a reading fills it, in one piece.
     const TSeries::TInOrderArrays arrays = function.StartInOrder(times.size(), colours::Red);
     std::copy(times.begin(), times.end(), arrays.X.begin());
     std::copy(values.begin(), values.end(), arrays.Y.begin());

@@ -2,6 +2,7 @@
 #include "model/Parallel.h"
 #include "nufft/NufftPlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -95,6 +96,40 @@ TEST(NufftType1, TheBitsDoNotDependOnTheThreads) {
     TNufftType1Plan(reference.size(), 1e-10, 7).Execute(points.X, points.C, out);
     for (std::size_t m = 0; m < out.size(); ++m) {
         ASSERT_EQ(testing::Bits(out[m]), testing::Bits(reference[m])) << "refused starts, mode " << m;
+    }
+}
+
+TEST(NufftType1, BinningKeepsPointsInOrderAndSortsOthers) {
+    constexpr std::size_t GridSize = 60'000;
+    // Times in order sweep the grid about twice, crossing its seam; the same points shuffled.
+    TGridPoints ordered;
+    for (std::size_t j = 0; j < 50'000; ++j) {
+        const double u = 40'000 + 2.4 * static_cast<double>(j);
+        ordered.Cell.push_back(static_cast<std::uint32_t>(std::fmod(std::floor(u), GridSize)));
+        ordered.Offset.push_back(u - std::floor(u));
+    }
+    TGridPoints shuffled = ordered;
+    std::mt19937_64 random(5);
+    for (std::size_t j = shuffled.Cell.size() - 1; j > 0; --j) {
+        const std::size_t other = random() % (j + 1);
+        std::swap(shuffled.Cell[j], shuffled.Cell[other]);
+        std::swap(shuffled.Offset[j], shuffled.Offset[other]);
+    }
+    for (const bool inOrder : {true, false}) {
+        const TBinnedPoints binned = BinPoints(GridSize, inOrder ? ordered : shuffled, 3);
+        EXPECT_EQ(binned.Order.empty(), inOrder);
+        std::size_t next = 0;
+        for (const TPointRun run : binned.Runs) {
+            ASSERT_EQ(run.First, next);
+            ASSERT_GT(run.Count, 0u);
+            const auto cells = std::span(binned.Points.Cell).subspan(run.First, run.Count);
+            const auto [low, high] = std::minmax_element(cells.begin(), cells.end());
+            // A run crossing the seam would take a subgrid as wide as the grid.
+            EXPECT_LE(*high - *low, 1024u) << "run from " << run.First;
+            next += run.Count;
+        }
+        EXPECT_EQ(next, ordered.Cell.size());
+        EXPECT_LE(binned.Runs.size(), 2 * (50'000 / 4096 + GridSize / 1024) + 4) << inOrder;
     }
 }
 

@@ -1,0 +1,52 @@
+#include "analysis/ProcessorSine.h"
+
+#include "model/ExtendedWhole.h"
+
+#include <limits>
+
+namespace zeltrovan {
+
+namespace {
+
+// pi / 2 in three parts (Cody & Waite): the first two of 32 bits, so that their products with
+// a quadrant count below 2^32 are exact, the third rounded to the type's precision; together
+// about 2^-128 from pi / 2 with 64 bits, finer with more.
+constexpr long double HalfPi1 = 0x1.921fb544p+0L;
+constexpr long double HalfPi2 = 0x1.0b4611a6p-34L;
+constexpr long double HalfPi3 = 0x1.3198a2e03707344a4093822299f31dp-69L;
+constexpr long double TwoOverPi = 0x1.45f306dc9c882a53f84eafa3ea69bbp-1L;
+// Arguments reduced here: their quadrant counts stay far below 2^32.
+constexpr long double ReducedBelow = 0x1p30L;
+
+} // namespace
+
+double ProcessorSineAsDouble(long double argument) {
+    const long double magnitude = std::fabs(argument);
+    if (!(magnitude < ReducedBelow)) {
+        return static_cast<double>(ProcessorSine(argument));
+    }
+    const long double quadrants = NearestWholeExtended(magnitude * TwoOverPi);
+    const long double reduced =
+        ((magnitude - quadrants * HalfPi1) - quadrants * HalfPi2) - quadrants * HalfPi3;
+    const auto quadrant = static_cast<unsigned>(quadrants) & 3U;
+    long double sine = (quadrant & 1U) != 0 ? std::cos(reduced) : std::sin(reduced);
+    if (((quadrant & 2U) != 0) != std::signbit(argument)) {
+        sine = -sine;
+    }
+    // This sine and the library's are each a few units in the last extended place from the
+    // true one (the reduction adds its rounding, and 2^-128 a quadrant); unless that distance
+    // could straddle a point where the rounding to double changes, they round alike.
+    const auto rounded = static_cast<double>(sine);
+    constexpr long double Epsilon = std::numeric_limits<long double>::epsilon();
+    const long double doubt = 8 * Epsilon * (std::fabs(reduced) + std::fabs(sine)) + quadrants * 0x1p-126L;
+    const long double up = std::nextafter(rounded, 2.0) - static_cast<long double>(rounded);
+    const long double down = static_cast<long double>(rounded) - std::nextafter(rounded, -2.0);
+    const long double fromMidpoint =
+        std::fmin(rounded + up / 2 - sine, sine - (static_cast<long double>(rounded) - down / 2));
+    if (fromMidpoint > doubt) {
+        return rounded;
+    }
+    return static_cast<double>(ProcessorSine(argument));
+}
+
+} // namespace zeltrovan
