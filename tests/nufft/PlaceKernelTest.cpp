@@ -84,7 +84,7 @@ std::vector<double> Spread(double start, double step, std::size_t count) {
     return t;
 }
 
-// Times at k / 4 from 1 and the doubles either side: with a step of 2^-10 turns and 4096 cells,
+// Times at k / 4 from 1 and the doubles either side: at 2^-10 turns a unit and 4096 cells,
 // whole numbers of grid steps before the epoch's low part moves them by a hair either way.
 std::vector<double> AtCellBoundaries() {
     std::vector<double> t;
@@ -97,7 +97,7 @@ std::vector<double> AtCellBoundaries() {
 
 TEST(PlaceKernels, EveryKernelGivesTheBitsOfThePlacementOnePointAtATime) {
     using testing::TGaps;
-    const TDoubleDouble quarterTurns = {0x1p-10, 0};
+    const TDoubleDouble turnPer1024 = {0x1p-10, 0};
     struct TCase {
         const char* What;
         TTimePhases Phases;
@@ -120,15 +120,17 @@ TEST(PlaceKernels, EveryKernelGivesTheBitsOfThePlacementOnePointAtATime) {
          testing::GappedTimes(TGaps::NightRuns, 2459000.123, 0.003, 1800, 7)},
         {"negative times and one at the epoch", GridPhases(0.2L, 0.02L, 1000, -5, 2048),
          Spread(-1e4 - 5, 7.123, 2810)},
-        {"a grid past 2^31 cells", GridPhases(0.1L, 1e-9L, 100, 0, 3u << 30),
+        {"a grid past 2^31 cells", GridPhases(0.1L, 0.01L, 100, 0, 3u << 30),
          testing::GappedTimes(TGaps::Exponential, 1e6, 0.7, 1003, 8)},
-        {"cell boundaries, the epoch's low part below",
-         {quarterTurns, quarterTurns, {1, 0x1p-60}, 4096},
+        {"cell boundaries, moved down by 2^-58 steps",
+         {turnPer1024, turnPer1024, {1, 0x1p-60}, 4096},
          AtCellBoundaries()},
-        {"cell boundaries, the epoch's low part above",
-         {quarterTurns, quarterTurns, {1, -0x1p-60}, 4096},
+        {"cell boundaries, moved up by 2^-58 steps",
+         {turnPer1024, turnPer1024, {1, -0x1p-60}, 4096},
          AtCellBoundaries()},
-        {"offsets just below 1", {quarterTurns, quarterTurns, {1, -0x1p-50}, 4096}, AtCellBoundaries()},
+        {"cell boundaries, moved up by 2^-48 steps",
+         {turnPer1024, turnPer1024, {1, -0x1p-50}, 4096},
+         AtCellBoundaries()},
         // The epoch's low part, 100.125 time units, adds three quarters of a turn to every step
         // phase: those already a quarter below a whole turn fall more than a grid's length off,
         // which the single wrap cannot place.
