@@ -65,6 +65,11 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
         messages.ShowMessage(std::string(FileNotProcessed));
         return nullptr;
     }
+    // Times in order: the first and the last tell whether any two differ.
+    if (onValues && data.Series1.X(0) == data.Series1.X(data.Series1.Count() - 1)) {
+        messages.ShowMessage(std::string(texts::OneTimeOnly));
+        return nullptr;
+    }
     if (options.Stage == TBatchStage::Window) {
         return SamplingWindow(data, settings);
     }

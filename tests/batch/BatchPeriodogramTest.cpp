@@ -205,6 +205,22 @@ TEST_F(BatchPeriodogram, OnePointStopsAsTheChainDoes) {
     }
 }
 
+// Times that never change leave no period to find: a stop with its message, not a spectrum of
+// the sums' roundings, on the given grid and the automatic one.
+TEST_F(BatchPeriodogram, OneRepeatedTimeStops) {
+    const std::string path = (FScratch / "one_time.txt").string();
+    std::ofstream(path) << "1 5\n1 7\n1 4\n1 9\n";
+    for (const char* scan : {"1:2:10", "auto"}) {
+        for (const char* stage : {"spectrum", "window"}) {
+            const TRunResult run =
+                Run({"--fields", "1,2", "--method", "lomb-scargle", "--stage", stage, "--scan", scan, path});
+            EXPECT_EQ(run.ExitStatus, 1) << stage << " " << scan;
+            EXPECT_NE(run.Err.find("two distinct times"), std::string::npos) << run.Err;
+            EXPECT_EQ(run.Out, "") << stage << " " << scan;
+        }
+    }
+}
+
 // Usage errors exit 2 with one sentence naming what was wrong.
 TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
     struct TCase {
