@@ -221,6 +221,25 @@ TEST_F(BatchPeriodogram, OneRepeatedTimeStops) {
     }
 }
 
+// A grid made from the times is weighed once they are read: beyond the memory the process may
+// use it stops that file, naming the need, instead of failing to allocate.
+TEST_F(BatchPeriodogram, AnAutomaticGridBeyondMemoryStops) {
+    const std::string path = (FScratch / "twenty.txt").string();
+    std::ofstream file(path);
+    for (int j = 0; j < 20; ++j) {
+        file << j << ' ' << (j % 3) << '\n';
+    }
+    file.close();
+    const std::vector<std::vector<std::string>> runs = {
+        {"--method", "lomb-scargle"}, {"--method", "derivative"}, {"--stage", "window"}};
+    for (std::vector<std::string> args : runs) {
+        args.insert(args.end(), {"--fields", "1,2", "--scan", "auto:5:1e9", path});
+        const TRunResult run = Run(args);
+        EXPECT_EQ(run.ExitStatus, 1) << args[1] << ": " << run.Err;
+        EXPECT_NE(run.Err.find("MB a file, more than the"), std::string::npos) << run.Err;
+    }
+}
+
 // Usage errors exit 2 with one sentence naming what was wrong.
 TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
     struct TCase {
