@@ -268,7 +268,8 @@ constexpr TOptionRow Rows[] = {
              "COUNT up to {most}\n"
              "(auto or auto:S:Q: astropy's automatic grid from each file's span\n"
              "and sampling, S samples per peak, Nyquist factor Q, default 5:5;\n"
-             "from the span's frequency for the derivative method)",
+             "from the span's frequency for the derivative method; a file whose\n"
+             "grid would need more memory than the process may use stops, status 1)",
      .Limits = {1, LargestScanCount}},
     {.Name = "--scan-periods",
      .ValueName = "FILE",

@@ -202,6 +202,10 @@ inline std::string OtherSeparatorHint(char otherSeparator) {
            "' as decimal separator: try --decimal-separator '" + std::string(1, otherSeparator) + "'";
 }
 
+// The Lomb–Scargle and the sampling window over times that never change.
+inline constexpr std::string_view OneTimeOnly =
+    "every time is the same: a periodogram needs two distinct times";
+
 // The reading's end in a summary row.
 inline constexpr std::string_view ReadWhole = "none";
 inline constexpr std::string_view ReadTimeDecreased = "M4";

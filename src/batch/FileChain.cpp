@@ -56,13 +56,27 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (options.Stage == TBatchStage::Import) {
         return &data.Series1;
     }
+    // A grid made from the times is weighed before it is made.
+    const auto autoGridFits = [&] {
+        const std::string problem = AutoGridMemoryProblem(settings, data.Series1.XValues());
+        if (!problem.empty()) {
+            messages.ShowMessage(problem);
+        }
+        return problem.empty();
+    };
     // The window and the Lomb–Scargle work on the values as read, two points at least, as the
     // derivative asks.
-    const bool onValues =
-        options.Stage == TBatchStage::Window ||
-        (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle);
+    const bool onValues = WorksOnValues(options);
     if (onValues && !data.Series1.HoldsData()) {
         messages.ShowMessage(std::string(FileNotProcessed));
+        return nullptr;
+    }
+    // Times in order: the first and the last tell whether any two differ.
+    if (onValues && data.Series1.X(0) == data.Series1.X(data.Series1.Count() - 1)) {
+        messages.ShowMessage(std::string(texts::OneTimeOnly));
+        return nullptr;
+    }
+    if (onValues && !autoGridFits()) {
         return nullptr;
     }
     if (options.Stage == TBatchStage::Window) {
@@ -95,6 +109,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     // The automatic grid comes from this function's times, known only now.
     std::optional<TWidePeriods> autoPeriods;
     if (options.AutoScan) {
+        if (!autoGridFits()) {
+            return nullptr;
+        }
         autoPeriods = AutoScanPeriods(options, data.Series1.XValues());
     }
     const TWidePeriods* wide = autoPeriods ? &*autoPeriods : settings.WidePeriods;

@@ -1,6 +1,11 @@
 #include "batch/PeriodogramSteps.h"
 
+#include "batch/BatchTexts.h"
+#include "model/UsableMemory.h"
 #include "periodogram/SamplingWindow.h"
+
+#include <cstdint>
+#include <limits>
 
 namespace zeltrovan::batch {
 
@@ -72,12 +77,38 @@ TPrewhitening Periodogram(const TScanMethod& method, const TWorkData& data, cons
                      prewhitening);
 }
 
-} // namespace
-
-TFrequencyGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times) {
+// The rule of --scan auto[:S:Q], or the default one for the grids made without --scan.
+TAutoGridRule AutoScanRule(const TBatchOptions& options) {
     TAutoGridRule rule = options.AutoScan.value_or(TAutoGridRule{});
     rule.Start = options.Method == TBatchMethod::Derivative ? TAutoGridStart::Span : TAutoGridStart::HalfStep;
-    return AutoFrequencyGrid(times, rule);
+    return rule;
+}
+
+} // namespace
+
+bool WorksOnValues(const TBatchOptions& options) {
+    return options.Stage == TBatchStage::Window ||
+           (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle);
+}
+
+TFrequencyGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times) {
+    return AutoFrequencyGrid(times, AutoScanRule(options));
+}
+
+std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times) {
+    const TBatchOptions& options = settings.Options;
+    if (!options.AutoScan && !(WorksOnValues(options) && settings.WidePeriods == nullptr)) {
+        return {};
+    }
+    const double need =
+        AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(WideScanBytes(1));
+    const std::uint64_t usable = UsableMemoryBytes();
+    if (need <= static_cast<double>(usable)) {
+        return {};
+    }
+    constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
+    return texts::ScanNeedsMemory(
+        need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
 }
 
 TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const double> times) {

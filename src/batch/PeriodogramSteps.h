@@ -5,12 +5,22 @@
 #include "periodogram/FrequencyGrid.h"
 
 #include <span>
+#include <string>
 
 namespace zeltrovan::batch {
+
+// Whether the stage works on the values as read (the window, the Lomb–Scargle), not on the
+// derivative chain.
+bool WorksOnValues(const TBatchOptions& options);
 
 // The grid of --scan auto on the times: astropy's rule, from the span's frequency for the
 // derivative method (TAutoGridStart).
 TFrequencyGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times);
+
+// Where the grid comes from the times (--scan auto, and the Lomb–Scargle's and the window's
+// grid without --scan): the message naming the memory it would take, when more than the
+// process may use; empty otherwise.
+std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times);
 
 // The same grid as the derivative chain's wide scan takes it: periods ascending.
 TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const double> times);

@@ -37,6 +37,9 @@ struct TAutoGridRule {
     TAutoGridStart Start = TAutoGridStart::HalfStep;
 };
 TFrequencyGrid AutoFrequencyGrid(std::span<const double> times, TAutoGridRule rule);
+// Its count alone, as a double, which may exceed what any array holds: to weigh the grid's
+// memory before making it.
+double AutoFrequencyCount(std::span<const double> times, TAutoGridRule rule);
 
 // The index of the grid frequency nearest to frequency (the lower of two equally near).
 std::size_t NearestFrequencyIndex(const TFrequencyGrid& grid, double frequency);

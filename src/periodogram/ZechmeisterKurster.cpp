@@ -92,8 +92,10 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
         const long double CS = static_cast<long double>(FDoubleWeightSums[k].imag()) / 2 - C * S;
         const long double D = CC * SS - CS * CS;
         // D / (CC + SS)^2 is about the ratio of the smaller to the larger eigenvalue of the
-        // cosine-sine matrix: below 1e-12 the sums' roundings decide the fit.
-        if (!(D > UndeterminedRatio * (CC + SS) * (CC + SS))) {
+        // cosine-sine matrix: below 1e-12 the sums' roundings decide the fit. So they do where
+        // CC + SS, at most 1 with the weights summing to 1, is itself within 1e-12 of 0: the
+        // phases all but equal, as when every time is the same.
+        if (!(CC + SS > UndeterminedRatio) || !(D > UndeterminedRatio * (CC + SS) * (CC + SS))) {
             continue;
         }
         const long double a = (SS * YC - CS * YS) / D;

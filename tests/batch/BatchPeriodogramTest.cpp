@@ -205,6 +205,41 @@ TEST_F(BatchPeriodogram, OnePointStopsAsTheChainDoes) {
     }
 }
 
+// Times that never change leave no period to find: a stop with its message, not a spectrum of
+// the sums' roundings, on the given grid and the automatic one.
+TEST_F(BatchPeriodogram, OneRepeatedTimeStops) {
+    const std::string path = (FScratch / "one_time.txt").string();
+    std::ofstream(path) << "1 5\n1 7\n1 4\n1 9\n";
+    for (const char* scan : {"1:2:10", "auto"}) {
+        for (const char* stage : {"spectrum", "window"}) {
+            const TRunResult run =
+                Run({"--fields", "1,2", "--method", "lomb-scargle", "--stage", stage, "--scan", scan, path});
+            EXPECT_EQ(run.ExitStatus, 1) << stage << " " << scan;
+            EXPECT_NE(run.Err.find("two distinct times"), std::string::npos) << run.Err;
+            EXPECT_EQ(run.Out, "") << stage << " " << scan;
+        }
+    }
+}
+
+// A grid made from the times is weighed once they are read: beyond the memory the process may
+// use it stops that file, naming the need, instead of failing to allocate.
+TEST_F(BatchPeriodogram, AnAutomaticGridBeyondMemoryStops) {
+    const std::string path = (FScratch / "twenty.txt").string();
+    std::ofstream file(path);
+    for (int j = 0; j < 20; ++j) {
+        file << j << ' ' << (j % 3) << '\n';
+    }
+    file.close();
+    const std::vector<std::vector<std::string>> runs = {
+        {"--method", "lomb-scargle"}, {"--method", "derivative"}, {"--stage", "window"}};
+    for (std::vector<std::string> args : runs) {
+        args.insert(args.end(), {"--fields", "1,2", "--scan", "auto:5:1e9", path});
+        const TRunResult run = Run(args);
+        EXPECT_EQ(run.ExitStatus, 1) << args[1] << ": " << run.Err;
+        EXPECT_NE(run.Err.find("MB a file, more than the"), std::string::npos) << run.Err;
+    }
+}
+
 // Usage errors exit 2 with one sentence naming what was wrong.
 TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
     struct TCase {

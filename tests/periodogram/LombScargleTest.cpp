@@ -192,6 +192,14 @@ TEST(ZechmeisterKurster, UndeterminedFrequenciesGiveZero) {
     const std::vector<double> y{1, -1, 2, 0, 1, 3, -2, 1};
     const TLombScargle nyquist = ZechmeisterKursterPeriodogram(t, y, {}, ListedFrequencyGrid({0.5}), 1);
     EXPECT_EQ(nyquist.Power[0], 0);
+    // One time repeated: every phase the same, and weights of 1/6 whose sum rounds away from 1
+    // leave CC and SS at the rounding's size, with D a fair share of their square.
+    const std::vector<double> once(6, 1.0);
+    const std::vector<double> six{9.79, 9.34, 9.72, 9.73, 9.5, 9.1};
+    const TLombScargle repeated =
+        ZechmeisterKursterPeriodogram(once, six, {}, EvenFrequencyGrid(0.5L, 0.25L, 3), 1);
+    EXPECT_EQ(repeated.Power, std::vector<double>(3, 0.0));
+    EXPECT_EQ(repeated.Amplitude, std::vector<double>(3, 0.0));
 }
 
 // astropy's rule on a known sampling: 11 points over 2.5 units, 5 samples per peak, Nyquist
