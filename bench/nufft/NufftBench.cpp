@@ -1,11 +1,13 @@
 // The type-1 transform and the even-grid sums on survey sizes, on one thread and on every CPU
 // the process may use (the threads argument 0).
 #include "nufft/NufftPlan.h"
+#include "nufft/PlaceKernel.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 
 namespace zeltrovan {
 namespace {
@@ -46,21 +48,35 @@ BENCHMARK(BM_Type1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Julian dates over ten years at random times, frequencies up to 50 cycles a day; arguments:
-// points, frequencies, threads. The plan is made once, as a survey's files share it.
-void BM_EvenGridSums(benchmark::State& state) {
-    const auto count = static_cast<std::size_t>(state.range(0));
+// Julian dates over ten years at random times.
+std::vector<double> JulianDates(std::size_t count) {
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> day(2455000.0, 2458650.0);
     std::vector<double> t(count);
+    for (double& time : t) {
+        time = day(random);
+    }
+    return t;
+}
+
+// The even grid of `frequencies` up to 50 cycles a day, in radians per day.
+long double FrequencyStep(std::size_t frequencies) {
+    return 2 * std::numbers::pi_v<long double> * 50 / static_cast<long double>(frequencies);
+}
+constexpr long double Epoch = 2456825;
+
+// Julian dates, frequencies up to 50 cycles a day; arguments: points, frequencies, threads.
+// The plan is made once, as a survey's files share it.
+void BM_EvenGridSums(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<double> t = JulianDates(count);
     std::vector<double> w(count);
     for (std::size_t j = 0; j < count; ++j) {
-        t[j] = day(random);
         w[j] = std::sin(t[j]);
     }
     const auto frequencies = static_cast<std::size_t>(state.range(1));
-    const long double step = 2 * std::numbers::pi_v<long double> * 50 / static_cast<long double>(frequencies);
-    const TEvenGridPlan plan(step, step, frequencies, 2456825, 1e-12, static_cast<unsigned>(state.range(2)));
+    const long double step = FrequencyStep(frequencies);
+    const TEvenGridPlan plan(step, step, frequencies, Epoch, 1e-12, static_cast<unsigned>(state.range(2)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(plan.Execute(t, w).data());
     }
@@ -72,6 +88,57 @@ BENCHMARK(BM_EvenGridSums)
     ->Args({10'000'000, 1'000'000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The times' placement alone, binning and all, on the grid of BM_EvenGridSums; arguments: points,
+// frequencies, threads.
+void BM_EvenGridPlace(benchmark::State& state) {
+    const std::vector<double> t = JulianDates(static_cast<std::size_t>(state.range(0)));
+    const auto frequencies = static_cast<std::size_t>(state.range(1));
+    const long double step = FrequencyStep(frequencies);
+    const TEvenGridPlan plan(step, step, frequencies, Epoch, 1e-12, static_cast<unsigned>(state.range(2)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plan.Place(t).Rotation.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EvenGridPlace)
+    ->ArgNames({"points", "frequencies", "threads"})
+    ->ArgsProduct({{1'000'000}, {100'000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The per-point phases of that placement, 10^6 Julian dates on one thread, by one placement kernel:
+// in blocks of 2^14 points, as the plan's threads take them.
+void BM_PlaceTimes(benchmark::State& state, TPlaceKernel kernel) {
+    constexpr std::size_t Points = 1'000'000;
+    constexpr std::size_t Block = std::size_t{1} << 14;
+    constexpr std::size_t Frequencies = 100'000;
+    const std::vector<double> t = JulianDates(Points);
+    // The plan's centre and step frequencies, omega0 = domega.
+    const TDoubleDouble stepTurns = TurnsOf(FrequencyStep(Frequencies));
+    const TTimePhases phases = {Sum(stepTurns, Product(stepTurns, {Frequencies / 2, 0})), stepTurns,
+                                SplitLongDouble(Epoch), TNufftType1Plan(Frequencies, 1e-12, 1).GridSize()};
+    TGridPoints points;
+    points.Cell.resize(Points);
+    points.Offset.resize(Points);
+    std::vector<std::complex<double>> rotation(Points);
+    for (auto _ : state) {
+        for (std::size_t first = 0; first < Points; first += Block) {
+            benchmark::DoNotOptimize(PlaceTimes(kernel, phases, t, first, std::min(Points, first + Block),
+                                                points, rotation.data()));
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Points));
+}
+const bool PlaceTimesRegistered = [] {
+    for (const TPlaceKernel kernel : RunnablePlaceKernels()) {
+        benchmark::RegisterBenchmark(("BM_PlaceTimes/" + std::string(PlaceKernelName(kernel))).c_str(),
+                                     BM_PlaceTimes, kernel)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace
 } // namespace zeltrovan

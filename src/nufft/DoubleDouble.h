@@ -2,6 +2,7 @@
 
 #include "nufft/Spreader.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace zeltrovan {
@@ -79,17 +80,13 @@ inline TDoubleDouble Fraction(TDoubleDouble value) noexcept {
     return TwoSum(value.Hi - NearestWhole(value.Hi), value.Lo);
 }
 
-// cos and sin of 2 pi a for |a| <= 1/2: the quadrant taken off exactly, then Taylor
-// polynomials on [-pi/4, pi/4] whose first term left out stays below half a unit in the last
-// place. Within two units of the correctly rounded values, at a fraction of a library call's
-// cost, and the same bits on every processor.
+// cos and sin of x for |x| <= pi/4: Taylor polynomials whose first term left out stays below
+// half a unit in the last place.
 struct TCosSin {
     double Cos;
     double Sin;
 };
-inline TCosSin CosSinOfTurns(double a) noexcept {
-    const double quadrant = NearestWhole(4 * a);
-    const double x = (a - 0.25 * quadrant) * TwoPi.Hi;
+inline TCosSin TaylorCosSin(double x) noexcept {
     const double x2 = x * x;
     const double s =
         x + x * x2 *
@@ -105,42 +102,69 @@ inline TCosSin CosSinOfTurns(double a) noexcept {
                                                                x2 * (1.0 / 479001600 +
                                                                      x2 * (-1.0 / 87178291200 +
                                                                            x2 * (1.0 / 20922789888000))))))));
+    return {c, s};
+}
+
+// cos and sin of 2 pi a for |a| <= 1/2: the quadrant taken off exactly, then TaylorCosSin.
+// Within two units of the correctly rounded values, at a fraction of a library call's cost, and
+// the same bits on every processor.
+inline TCosSin CosSinOfTurns(double a) noexcept {
+    const double quadrant = NearestWhole(4 * a);
+    const auto [c, s] = TaylorCosSin((a - 0.25 * quadrant) * TwoPi.Hi);
     // The quadrant's swap and signs as arithmetic: which one a point is in is random, and a
-    // mispredicted jump costs more.
-    const std::int64_t q = static_cast<std::int64_t>(quadrant) & 3;
-    const auto odd = static_cast<double>(q & 1);
-    const double cosSign = 1 - static_cast<double>((q + 1) & 2);
-    const double sinSign = 1 - static_cast<double>(q & 2);
+    // mispredicted jump costs more. Its remainder q modulo 4 is taken in doubles, exactly (no
+    // tie for NearestWhole: (quadrant - 1.5) / 4 is an eighth off a whole number), as an integer
+    // conversion would keep the placement loops off the vector unit.
+    const double q = quadrant - 4 * NearestWhole((quadrant - 1.5) * 0.25);
+    const double half = NearestWhole((q - 0.5) * 0.5); // 1 for q >= 2
+    const double odd = q - 2 * half;
+    const double cosSign = 1 - 2 * std::fabs(odd - half);
+    const double sinSign = 1 - 2 * half;
     return {cosSign * (c * (1 - odd) + s * odd), sinSign * (s * (1 - odd) + c * odd)};
 }
 
 // Whole numbers of turns a phase may reach: its fraction then still has 50 bits.
 inline constexpr double LargestTurns = 0x1p50;
 
-// Places point j at u grid steps, |u.Hi| < 2^51, counted modulo gridSize: the cell in whole
-// numbers, so the place within it keeps a double's precision however large the grid.
+// The point u grid steps along, |u.Hi| < 2^51: the whole number of the cell below it, and its
+// offset in [0, 1). The cell is kept in whole numbers, so that the offset keeps a double's
+// precision however large the grid.
+struct TCellPlace {
+    double Cell;
+    double Offset;
+};
+inline TCellPlace CellPlaceOf(TDoubleDouble u) noexcept {
+    // The cell below the point; its offset then lies in [0, 1] but for the low part's rounding,
+    // which the rare corrections take back. They are arithmetic, not jumps, so that the
+    // placement loops vectorise: adding a zero leaves the offset's bits alone, as the offset
+    // is never -0 (u.Hi - cell is +0 where the two are equal).
+    const double cell = NearestWhole(u.Hi - 0.5);
+    const double offset = (u.Hi - cell) + u.Lo;
+    const double down = offset < 0 ? 1.0 : 0.0;
+    const double raised = offset + down;
+    const double up = raised >= 1 ? 1.0 : 0.0;
+    return {(cell - down) + up, raised - up};
+}
+
+// A whole-numbered cell in [-gridSize, 2 gridSize) taken into [0, gridSize); exact in doubles
+// for cells below 2^53, and larger ones stay outside.
+inline double WrapOnce(double cell, double gridSize) noexcept {
+    const double lifted = cell + (cell < 0 ? gridSize : 0.0);
+    return lifted - (lifted >= gridSize ? gridSize : 0.0);
+}
+
+// Places point j at u grid steps, |u.Hi| < 2^51, counted modulo gridSize.
 inline void PlaceOnGrid(TGridPoints& points, std::size_t j, TDoubleDouble u, std::size_t gridSize) noexcept {
-    // The cell below the point; its offset then lies in [0, 1] but for the low part's
-    // rounding, which the rare corrections take back.
-    double cell = NearestWhole(u.Hi - 0.5);
-    double offset = (u.Hi - cell) + u.Lo;
-    if (offset < 0) {
-        cell -= 1;
-        offset += 1;
+    const TCellPlace place = CellPlaceOf(u);
+    const auto cells = static_cast<double>(gridSize);
+    double cell = WrapOnce(place.Cell, cells);
+    if (!(cell >= 0 && cell < cells)) {
+        // A point more than a grid's length away: rare, and taken modulo in whole numbers.
+        const auto size = static_cast<std::int64_t>(gridSize);
+        cell = static_cast<double>((static_cast<std::int64_t>(place.Cell) % size + size) % size);
     }
-    if (offset >= 1) {
-        cell += 1;
-        offset -= 1;
-    }
-    const auto size = static_cast<std::int64_t>(gridSize);
-    auto wrapped = static_cast<std::int64_t>(cell);
-    wrapped += static_cast<std::int64_t>(wrapped < 0) * size;
-    wrapped -= static_cast<std::int64_t>(wrapped >= size) * size;
-    if (wrapped < 0 || wrapped >= size) {
-        wrapped = (wrapped % size + size) % size;
-    }
-    points.Cell[j] = static_cast<std::uint32_t>(wrapped);
-    points.Offset[j] = offset;
+    points.Cell[j] = static_cast<std::uint32_t>(cell);
+    points.Offset[j] = place.Offset;
 }
 
 } // namespace zeltrovan

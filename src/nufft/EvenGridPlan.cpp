@@ -1,5 +1,6 @@
 #include "nufft/NufftParts.h"
 #include "nufft/NufftPlan.h"
+#include "nufft/PlaceKernel.h"
 
 #include <atomic>
 #include <cmath>
@@ -29,27 +30,16 @@ TEvenGridPlan::TEvenGridPlan(long double omega0, long double domega, std::size_t
 
 TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) const {
     const std::size_t size = Nufft_.GridSize();
-    const TDoubleDouble cells = {static_cast<double>(size), 0};
     TGridPoints points;
     points.Cell.resize(t.size());
     points.Offset.resize(t.size());
     TUnwrittenVector<std::complex<double>> rotation(t.size());
     std::atomic<bool> valid = true;
+    const TTimePhases phases = {CentreTurns_, StepTurns_, Epoch_, size};
+    const TPlaceKernel kernel = RunnablePlaceKernels().back();
     ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
-        for (std::size_t j = first; j < last; ++j) {
-            const TDoubleDouble head = TwoSum(t[j], -Epoch_.Hi);
-            const TDoubleDouble since = {head.Hi, head.Lo - Epoch_.Lo};
-            const TDoubleDouble stepTurns = Product(StepTurns_, since);
-            const TDoubleDouble centreTurns = Product(CentreTurns_, since);
-            if (!(std::fabs(stepTurns.Hi) < LargestTurns && std::fabs(centreTurns.Hi) < LargestTurns)) {
-                valid = false;
-                return;
-            }
-            // Only the step's fraction of a turn matters, as e^{ikx} has the period 2 pi in x.
-            PlaceOnGrid(points, j, Product(Fraction(stepTurns), cells), size);
-            const TDoubleDouble centre = Fraction(centreTurns);
-            const TCosSin turn = CosSinOfTurns(centre.Hi + centre.Lo);
-            rotation[j] = {turn.Cos, turn.Sin};
+        if (!PlaceTimes(kernel, phases, t, first, last, points, rotation.data())) {
+            valid = false;
         }
     });
     if (!valid) {

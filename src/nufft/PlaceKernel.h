@@ -1,0 +1,64 @@
+#pragma once
+
+#include "nufft/DoubleDouble.h"
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace zeltrovan {
+
+// What places a time on an even frequency grid's fine grid: the centre and step frequencies in
+// turns per unit of time, the epoch, and the fine grid's cells.
+struct TTimePhases {
+    TDoubleDouble CentreTurns;
+    TDoubleDouble StepTurns;
+    TDoubleDouble Epoch;
+    std::size_t GridSize = 0;
+};
+
+// A time's step and centre phases in turns, to about 106 bits.
+struct TPointTurns {
+    TDoubleDouble Step;
+    TDoubleDouble Centre;
+};
+inline TPointTurns PointTurns(const TTimePhases& phases, double t) noexcept {
+    const TDoubleDouble head = TwoSum(t, -phases.Epoch.Hi);
+    const TDoubleDouble since = {head.Hi, head.Lo - phases.Epoch.Lo};
+    return {Product(phases.StepTurns, since), Product(phases.CentreTurns, since)};
+}
+
+// A step phase in fine grid steps: only its fraction of a turn matters, as e^{ikx} has the
+// period 2 pi in x.
+inline TDoubleDouble GridSteps(TDoubleDouble stepTurns, std::size_t gridSize) noexcept {
+    return Product(Fraction(stepTurns), {static_cast<double>(gridSize), 0});
+}
+
+// The placement loops: plain (the vectoriser's baseline for the target), or built for AVX2 or
+// AVX-512, which only an x86-64 processor reporting them runs. All give the same bits.
+enum class TPlaceKernel { Plain, Avx2, Avx512 };
+// The kernels this processor runs, the plain one first and the fastest last.
+std::vector<TPlaceKernel> RunnablePlaceKernels();
+std::string_view PlaceKernelName(TPlaceKernel kernel) noexcept;
+
+// Places the times t[first, last): point j's step phase (t_j - epoch) StepTurns, modulo one turn,
+// as Cell[j] + Offset[j] fine grid steps, and its rotation e^{2 pi i CentreTurns (t_j - epoch)}
+// into rotation[j], each in double-double arithmetic. False where a time is not finite or a
+// phase reaches LargestTurns; the places are then unspecified.
+bool PlaceTimes(TPlaceKernel kernel, const TTimePhases& phases, std::span<const double> t, std::size_t first,
+                std::size_t last, TGridPoints& points, std::complex<double>* rotation);
+
+// One kernel's loop over count times: the points' cells, offsets and rotations, true where it
+// marked a point for a second look with the offset NaN: a refused phase, or a point more than a
+// grid's length off, which PlaceTimes places alone.
+using TPlaceBlock = bool (*)(const TTimePhases& phases, const double* t, std::size_t count,
+                             std::uint32_t* cell, double* offset, std::complex<double>* rotation);
+TPlaceBlock PlaceBlockOf(TPlaceKernel kernel) noexcept;
+
+bool PlainPlaceBlock(const TTimePhases& phases, const double* t, std::size_t count, std::uint32_t* cell,
+                     double* offset, std::complex<double>* rotation);
+
+} // namespace zeltrovan
