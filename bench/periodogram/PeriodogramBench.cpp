@@ -3,6 +3,7 @@
 // every CPU the process may use (threads argument 0).
 #include "periodogram/Bootstrap.h"
 #include "periodogram/ScanMethod.h"
+#include "periodogram/ZechmeisterKurster.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -46,6 +47,20 @@ void BM_LombScargleScan(benchmark::State& state) {
 BENCHMARK(BM_LombScargleScan)
     ->ArgNames({"points", "frequencies"})
     ->Args({10'000, 10'000})
+    ->Unit(benchmark::kMillisecond);
+
+// The whole periodogram once, its plan included, as a survey's one scan a series takes it:
+// the size astropy's fast method is set beside (bench/lomb-scargle-vs-astropy.py), on one thread.
+void BM_LombScarglePeriodogram(benchmark::State& state) {
+    const TBenchSeries s =
+        Series(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ZechmeisterKursterPeriodogram(s.T, s.Y, {}, s.Grid, 1).Power.data());
+    }
+}
+BENCHMARK(BM_LombScarglePeriodogram)
+    ->ArgNames({"points", "frequencies"})
+    ->Args({1'000'000, 100'000})
     ->Unit(benchmark::kMillisecond);
 
 // Arguments: points, frequencies, permutations, threads.

@@ -101,7 +101,9 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
         const long double a = (SS * YC - CS * YS) / D;
         const long double b = (CC * YS - CS * YC) / D;
         result.Power[k] = static_cast<double>((a * YC + b * YS) / YY);
-        result.Amplitude[k] = static_cast<double>(std::hypot(a, b));
+        // a and b are a fit's coefficients, far from the extended range's ends: the plain root
+        // is exact enough, at a fraction of hypot's cost.
+        result.Amplitude[k] = static_cast<double>(std::sqrt(a * a + b * b));
     }
     return result;
 }
