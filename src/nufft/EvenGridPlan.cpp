@@ -45,18 +45,67 @@ TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) cons
     if (!valid) {
         throw std::invalid_argument("time not finite, or a phase of 2^50 turns or more");
     }
+    return Binned(std::move(points), std::move(rotation), {});
+}
+
+TEvenGridPlan::TPlacedTimes TEvenGridPlan::PlaceDoubled(const TPlacedTimes& single) const {
+    const auto twice = [](TDoubleDouble a, TDoubleDouble b) { return 2 * a.Hi == b.Hi && 2 * a.Lo == b.Lo; };
+    if (single.GridSize != Nufft_.GridSize() || !twice(single.CentreTurns, CentreTurns_) ||
+        !twice(single.StepTurns, StepTurns_) || single.Epoch.Hi != Epoch_.Hi ||
+        single.Epoch.Lo != Epoch_.Lo) {
+        throw std::invalid_argument("times placed for other than half this grid's frequencies");
+    }
+    // Twice a point's place, modulo the grid: the cell doubled and the offset's carry, each
+    // exact; the rotation squared.
+    const std::size_t count = single.Rotation.size();
+    const std::uint32_t size = static_cast<std::uint32_t>(single.GridSize);
+    TGridPoints points;
+    points.Cell.resize(count);
+    points.Offset.resize(count);
+    TUnwrittenVector<std::complex<double>> rotation(count);
+    ForEachNufftBlock(count, BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first; j < last; ++j) {
+            const double offset = single.Points.Points.Offset[j];
+            const std::uint32_t carry = offset >= 0.5 ? 1 : 0;
+            const std::uint32_t cell = 2 * single.Points.Points.Cell[j] + carry;
+            points.Cell[j] = cell >= size ? cell - size : cell;
+            points.Offset[j] = 2 * offset - carry;
+            const std::complex<double> r = single.Rotation[j];
+            rotation[j] = {r.real() * r.real() - r.imag() * r.imag(), 2 * r.real() * r.imag()};
+        }
+    });
+    return Binned(std::move(points), std::move(rotation), single.Points.Order);
+}
+
+TEvenGridPlan::TPlacedTimes TEvenGridPlan::Binned(TGridPoints points,
+                                                  TUnwrittenVector<std::complex<double>> rotation,
+                                                  std::span<const std::uint32_t> order) const {
+    const std::size_t count = rotation.size();
+    const std::size_t size = Nufft_.GridSize();
     TPlacedTimes placed{
         BinPoints(size, std::move(points), Threads_), {}, size, CentreTurns_, StepTurns_, Epoch_};
     if (placed.Points.Order.empty()) {
         placed.Rotation = std::move(rotation);
-        return placed;
+    } else {
+        placed.Rotation.resize(count);
+        ForEachNufftBlock(count, BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
+            for (std::size_t j = first; j < last; ++j) {
+                placed.Rotation[j] = rotation[placed.Points.Order[j]];
+            }
+        });
     }
-    placed.Rotation.resize(t.size());
-    ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
-        for (std::size_t j = first; j < last; ++j) {
-            placed.Rotation[j] = rotation[placed.Points.Order[j]];
+    // Points given in another order than their own: the two orders composed.
+    if (!order.empty()) {
+        if (placed.Points.Order.empty()) {
+            placed.Points.Order.assign(order.begin(), order.end());
+        } else {
+            ForEachNufftBlock(count, BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
+                for (std::size_t j = first; j < last; ++j) {
+                    placed.Points.Order[j] = order[placed.Points.Order[j]];
+                }
+            });
         }
-    });
+    }
     return placed;
 }
 

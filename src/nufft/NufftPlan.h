@@ -86,6 +86,10 @@ class TEvenGridPlan {
         TDoubleDouble CentreTurns, StepTurns, Epoch;
     };
     TPlacedTimes Place(std::span<const double> t) const;
+    // The times as placed for half this plan's frequencies (omega0 / 2, domega / 2, the same
+    // count and epoch; std::invalid_argument otherwise), placed here without their phases again:
+    // each place doubled exactly, each rotation squared (within a unit or two of the last place).
+    TPlacedTimes PlaceDoubled(const TPlacedTimes& single) const;
     std::vector<std::complex<double>> Execute(const TPlacedTimes& placed, std::span<const double> c) const;
     // The sums of several strength vectors at once: the kernel's values at each point are
     // computed once for two of them.
@@ -93,6 +97,10 @@ class TEvenGridPlan {
     ExecuteTogether(const TPlacedTimes& placed, std::span<const std::span<const double>> strengths) const;
 
   private:
+    // Points and rotations in the order `order` gives them (theirs where empty) binned.
+    TPlacedTimes Binned(TGridPoints points, TUnwrittenVector<std::complex<double>> rotation,
+                        std::span<const std::uint32_t> order) const;
+
     // omega0 + (count / 2) domega and domega, in turns per unit of time.
     TDoubleDouble CentreTurns_;
     TDoubleDouble StepTurns_;

@@ -36,6 +36,13 @@ double ReducedAngle(long double angle) {
     return static_cast<double>(angle - FullTurn * NearestWholeExtended(angle / FullTurn));
 }
 
+std::vector<long double> Twice(std::vector<long double> omegas) {
+    for (long double& omega : omegas) {
+        omega *= 2;
+    }
+    return omegas;
+}
+
 // The even grid's sums through the non-uniform transform. The transform fixes its threads in
 // its plan, so a plan is made for each thread count Execute is asked for (the bootstrap asks
 // for one thread a permutation, the scans for all) and kept. The times are placed on the grid
@@ -43,9 +50,17 @@ double ReducedAngle(long double angle) {
 // and each permutation of the bootstrap.
 class TTransformPlan final : public TTrigSumPlan {
   public:
+    // half: the plan for half these frequencies, whose placement of the times this one doubles;
+    // null to place them itself.
     TTransformPlan(std::span<const double> t, long double omega0, long double domega, std::size_t count,
-                   long double epoch, double tolerance)
-        : FTimes(t), FOmega0(omega0), FDomega(domega), FCount(count), FEpoch(epoch), FTolerance(tolerance) {}
+                   long double epoch, double tolerance, const TTransformPlan* half = nullptr)
+        : FTimes(t), FOmega0(omega0), FDomega(domega), FCount(count), FEpoch(epoch), FTolerance(tolerance),
+          FHalf(half) {}
+
+    std::unique_ptr<TTrigSumPlan> Doubled() const override {
+        return std::make_unique<TTransformPlan>(FTimes, 2 * FOmega0, 2 * FDomega, FCount, FEpoch,
+                                                DoubledTransformTolerance, this);
+    }
 
     std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
         const auto [plan, placed] = For(threads);
@@ -71,7 +86,8 @@ class TTransformPlan final : public TTrigSumPlan {
             plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, FTolerance, threads);
         }
         if (!FPlaced) {
-            FPlaced = std::make_unique<TEvenGridPlan::TPlacedTimes>(plan->Place(FTimes));
+            FPlaced = std::make_unique<TEvenGridPlan::TPlacedTimes>(
+                FHalf != nullptr ? plan->PlaceDoubled(FHalf->For(threads).Placed) : plan->Place(FTimes));
         }
         return {*plan, *FPlaced};
     }
@@ -81,6 +97,7 @@ class TTransformPlan final : public TTrigSumPlan {
     std::size_t FCount;
     long double FEpoch;
     double FTolerance;
+    const TTransformPlan* FHalf;
     mutable std::mutex FPlansLock;
     mutable std::map<unsigned, std::unique_ptr<TEvenGridPlan>> FPlans;
     mutable std::unique_ptr<TEvenGridPlan::TPlacedTimes> FPlaced;
@@ -88,12 +105,13 @@ class TTransformPlan final : public TTrigSumPlan {
 
 class TTablePlan final : public TTrigSumPlan {
   public:
-    TTablePlan(std::span<const double> t, const std::vector<long double>& omegas, long double epoch)
-        : FPoints(t.size()), FPadded((t.size() + Lanes - 1) / Lanes * Lanes), FRe(omegas.size() * FPadded, 0),
-          FIm(omegas.size() * FPadded, 0) {
-        for (std::size_t k = 0; k < omegas.size(); ++k) {
+    TTablePlan(std::span<const double> t, std::vector<long double> omegas, long double epoch)
+        : FTimes(t), FOmegas(std::move(omegas)), FEpoch(epoch), FPoints(t.size()),
+          FPadded((t.size() + Lanes - 1) / Lanes * Lanes), FRe(FOmegas.size() * FPadded, 0),
+          FIm(FOmegas.size() * FPadded, 0) {
+        for (std::size_t k = 0; k < FOmegas.size(); ++k) {
             for (std::size_t j = 0; j < FPoints; ++j) {
-                const double phase = ReducedAngle(omegas[k] * (t[j] - epoch));
+                const double phase = ReducedAngle(FOmegas[k] * (t[j] - epoch));
                 FRe[k * FPadded + j] = std::cos(phase);
                 FIm[k * FPadded + j] = std::sin(phase);
             }
@@ -122,7 +140,14 @@ class TTablePlan final : public TTrigSumPlan {
         return out;
     }
 
+    std::unique_ptr<TTrigSumPlan> Doubled() const override {
+        return std::make_unique<TTablePlan>(FTimes, Twice(FOmegas), FEpoch);
+    }
+
   private:
+    std::span<const double> FTimes;
+    std::vector<long double> FOmegas;
+    long double FEpoch;
     std::size_t FPoints, FPadded;
     std::vector<double> FRe, FIm;
 };
@@ -145,6 +170,10 @@ class TListedPlan final : public TTrigSumPlan {
             out[k] = {static_cast<double>(re), static_cast<double>(im)};
         });
         return out;
+    }
+
+    std::unique_ptr<TTrigSumPlan> Doubled() const override {
+        return std::make_unique<TListedPlan>(FTimes, Twice(FOmegas), FEpoch);
     }
 
   private:
@@ -173,21 +202,19 @@ long double MidTime(std::span<const double> t) {
 }
 
 std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
-                                           int multiple, long double epoch) {
-    const long double scale = FullTurn * multiple;
+                                           long double epoch) {
     std::vector<long double> omegas(grid.Frequencies.size());
     for (std::size_t k = 0; k < omegas.size(); ++k) {
         // An even grid's frequencies from its extended first and step, not the rounded values.
-        omegas[k] = scale * (grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
-                                       : static_cast<long double>(grid.Frequencies[k]));
+        omegas[k] = FullTurn * (grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
+                                          : static_cast<long double>(grid.Frequencies[k]));
     }
     if (omegas.size() * t.size() <= TableTerms) {
-        return std::make_unique<TTablePlan>(t, omegas, epoch);
+        return std::make_unique<TTablePlan>(t, std::move(omegas), epoch);
     }
     if (grid.Even) {
-        return std::make_unique<TTransformPlan>(
-            t, scale * grid.First, scale * grid.Step, grid.Frequencies.size(), epoch,
-            multiple == 2 ? DoubledTransformTolerance : TransformTolerance);
+        return std::make_unique<TTransformPlan>(t, FullTurn * grid.First, FullTurn * grid.Step,
+                                                grid.Frequencies.size(), epoch, TransformTolerance);
     }
     return std::make_unique<TListedPlan>(t, std::move(omegas), epoch);
 }

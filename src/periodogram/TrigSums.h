@@ -19,19 +19,22 @@ class TTrigSumPlan {
   public:
     virtual ~TTrigSumPlan() = default;
     virtual std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const = 0;
+    // The plan for twice these frequencies (the Lomb–Scargle's 2 omega), taking from this one
+    // what serves both, as the placement of the times; this plan must outlive it.
+    virtual std::unique_ptr<TTrigSumPlan> Doubled() const = 0;
     // The sums of several coefficient vectors, for plans that share work between them.
     virtual std::vector<std::vector<std::complex<double>>>
     ExecuteTogether(std::span<const std::span<const double>> c, unsigned threads) const;
 };
 
-// The plan for the grid's frequencies times `multiple` (the Lomb–Scargle needs 1 and 2),
-// every phase reduced by 2 pi in extended precision. A small grid (up to 2^16 frequencies
-// times points) keeps a table of every term; a larger even grid's sums come from the
-// non-uniform transform (src/nufft), within about 1e-13 of the largest (1e-11 for the multiple 2,
-// whose errors weigh less in the Lomb–Scargle power); larger listed grids take
-// every term from its own sine and sum in extended precision. The times must outlive the plan.
+// The plan for the grid's frequencies, every phase reduced by 2 pi in extended precision. A
+// small grid (up to 2^16 frequencies times points) keeps a table of every term; a larger even
+// grid's sums come from the non-uniform transform (src/nufft), within about 1e-13 of the largest
+// (1e-11 for its doubled plan, whose errors weigh less in the Lomb–Scargle power); larger listed
+// grids take every term from its own sine and sum in extended precision. The times must outlive
+// the plan.
 std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
-                                           int multiple, long double epoch);
+                                           long double epoch);
 
 // The midpoint of the times' range in extended precision: the epoch that keeps |t - epoch|
 // smallest, so the phases lose least to the frequency's rounding.

@@ -47,8 +47,8 @@ TZechmeisterKurster::TZechmeisterKurster(std::span<const double> t, std::span<co
                                          const TFrequencyGrid& grid, unsigned threads)
     : FWeights(NormalisedWeights(weights, t.size())) {
     const long double epoch = MidTime(t);
-    FSums = PlanGridSums(t, grid, 1, epoch);
-    FDoubleWeightSums = PlanGridSums(t, grid, 2, epoch)->Execute(FWeights, threads);
+    FSums = PlanGridSums(t, grid, epoch);
+    FDoubleWeightSums = FSums->Doubled()->Execute(FWeights, threads);
 }
 
 TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigned threads) const {

@@ -123,6 +123,35 @@ TEST(EvenGridSums, StrengthsSpreadTogetherGiveTheirBitsAlone) {
     }
 }
 
+// The placement at twice the frequencies taken from the single one: times in order and the
+// same times shuffled, whose spreading order the doubled placement must compose with its own.
+TEST(EvenGridSums, DoubledPlacementMatchesTheDirectSumsAtTwiceTheFrequencies) {
+    const TSeries series = Series(TGaps::NightRuns, 2459000.123, 0.003, 3000, 8);
+    TSeries shuffled = series;
+    std::mt19937_64 random(9);
+    for (std::size_t j = shuffled.T.size() - 1; j > 0; --j) {
+        const std::size_t other = random() % (j + 1);
+        std::swap(shuffled.T[j], shuffled.T[other]);
+        std::swap(shuffled.W[j], shuffled.W[other]);
+        std::swap(shuffled.Exact[j], shuffled.Exact[other]);
+    }
+    const long double omega0 = TwoPi * 0.5L;
+    const long double domega = TwoPi * 0.01L;
+    const TEvenGridPlan single(omega0, domega, 3000, 2459001.5L, 1e-12, 2);
+    const TEvenGridPlan doubled(2 * omega0, 2 * domega, 3000, 2459001.5L, 1e-11, 2);
+    for (const TSeries* s : {&series, static_cast<const TSeries*>(&shuffled)}) {
+        const TEvenGridPlan::TPlacedTimes placed = single.Place(s->T);
+        const auto exact = testing::DirectEvenGrid(s->T, s->Exact, 2 * omega0, 2 * domega, 3000, 2459001.5L);
+        EXPECT_LE(testing::RelativeMaxError(doubled.Execute(doubled.PlaceDoubled(placed), s->W), exact),
+                  2e-11)
+            << (s == &series ? "in order" : "shuffled");
+    }
+    const TEvenGridPlan::TPlacedTimes placed = single.Place(series.T);
+    EXPECT_THROW(single.PlaceDoubled(placed), std::invalid_argument);
+    const TEvenGridPlan otherEpoch(2 * omega0, 2 * domega, 3000, 2459001, 1e-11, 2);
+    EXPECT_THROW(otherEpoch.PlaceDoubled(placed), std::invalid_argument);
+}
+
 TEST(EvenGridSums, OnePlanServesManySeries) {
     const TEvenGridPlan plan(TwoPi * 0.1L, TwoPi * 0.01L, 200, 0, 1e-9, 2);
     EXPECT_EQ(plan.Count(), 200u);
