@@ -6,7 +6,9 @@
 #include <complex>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace zeltrovan::testing {
@@ -75,6 +77,18 @@ inline double RelativeMaxError(std::span<const std::complex<double>> approximate
             std::max(error, std::abs(TExactComplex(approximate[k].real(), approximate[k].imag()) - exact[k]));
     }
     return static_cast<double>(error / largest);
+}
+
+// The same seeded shuffle of arrays of one length, element j of each staying together.
+template <class TFirst, class... TArrays>
+void ShuffleTogether(std::uint64_t seed, TFirst& first, TArrays&... arrays) {
+    std::mt19937_64 random(seed);
+    const std::size_t count = first.size();
+    for (std::size_t j = count; j-- > 1;) {
+        const std::size_t other = random() % (j + 1);
+        std::swap(first[j], first[other]);
+        (std::swap(arrays[j], arrays[other]), ...);
+    }
 }
 
 } // namespace zeltrovan::testing

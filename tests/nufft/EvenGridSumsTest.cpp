@@ -128,13 +128,7 @@ TEST(EvenGridSums, StrengthsSpreadTogetherGiveTheirBitsAlone) {
 TEST(EvenGridSums, DoubledPlacementMatchesTheDirectSumsAtTwiceTheFrequencies) {
     const TSeries series = Series(TGaps::NightRuns, 2459000.123, 0.003, 3000, 8);
     TSeries shuffled = series;
-    std::mt19937_64 random(9);
-    for (std::size_t j = shuffled.T.size() - 1; j > 0; --j) {
-        const std::size_t other = random() % (j + 1);
-        std::swap(shuffled.T[j], shuffled.T[other]);
-        std::swap(shuffled.W[j], shuffled.W[other]);
-        std::swap(shuffled.Exact[j], shuffled.Exact[other]);
-    }
+    testing::ShuffleTogether(9, shuffled.T, shuffled.W, shuffled.Exact);
     const long double omega0 = TwoPi * 0.5L;
     const long double domega = TwoPi * 0.01L;
     const TEvenGridPlan single(omega0, domega, 3000, 2459001.5L, 1e-12, 2);

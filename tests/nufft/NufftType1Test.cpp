@@ -109,12 +109,7 @@ TEST(NufftType1, BinningKeepsPointsInOrderAndSortsOthers) {
         ordered.Offset.push_back(u - std::floor(u));
     }
     TGridPoints shuffled = ordered;
-    std::mt19937_64 random(5);
-    for (std::size_t j = shuffled.Cell.size() - 1; j > 0; --j) {
-        const std::size_t other = random() % (j + 1);
-        std::swap(shuffled.Cell[j], shuffled.Cell[other]);
-        std::swap(shuffled.Offset[j], shuffled.Offset[other]);
-    }
+    testing::ShuffleTogether(5, shuffled.Cell, shuffled.Offset);
     for (const bool inOrder : {true, false}) {
         const TBinnedPoints binned = BinPoints(GridSize, inOrder ? ordered : shuffled, 3);
         EXPECT_EQ(binned.Order.empty(), inOrder);
