@@ -6,7 +6,8 @@
 # term by term). astropy's seconds are its power() call alone; ours are given both ways: the
 # whole zeltrovan-batch process (reading, derivative and printing included), and the scan
 # alone in the process (scan-seconds, the derivative chain and the Lomb–Scargle on the same
-# grid), which is the figure to set beside astropy's. Installs Debian's python3-astropy when it
+# grid), which is the figure to set beside astropy's: the first scan of a fresh process and the
+# median of five in one process, as astropy's first call and median of five. Installs Debian's python3-astropy when it
 # is missing.
 #
 # usage: bench/scan-vs-astropy.sh [ZELTROVAN_BATCH [DATA_FILE [SCAN_SECONDS]]]
@@ -29,7 +30,7 @@ bash "$here/../scripts/install-deps.sh" python3-astropy
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-printf '%-22s %8s %14s\n' run seconds relative_error
+printf '%-24s %8s %9s %14s\n' run seconds median relative_error
 for run in one-core all-cores; do
     pin=()
     [[ $run == one-core ]] && pin=(taskset -c 0)
@@ -40,11 +41,11 @@ for run in one-core all-cores; do
     error=$(awk -F '\t' 'NR == FNR { bar[$1] = $2; if ($2 > top) top = $2; next }
         { d = bar[$1] - $2; if (d < 0) d = -d; if (d > worst) worst = d }
         END { printf "%.2e", worst / top }' "$work/$run.tsv" "$work/direct.tsv")
-    printf '%-22s %8s %14s\n' "zeltrovan $run" "$(cat "$work/time")" "$error"
+    printf '%-24s %8s %9s %14s\n' "zeltrovan $run" "$(cat "$work/time")" "" "$error"
 done
 for method in derivative lomb-scargle; do
-    taskset -c 0 "$seconds" "$method" "$data" "$scan" |
-        awk -v name="$method" '{ printf "%-22s %8.3f %14s\n", name " scan alone", $1, "" }'
+    taskset -c 0 "$seconds" "$method" "$data" "$scan" 1 5 |
+        awk -v name="$method" '{ printf "%-24s %8.3f %9.3f %14s\n", name " scan alone", $1, $2, "" }'
 done
 OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 taskset -c 0 /usr/bin/python3 "$here/scan-astropy.py" "$data" "$scan" |
-    awk '{ printf "%-22s %8s %14s\n", "astropy fast one-core", $2, $4 }'
+    awk '{ printf "%-24s %8s %9s %14s\n", "astropy fast one-core", $2, $3, $5 }'

@@ -1,29 +1,62 @@
-// The seconds one scan takes in the process, reading apart, for comparison with libraries
-// timed around their periodogram call alone: scan-seconds derivative|lomb-scargle DATA
-// FROM:TO:COUNT [THREADS], DATA holding "t y" a line, the grid COUNT frequencies evenly spaced
-// from 1 / TO to 1 / FROM as zeltrovan-batch --scan takes it; one thread unless told.
+// The seconds a scan takes in the process, reading apart, for comparison with libraries timed
+// around their periodogram call alone: scan-seconds derivative|lomb-scargle DATA FROM:TO:COUNT
+// [THREADS [REPEATS]], DATA holding "t y" a line, the grid COUNT periods from FROM to TO evenly
+// spaced in frequency, as zeltrovan-batch --scan takes it; one thread and one scan unless told.
+// The derivative method's seconds are the wide scan's alone, after the chain's derivative,
+// filter and offset removal; the Lomb–Scargle's are its whole periodogram, plan included.
+// Prints the first scan's seconds (a fresh process's) and the median over the repeats.
+#include "analysis/Actions.h"
+#include "analysis/WideScan.h"
+#include "model/MessageSink.h"
+#include "model/WorkData.h"
 #include "periodogram/ScanMethod.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <memory>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+namespace {
+
+using namespace zeltrovan;
+
+class TPrintedMessages final : public TMessageSink {
+  public:
+    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
+// The wide scan alone: the chain's earlier steps are made once, outside the timing.
+std::function<std::size_t()> DerivativeScan(const std::vector<double>& t, const std::vector<double>& y,
+                                            const TWidePeriods& periods, unsigned threads) {
+    auto data = std::make_shared<TWorkData>();
+    data->Series1.AppendInOrder(t, y, data->Series1.SeriesColour());
+    TPrintedMessages messages;
+    if (Button5Click(*data, '.', messages) != TOutcome::Completed ||
+        Button6Click(*data, messages) != TOutcome::Completed ||
+        Button7Click(*data, messages) != TOutcome::Completed) {
+        return nullptr;
+    }
+    return [data, &periods, threads] {
+        TPrintedMessages scanMessages;
+        WideSpectrum(*data, periods, threads, scanMessages);
+        return data->Series2.Count();
+    };
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    using namespace zeltrovan;
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: scan-seconds derivative|lomb-scargle DATA FROM:TO:COUNT [THREADS]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr,
+                     "usage: scan-seconds derivative|lomb-scargle DATA FROM:TO:COUNT [THREADS [REPEATS]]\n");
         return 2;
     }
     const std::string method = argv[1];
-    std::unique_ptr<TScanMethod> scan;
-    if (method == "derivative") {
-        scan = std::make_unique<TDerivativeMethod>();
-    } else if (method == "lomb-scargle") {
-        scan = std::make_unique<TLombScargleMethod>();
-    } else {
+    if (method != "derivative" && method != "lomb-scargle") {
         std::fprintf(stderr, "scan-seconds: unknown method %s\n", argv[1]);
         return 2;
     }
@@ -37,20 +70,41 @@ int main(int argc, char** argv) {
             y.push_back(value);
         }
     }
-    long double from = 0, to = 0;
-    std::size_t count = 0;
+    double from = 0, to = 0;
+    std::uint32_t count = 0;
     char colon = 0;
     std::istringstream(argv[3]) >> from >> colon >> to >> colon >> count;
     if (count < 2 || !(from > 0) || !(to > from)) {
         std::fprintf(stderr, "scan-seconds: a grid FROM:TO:COUNT with 0 < FROM < TO and COUNT >= 2\n");
         return 2;
     }
-    const unsigned threads = argc == 5 ? static_cast<unsigned>(std::stoul(argv[4])) : 1;
-    const TFrequencyGrid grid =
-        EvenFrequencyGrid(1 / to, (1 / from - 1 / to) / static_cast<long double>(count - 1), count);
-    const auto start = std::chrono::steady_clock::now();
-    const TSpectrum spectrum = scan->Prepare(t, {}, grid, threads)->Scan(y, threads);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.6f %zu\n", seconds, spectrum.Amplitude.size());
+    const unsigned threads = argc >= 5 ? static_cast<unsigned>(std::stoul(argv[4])) : 1;
+    const std::size_t repeats = std::max<std::size_t>(argc == 6 ? std::stoul(argv[5]) : 1, 1);
+    const TWidePeriods periods = EvenFrequencyPeriods(from, to, count);
+    const TFrequencyGrid grid = EvenFrequencyGrid(static_cast<long double>(periods.FirstFrequency) -
+                                                      (count - 1) * periods.FrequencyStep,
+                                                  periods.FrequencyStep, count);
+    std::function<std::size_t()> scan;
+    if (method == "derivative") {
+        scan = DerivativeScan(t, y, periods, threads);
+    } else {
+        scan = [&] {
+            return TLombScargleMethod().Prepare(t, {}, grid, threads)->Scan(y, threads).Amplitude.size();
+        };
+    }
+    if (!scan) {
+        return 1;
+    }
+    std::vector<double> seconds;
+    std::size_t bars = 0;
+    for (std::size_t r = 0; r < repeats; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        bars = scan();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double first = seconds.front();
+    std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(repeats / 2),
+                     seconds.end());
+    std::printf("%.6f %.6f %zu\n", first, seconds[repeats / 2], bars);
     return 0;
 }

@@ -1,10 +1,13 @@
 // Prints the generalized Lomb–Scargle power and amplitude of a series for comparison with
 // other implementations: lomb-scargle-power DATA GRID [THREADS], DATA holding "t y" or
 // "t y sigma" a line, GRID a file of frequencies one a line, "auto" for the automatic grid or
-// "even:FIRST:STEP:COUNT". Output: "frequency power amplitude" a line, 17 significant digits;
-// the seconds the periodogram took (reading and writing apart) go to standard error.
+// "even:FIRST:STEP:COUNT", and REPEATS the times the periodogram is taken (1 unless given).
+// Output: "frequency power amplitude" a line, 17 significant digits; the seconds each
+// periodogram took (reading and writing apart), the first in a fresh process, go to standard
+// error on one line.
 #include "periodogram/ZechmeisterKurster.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,12 +16,14 @@
 
 int main(int argc, char** argv) {
     using namespace zeltrovan;
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr,
-                     "usage: lomb-scargle-power DATA FREQUENCIES|auto|even:FIRST:STEP:COUNT [THREADS]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(
+            stderr,
+            "usage: lomb-scargle-power DATA FREQUENCIES|auto|even:FIRST:STEP:COUNT [THREADS [REPEATS]]\n");
         return 2;
     }
-    const unsigned threads = argc == 4 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
+    const unsigned threads = argc >= 4 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
+    const unsigned long repeats = argc == 5 ? std::stoul(argv[4]) : 1;
     std::ifstream data(argv[1]);
     std::vector<double> t, y, weights;
     for (std::string line; std::getline(data, line);) {
@@ -51,10 +56,14 @@ int main(int argc, char** argv) {
         }
         grid = ListedFrequencyGrid(std::move(frequencies));
     }
-    const auto start = std::chrono::steady_clock::now();
-    const TLombScargle result = ZechmeisterKursterPeriodogram(t, y, weights, grid, threads);
-    std::fprintf(stderr, "%.6f\n",
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    TLombScargle result;
+    for (unsigned long r = 0; r < std::max(repeats, 1UL); ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        result = ZechmeisterKursterPeriodogram(t, y, weights, grid, threads);
+        std::fprintf(stderr, "%.6f ",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::fprintf(stderr, "\n");
     for (std::size_t k = 0; k < grid.Frequencies.size(); ++k) {
         std::printf("%.17g %.17g %.17g\n", grid.Frequencies[k], result.Power[k], result.Amplitude[k]);
     }
