@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfenv>
 #include <cmath>
 
 namespace zeltrovan {
@@ -71,26 +72,43 @@ template <class TWork> void InParallel(std::size_t count, std::size_t unit, unsi
 bool PrepareIntervals(std::span<const double> times, std::span<const double> residuals,
                       const TWidePeriods& periods, unsigned threads, TIntervals& intervals) {
     const std::size_t count = ScanIntervalCount(times.size(), residuals.size());
-    long double largestTime = 0;
-    long double weights = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        largestTime = std::max<long double>(largestTime, std::fabs(times[i + 1]));
-        weights += std::fabs(static_cast<long double>(residuals[i + 1]) * (times[i + 1] - times[i]));
-    }
-    const long double highestFrequency = 1.0L / periods.Periods.front();
-    if (!(largestTime < LargestMagnitude && weights < LargestMagnitude &&
-          ScanTwoPi * largestTime * highestFrequency < LargestArgument)) {
-        return false;
-    }
     intervals.Time.resize(count);
     intervals.Weight.resize(count);
+    // The range is checked on the values as they are filled, each chunk's largest time and
+    // total weight apart and then taken together in chunk order. The bounds lie far inside a
+    // double's range, so sums that overflow one fail them as they would in extended precision.
+    const std::size_t chunks = (count + ChunkIntervals - 1) / ChunkIntervals;
+    // A product that overflows here belongs to values the literal path takes instead: its flag
+    // must not outlive them.
+    std::fexcept_t flags{};
+    std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+    std::vector<double> largestTimes(chunks, 0);
+    std::vector<double> weights(chunks, 0);
     InParallel(count, ChunkIntervals, threads, [&](std::size_t first, std::size_t last) {
+        double largestTime = 0;
+        double weight = 0;
         for (std::size_t i = first; i < last; ++i) {
             const double tn = times[i + 1];
             intervals.Time[i] = tn;
             intervals.Weight[i] = residuals[i + 1] * (tn - times[i]);
+            largestTime = std::max(largestTime, std::fabs(tn));
+            weight += std::fabs(intervals.Weight[i]);
         }
+        largestTimes[first / ChunkIntervals] = largestTime;
+        weights[first / ChunkIntervals] = weight;
     });
+    long double largestTime = 0;
+    long double weight = 0;
+    for (std::size_t c = 0; c < chunks; ++c) {
+        largestTime = std::max<long double>(largestTime, largestTimes[c]);
+        weight += weights[c];
+    }
+    const long double highestFrequency = 1.0L / periods.Periods.front();
+    if (!(largestTime < LargestMagnitude && weight < LargestMagnitude &&
+          ScanTwoPi * largestTime * highestFrequency < LargestArgument)) {
+        std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+        return false;
+    }
     return true;
 }
 
