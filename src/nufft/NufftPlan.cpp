@@ -7,6 +7,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace zeltrovan {
@@ -16,6 +19,46 @@ namespace {
 // Points or modes a thread takes at least: each costs some nanoseconds, a thread some tens of
 // microseconds.
 constexpr std::size_t BlockIndices = std::size_t{1} << 14;
+
+// The corrections of the last plans made, kept while they take little memory: a survey's
+// files, one plan each, share them instead of integrating the kernel again for every file.
+constexpr std::size_t KeptCorrectionBytes = std::size_t{64} << 20;
+
+std::shared_ptr<const std::vector<double>> SharedInverseCorrections(const TEsKernel& kernel,
+                                                                    std::size_t gridSize, std::size_t maxMode,
+                                                                    unsigned threads) {
+    struct TKept {
+        int Width;
+        double Beta;
+        std::size_t GridSize, MaxMode;
+        std::shared_ptr<const std::vector<double>> Corrections;
+    };
+    static std::mutex lock;
+    static std::deque<TKept> kept;
+    const auto matches = [&](const TKept& entry) {
+        return entry.Width == kernel.Width && entry.Beta == kernel.Beta && entry.GridSize == gridSize &&
+               entry.MaxMode == maxMode;
+    };
+    {
+        const std::lock_guard guard(lock);
+        if (const auto found = std::find_if(kept.begin(), kept.end(), matches); found != kept.end()) {
+            return found->Corrections;
+        }
+    }
+    auto corrections =
+        std::make_shared<const std::vector<double>>(EsInverseCorrections(kernel, gridSize, maxMode, threads));
+    const std::lock_guard guard(lock);
+    kept.push_front({kernel.Width, kernel.Beta, gridSize, maxMode, corrections});
+    std::size_t bytes = 0;
+    for (auto entry = kept.begin(); entry != kept.end(); ++entry) {
+        bytes += entry->Corrections->size() * sizeof(double);
+        if (bytes > KeptCorrectionBytes) {
+            kept.erase(entry, kept.end());
+            break;
+        }
+    }
+    return corrections;
+}
 
 std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
     if (modes == 0 || modes > std::size_t{1} << 30) {
@@ -29,7 +72,7 @@ std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
 TNufftType1Plan::TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads)
     : Modes_(modeCount), Threads_(NufftThreadCount(threads)), Kernel_(EsKernelFor(tolerance)),
       Spread_(RunnableSpreadKernels().back()), Fft_(GridSizeFor(modeCount, Kernel_)),
-      InverseCorrections_(EsInverseCorrections(Kernel_, Fft_.Size(), modeCount / 2, Threads_)) {}
+      InverseCorrections_(SharedInverseCorrections(Kernel_, Fft_.Size(), modeCount / 2, Threads_)) {}
 
 void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::complex<double>> c,
                               std::span<std::complex<double>> out) const {
@@ -105,7 +148,7 @@ void TNufftType1Plan::Finish(std::complex<double>* grid, std::span<std::complex<
             // Mode k = m - half sits at k modulo the grid's size.
             const std::size_t fine = m >= half ? m - half : size - (half - m);
             const std::size_t k = m >= half ? m - half : half - m;
-            out[m] = grid[fine] * InverseCorrections_[k];
+            out[m] = grid[fine] * (*InverseCorrections_)[k];
         }
     });
 }

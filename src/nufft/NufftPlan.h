@@ -7,6 +7,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -52,8 +53,8 @@ class TNufftType1Plan {
     TEsKernel Kernel_;
     TSpreadKernel Spread_;
     TFftwPlan Fft_;
-    // 1 / (the kernel's Fourier transform) at |k| = 0 .. ModeCount()/2.
-    std::vector<double> InverseCorrections_;
+    // 1 / (the kernel's Fourier transform) at |k| = 0 .. ModeCount()/2, shared by plans alike.
+    std::shared_ptr<const std::vector<double>> InverseCorrections_;
 };
 
 // The even frequency grid omega_k = omega0 + k * domega, k = 0 .. count - 1, as one plan:
