@@ -25,9 +25,9 @@ constexpr std::size_t ChunkIntervals = 1024;
 constexpr long double LargestArgument = 0x1p50L;
 constexpr long double LargestMagnitude = 0x1p900L;
 
-// Per interval: its right end and its weight.
+// Per interval: its right end (the times themselves, from the second on) and its weight.
 struct TIntervals {
-    TUnwrittenVector<double> Time;
+    std::span<const double> Time;
     TUnwrittenVector<double> Weight;
 };
 
@@ -72,7 +72,7 @@ template <class TWork> void InParallel(std::size_t count, std::size_t unit, unsi
 bool PrepareIntervals(std::span<const double> times, std::span<const double> residuals,
                       const TWidePeriods& periods, unsigned threads, TIntervals& intervals) {
     const std::size_t count = ScanIntervalCount(times.size(), residuals.size());
-    intervals.Time.resize(count);
+    intervals.Time = times.subspan(1, count);
     intervals.Weight.resize(count);
     // The range is checked on the values as they are filled, each chunk's largest time and
     // total weight apart and then taken together in chunk order. The bounds lie far inside a
@@ -89,7 +89,6 @@ bool PrepareIntervals(std::span<const double> times, std::span<const double> res
         double weight = 0;
         for (std::size_t i = first; i < last; ++i) {
             const double tn = times[i + 1];
-            intervals.Time[i] = tn;
             intervals.Weight[i] = residuals[i + 1] * (tn - times[i]);
             largestTime = std::max(largestTime, std::fabs(tn));
             weight += std::fabs(intervals.Weight[i]);
