@@ -79,33 +79,29 @@ def test_messages_are_kept_never_printed(capfd):
     assert capfd.readouterr() == ("", "")
 
 
-def test_two_threads_scan_in_about_the_time_of_one():
-    if zeltrovan.usable_cpus() < 2:
-        pytest.skip("one CPU")
-    t = 1 + 0.001 * np.arange(20_000)
+def test_a_scan_lets_other_threads_run():
+    # Two scans side by side were once timed against one, which a fast scan turns into a
+    # measurement of thread starts. Instead the main thread notes the time as it counts while a
+    # scan runs on another: holding the GIL, the module would let it note nothing in the middle
+    # half of the scan.
+    t = 1 + 0.001 * np.arange(200_000)
     y = np.sin(2 * np.pi * t) + 0.1 * np.cos(7 * t)
+    span = []
 
-    def one():
-        zeltrovan.scan(t, y, grid=(0.5, 50, 40_000), threads=1)
+    def scan():
+        span.append(time.perf_counter())
+        zeltrovan.scan(t, y, grid=(0.5, 50, 400_000), threads=1)
+        span.append(time.perf_counter())
 
-    def alone():
-        start = time.perf_counter()
-        one()
-        return time.perf_counter() - start
-
-    def side_by_side():
-        threads = [threading.Thread(target=one) for _ in range(2)]
-        start = time.perf_counter()
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
-        return time.perf_counter() - start
-
-    single = min(alone() for _ in range(3))
-    double = min(side_by_side() for _ in range(3))
-    # Under the GIL two would take twice as long as one.
-    assert double < 1.6 * single, (single, double)
+    worker = threading.Thread(target=scan)
+    noted = []
+    worker.start()
+    while worker.is_alive():
+        noted.append(time.perf_counter())
+    worker.join()
+    first, last = span
+    middle = [moment for moment in noted if first + (last - first) / 4 < moment < last - (last - first) / 4]
+    assert middle, (last - first, len(noted))
 
 
 def test_ctrl_c_stops_a_survey_between_files(tmp_path):
