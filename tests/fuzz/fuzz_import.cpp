@@ -72,14 +72,33 @@ TReading ReadAgain(const zeltrovan::TWorkState& settled, const zeltrovan::TImpor
     return reading;
 }
 
-const std::filesystem::path& ScratchFile() {
-    static const std::filesystem::path file = [] {
+// A folder of the process's own for the one file each input is written to, removed when
+// libFuzzer ends the run by exit (a crash leaves it, with the input that caused it).
+class TScratchFolder {
+  public:
+    TScratchFolder() {
         char folder[] = "/tmp/zeltrovan-fuzz-XXXXXX";
         if (mkdtemp(folder) == nullptr) {
             std::abort();
         }
-        return std::filesystem::path(folder) / "data.txt";
-    }();
+        FFolder = folder;
+    }
+    ~TScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(FFolder, ignored);
+    }
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+
+    std::filesystem::path File() const { return FFolder / "data.txt"; }
+
+  private:
+    std::filesystem::path FFolder;
+};
+
+const std::filesystem::path& ScratchFile() {
+    static const TScratchFolder folder;
+    static const std::filesystem::path file = folder.File();
     return file;
 }
 
