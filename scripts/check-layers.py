@@ -13,16 +13,18 @@ CORE = {"numtext", "model"}
 MAY_INCLUDE = {
     "numtext": set(),
     "model": set(),
-    "nufft": {"model"},
+    # The shared arithmetic of the engines, below every one of them.
+    "numeric": set(),
+    "nufft": {"model", "numeric"},
     "import": CORE,
-    "analysis": CORE | {"nufft"},
+    "analysis": CORE | {"numeric", "nufft"},
     "output": CORE,
-    "periodogram": CORE | {"nufft", "analysis"},
-    "batch": CORE | {"nufft", "import", "analysis", "output", "periodogram"},
-    "ui": CORE | {"nufft", "import", "analysis", "output"},
-    "app": CORE | {"nufft", "import", "analysis", "output", "periodogram", "batch", "ui"},
+    "periodogram": CORE | {"numeric", "nufft", "analysis"},
+    "batch": CORE | {"numeric", "nufft", "import", "analysis", "output", "periodogram"},
+    "ui": CORE | {"numeric", "nufft", "import", "analysis", "output"},
+    "app": CORE | {"numeric", "nufft", "import", "analysis", "output", "periodogram", "batch", "ui"},
     # The Python module binds the batch tool's chain, never the window.
-    "python": CORE | {"nufft", "import", "analysis", "output", "periodogram", "batch"},
+    "python": CORE | {"numeric", "nufft", "import", "analysis", "output", "periodogram", "batch"},
 }
 # Where the window's toolkit may be used.
 QT_ALLOWED = {"ui", "app"}

@@ -1,6 +1,6 @@
 #include "analysis/ProcessorSine.h"
 
-#include "model/ExtendedWhole.h"
+#include "numeric/ExtendedWhole.h"
 
 #include <limits>
 

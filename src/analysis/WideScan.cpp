@@ -7,7 +7,7 @@
 #include "analysis/WideTransform.h"
 #include "model/FloatFaults.h"
 #include "model/Parallel.h"
-#include "nufft/UnwrittenVector.h"
+#include "numeric/UnwrittenVector.h"
 
 #include <algorithm>
 #include <array>

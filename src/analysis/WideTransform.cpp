@@ -2,9 +2,9 @@
 
 #include "analysis/ScanTables.h"
 #include "model/Parallel.h"
-#include "nufft/DoubleDouble.h"
 #include "nufft/NufftPlan.h"
-#include "nufft/UnwrittenVector.h"
+#include "numeric/DoubleDouble.h"
+#include "numeric/UnwrittenVector.h"
 
 #include <algorithm>
 #include <cmath>

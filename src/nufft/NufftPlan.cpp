@@ -1,6 +1,6 @@
 #include "nufft/NufftPlan.h"
 
-#include "nufft/DoubleDouble.h"
+#include "nufft/GridPlace.h"
 #include "nufft/NufftParts.h"
 
 #include <algorithm>

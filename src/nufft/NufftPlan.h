@@ -1,9 +1,9 @@
 #pragma once
 
-#include "nufft/DoubleDouble.h"
 #include "nufft/EsKernel.h"
 #include "nufft/FftwPlan.h"
 #include "nufft/Spreader.h"
+#include "numeric/DoubleDouble.h"
 
 #include <complex>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nufft/DoubleDouble.h"
+#include "nufft/GridPlace.h"
 
 #include <complex>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nufft/EsKernel.h"
-#include "nufft/UnwrittenVector.h"
+#include "numeric/UnwrittenVector.h"
 
 #include <complex>
 #include <cstdint>

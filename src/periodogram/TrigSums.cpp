@@ -1,7 +1,7 @@
 #include "periodogram/TrigSums.h"
 
-#include "model/ExtendedWhole.h"
 #include "nufft/NufftPlan.h"
+#include "numeric/ExtendedWhole.h"
 #include "periodogram/Parts.h"
 
 #include <algorithm>
