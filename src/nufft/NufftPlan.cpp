@@ -1,5 +1,6 @@
 #include "nufft/NufftPlan.h"
 
+#include "model/Parallel.h"
 #include "nufft/GridPlace.h"
 #include "nufft/NufftParts.h"
 
@@ -70,7 +71,7 @@ std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
 } // namespace
 
 TNufftType1Plan::TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads)
-    : Modes_(modeCount), Threads_(NufftThreadCount(threads)), Kernel_(EsKernelFor(tolerance)),
+    : Modes_(modeCount), Threads_(UsableThreads(threads)), Kernel_(EsKernelFor(tolerance)),
       Spread_(RunnableSpreadKernels().back()), Fft_(GridSizeFor(modeCount, Kernel_)),
       InverseCorrections_(SharedInverseCorrections(Kernel_, Fft_.Size(), modeCount / 2, Threads_)) {}
 

@@ -7,6 +7,7 @@
 #include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "model/Colour.h"
+#include "model/Parallel.h"
 #include "model/UsableCpus.h"
 #include "model/UsableMemory.h"
 
@@ -193,8 +194,7 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);
     const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
-    const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
-                                         threads != 0 ? threads : UsableCpuCount()};
+    const batch::TChainSettings settings{options, wide ? &*wide : nullptr, UsableThreads(threads)};
     const auto run = [&](TChainResult& result) {
         FillFunction(result.Data.Series1, t, y);
         if (dy) {
