@@ -80,6 +80,9 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
     if (x.size() != c.size()) {
         throw std::invalid_argument("NUFFT points and strengths of different counts");
     }
+    if (out.size() != Modes_) {
+        throw std::invalid_argument("NUFFT output not of the plan's mode count");
+    }
     const std::size_t size = GridSize();
     const TDoubleDouble stepsPerRadian = Product(InverseTwoPi, {static_cast<double>(size), 0});
     TGridPoints points;
@@ -98,9 +101,6 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
     });
     if (!finite) {
         throw std::invalid_argument("NUFFT point not finite or too far outside [-pi, pi)");
-    }
-    if (out.size() != Modes_) {
-        throw std::invalid_argument("NUFFT output not of the plan's mode count");
     }
     TFftwArray grid = AllocateFftwArray(size);
     SpreadPoints(Kernel_, size, std::move(points), c, grid.get(), Threads_, Spread_);
