@@ -69,7 +69,7 @@ std::unique_ptr<TScanner> TDerivativeMethod::Prepare(std::span<const double> tim
             : FTimes(t), FPeriods(GridPeriods(g)) {}
         TSpectrum Scan(std::span<const double> values, unsigned threadCount) const override {
             TWorkData data;
-            data.Series1.AppendInOrder(FTimes, values, data.Series1.SeriesColour());
+            data.Series1.AppendInOrder(FTimes, values);
             TLastMessage messages;
             const bool completed = Button5Click(data, '.', messages) == TOutcome::Completed &&
                                    Button6Click(data, messages) == TOutcome::Completed &&

@@ -6,7 +6,6 @@
 #include "batch/BatchOptions.h"
 #include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
-#include "model/Colour.h"
 #include "model/Parallel.h"
 #include "model/UsableCpus.h"
 #include "model/UsableMemory.h"
@@ -121,7 +120,7 @@ void FillFunction(TSeries& function, const TDoubles& t, const TDoubles& y) {
         }
     }
     // Filled as a reading fills it, in one piece.
-    const TSeries::TInOrderArrays arrays = function.StartInOrder(times.size(), colours::Red);
+    const TSeries::TInOrderArrays arrays = function.StartInOrder(times.size());
     std::copy(times.begin(), times.end(), arrays.X.begin());
     std::copy(values.begin(), values.end(), arrays.Y.begin());
 }
