@@ -55,7 +55,7 @@ void BM_LombScarglePeriodogram(benchmark::State& state) {
     const TBenchSeries s =
         Series(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ZechmeisterKursterPeriodogram(s.T, s.Y, {}, s.Grid, 1).Power.data());
+        benchmark::DoNotOptimize(TZechmeisterKurster(s.T, {}, s.Grid, 1).Periodogram(s.Y, 1).Power.data());
     }
 }
 BENCHMARK(BM_LombScarglePeriodogram)

@@ -33,7 +33,7 @@ class TPrintedMessages final : public TMessageSink {
 std::function<std::size_t()> DerivativeScan(const std::vector<double>& t, const std::vector<double>& y,
                                             const TWidePeriods& periods, unsigned threads) {
     auto data = std::make_shared<TWorkData>();
-    data->Series1.AppendInOrder(t, y, data->Series1.SeriesColour());
+    data->Series1.AppendInOrder(t, y);
     TPrintedMessages messages;
     if (Button5Click(*data, '.', messages) != TOutcome::Completed ||
         Button6Click(*data, messages) != TOutcome::Completed ||

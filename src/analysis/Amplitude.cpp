@@ -44,7 +44,7 @@ void FillSpectrumFromBest(TSeries& spectrum, const TSeries& function, std::span<
     for (std::size_t k = 0; k < periods.size(); ++k) {
         const double amplitude = BarAmplitude(bestSums[k], periods[k], span);
         ThrowOnFloatFault();
-        spectrum.Add(periods[k], amplitude, colours::Red);
+        spectrum.Add(periods[k], amplitude);
     }
 }
 

@@ -39,8 +39,7 @@ TOutcome Button5Click(TWorkData& data, char decimalSeparator, TMessageSink& mess
     // ones of Series1, shared rather than copied. Each point depends on its interval alone, so
     // the parts may run on threads; the first interval with equal times or an overflowing
     // quotient ends the series where the serial walk would have stopped.
-    const std::span<double> derivative =
-        data.Series4.StartInOrderSharingX(function, intervals, colours::Blue);
+    const std::span<double> derivative = data.Series4.StartInOrderSharingX(function, intervals);
     const std::size_t end = FirstStopOfParts(intervals, [&](std::size_t i) {
         if (x[i] == x[i + 1]) {
             return false;
@@ -62,7 +61,7 @@ TOutcome Button5Click(TWorkData& data, char decimalSeparator, TMessageSink& mess
         if (!std::isfinite(d)) {
             ThrowOnFloatFault();
         }
-        data.Series4.Add(x[i], d, colours::Blue);
+        data.Series4.Add(x[i], d);
     }
     return TOutcome::Completed;
 }

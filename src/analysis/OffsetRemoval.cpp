@@ -25,7 +25,7 @@ TOutcome Button7Click(TWorkData& data, TMessageSink& messages) {
     // its own point alone, so the parts may run on threads; the first residual that overflows
     // ends the series where the serial walk would have stopped.
     const long double mean = data.State.DerivMean;
-    const std::span<double> shifted = offsetFree.StartInOrderSharingX(derivative, count, Series5PointColour);
+    const std::span<double> shifted = offsetFree.StartInOrderSharingX(derivative, count);
     const std::size_t end = FirstStopOfParts(count, [&](std::size_t i) {
         const auto residual = static_cast<double>(y[i] - mean);
         shifted[i] = residual;
@@ -53,7 +53,7 @@ TOutcome Button7Click(TWorkData& data, TMessageSink& messages) {
                 ThrowOnFloatFault();
             }
             residuals[i] = residual;
-            offsetFree.Add(x[i], residual, Series5PointColour);
+            offsetFree.Add(x[i], residual);
         }
     } catch (...) {
         data.State.Residuals = TSharedDoubles(std::move(residuals));

@@ -206,10 +206,4 @@ inline std::string OtherSeparatorHint(char otherSeparator) {
 inline constexpr std::string_view OneTimeOnly =
     "every time is the same: a periodogram needs two distinct times";
 
-// The reading's end in a summary row.
-inline constexpr std::string_view ReadWhole = "none";
-inline constexpr std::string_view ReadTimeDecreased = "M4";
-inline constexpr std::string_view ReadBadLine = "M5";
-inline constexpr std::string_view ReadCancelled = "cancelled";
-
 } // namespace zeltrovan::batch::texts

@@ -17,20 +17,6 @@ namespace zeltrovan::batch {
 
 namespace {
 
-// Keeps the last message shown, for the note of a stopped chain, and passes every one on.
-class TLastMessage : public TMessageSink {
-  public:
-    explicit TLastMessage(TMessageSink& next) : FNext(next) {}
-    void ShowMessage(const std::string& text) override {
-        Last = text;
-        FNext.ShowMessage(text);
-    }
-    std::string Last;
-
-  private:
-    TMessageSink& FNext;
-};
-
 // The bar of the largest amplitude, the first of equals.
 std::optional<std::pair<double, double>> BestBar(const TSeries& spectrum) {
     const auto periods = spectrum.XValues();

@@ -53,7 +53,7 @@ TFrequencyGrid BarsGrid(const TWorkData& data, std::span<const double>) {
 void FillByPeriod(TSeries& series, const TFrequencyGrid& grid, std::span<const double> values) {
     series.Clear();
     for (std::size_t k = grid.Frequencies.size(); k-- > 0;) {
-        series.Add(1 / grid.Frequencies[k], values[k], series.SeriesColour());
+        series.Add(1 / grid.Frequencies[k], values[k]);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "import/ImportMessages.h"
 #include "model/Parallel.h"
 
 #include <algorithm>
@@ -23,20 +24,6 @@ class TCollectingSink : public TMessageSink {
     }
     std::string Text;
 };
-
-std::string_view ReadEndName(TReadEnd end) {
-    switch (end) {
-    case TReadEnd::TimeDecreased:
-        return texts::ReadTimeDecreased;
-    case TReadEnd::BadLine:
-        return texts::ReadBadLine;
-    case TReadEnd::Cancelled:
-        return texts::ReadCancelled;
-    case TReadEnd::Whole:
-        break;
-    }
-    return texts::ReadWhole;
-}
 
 using TRow = std::vector<TRecordField>;
 

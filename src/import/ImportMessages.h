@@ -1,5 +1,7 @@
 #pragma once
 
+#include "import/ReadOptions.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +17,22 @@ inline constexpr std::string_view PositionFormatWrong =
 inline constexpr std::string_view DataReadingProblem =
     "Проблема при чтении данных.\n\rПроверьте правильность указания знакомест,\n\r"
     "количества игнорируемых первых строк,\n\rи соответствие десятичного разделителя.";
+
+// How a reading ended, as the batch tool's summary rows and the module's results name it: the
+// message that stopped it (M4, M5), "cancelled", or "none" for every line read.
+constexpr std::string_view ReadEndName(TReadEnd end) noexcept {
+    switch (end) {
+    case TReadEnd::TimeDecreased:
+        return "M4";
+    case TReadEnd::BadLine:
+        return "M5";
+    case TReadEnd::Cancelled:
+        return "cancelled";
+    case TReadEnd::Whole:
+        break;
+    }
+    return "none";
+}
 
 // Decreasing time: quotes the time field exactly as it was cut from the line.
 inline std::string TimeDecreasesMessage(std::string_view timeText) {

@@ -26,7 +26,7 @@ void TSeriesFill::PreSize(std::uint64_t fileSize, std::size_t lineLength) noexce
 
 void TSeriesFill::AcceptInOrder(const double* times, const double* values, const double* errors,
                                 std::size_t count) {
-    FData.Series1.AppendInOrder({times, count}, {values, count}, colours::Red);
+    FData.Series1.AppendInOrder({times, count}, {values, count});
     if (FKeepErrors) {
         FData.Errors.insert(FData.Errors.end(), errors, errors + count);
     }

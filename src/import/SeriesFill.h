@@ -26,7 +26,7 @@ class TSeriesFill {
     // Adds the point at its sorted place; false when its time is below the last accepted
     // one (the point stays), which ends the reading.
     bool Accept(double time, double value, double error) {
-        const std::size_t at = FData.Series1.Add(time, value, colours::Red);
+        const std::size_t at = FData.Series1.Add(time, value);
         if (FKeepErrors) {
             FData.Errors.insert(FData.Errors.begin() + static_cast<std::ptrdiff_t>(at), error);
         }

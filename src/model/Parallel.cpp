@@ -69,12 +69,16 @@ class TFirstFailure {
 
 } // namespace
 
+unsigned UsableThreads(unsigned threads) noexcept {
+    return threads != 0 ? threads : UsableCpuCount();
+}
+
 unsigned ThreadsFor(std::size_t count, std::size_t perThread, unsigned threads, unsigned most) noexcept {
     const std::size_t useful = count / std::max<std::size_t>(perThread, 1);
     if (useful <= 1 || most <= 1) {
         return 1;
     }
-    const unsigned wanted = threads != 0 ? threads : UsableCpuCount();
+    const unsigned wanted = UsableThreads(threads);
     return static_cast<unsigned>(std::min<std::size_t>({wanted, useful, most}));
 }
 
@@ -202,7 +206,7 @@ void RunOrdered(const TOrderedWork& work, unsigned threads) {
             Makers.clear();
         }
     } join{pipeline, makers};
-    const std::size_t wanted = std::min<std::size_t>(threads != 0 ? threads : UsableCpuCount(), work.Count);
+    const std::size_t wanted = std::min<std::size_t>(UsableThreads(threads), work.Count);
     if (wanted > 1) {
         makers.reserve(wanted);
         while (makers.size() < wanted && StartThread(makers, [&pipeline] { pipeline.Make(); })) {

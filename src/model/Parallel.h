@@ -10,6 +10,10 @@
 
 namespace zeltrovan {
 
+// `threads`, or the usable CPUs when 0: what a thread count of 0 means wherever one is taken.
+// The CPUs are looked up only for 0.
+unsigned UsableThreads(unsigned threads) noexcept;
+
 // Threads for count items when each thread should have at least perThread of them: `threads`,
 // or the usable CPUs when 0, no more than count / perThread nor `most`, and at least 1. The
 // CPUs are looked up only where more than one thread could be used.

@@ -25,7 +25,11 @@ namespace zeltrovan {
 // Every change bumps Revision(); a chart compares it with the revision it last painted.
 class TSeries {
   public:
-    explicit TSeries(TColour seriesColour) : FSeriesColour(seriesColour) {}
+    explicit TSeries(TColour seriesColour) : TSeries(seriesColour, seriesColour) {}
+    // A series whose line is drawn in seriesColour and whose points come in pointColour where
+    // the filling code names no colour.
+    TSeries(TColour seriesColour, TColour pointColour)
+        : FSeriesColour(seriesColour), FPointColour(pointColour) {}
 
     std::size_t Count() const noexcept { return FX.size(); }
     bool Empty() const noexcept { return FX.empty(); }
@@ -51,9 +55,14 @@ class TSeries {
         }
         return AddAnyPoint(x, y, colour);
     }
+    // The same in the series' point colour: the filling code needs no colour of its own.
+    std::size_t Add(double x, double y) { return Add(x, y, FPointColour); }
     // Appends points whose x values ascend, none below the last x, all in colour: the same
     // series as adding them one at a time, copied in one piece where the series allows.
     void AppendInOrder(std::span<const double> x, std::span<const double> y, TColour colour);
+    void AppendInOrder(std::span<const double> x, std::span<const double> y) {
+        AppendInOrder(x, y, FPointColour);
+    }
     void Clear() noexcept;
 
     // Removes, in one order-keeping pass, every point for which remove(y) is true; returns how
@@ -70,9 +79,13 @@ class TSeries {
         std::span<double> Y;
     };
     TInOrderArrays StartInOrder(std::size_t count, TColour colour);
+    TInOrderArrays StartInOrder(std::size_t count) { return StartInOrder(count, FPointColour); }
     // The same for a series whose abscissae are the first count of `source`'s (count <=
     // source.Count()): they are shared, not copied, and only the ordinates are given to fill.
     std::span<double> StartInOrderSharingX(const TSeries& source, std::size_t count, TColour colour);
+    std::span<double> StartInOrderSharingX(const TSeries& source, std::size_t count) {
+        return StartInOrderSharingX(source, count, FPointColour);
+    }
     // Keeps the first count points (no change when count >= Count()).
     void Truncate(std::size_t count) noexcept;
 
@@ -96,6 +109,7 @@ class TSeries {
     void Grow();
 
     TColour FSeriesColour;
+    TColour FPointColour;
     TCopyOnWriteDoubles FX;
     TCopyOnWriteDoubles FY;
     // Empty while all points have FUniformColour.

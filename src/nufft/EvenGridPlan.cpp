@@ -1,3 +1,4 @@
+#include "model/Parallel.h"
 #include "nufft/NufftParts.h"
 #include "nufft/NufftPlan.h"
 #include "nufft/PlaceKernel.h"
@@ -21,7 +22,7 @@ bool Finite(long double value) noexcept {
 TEvenGridPlan::TEvenGridPlan(long double omega0, long double domega, std::size_t count, long double epoch,
                              double tolerance, unsigned threads)
     : CentreTurns_(Sum(TurnsOf(omega0), Product(TurnsOf(domega), {static_cast<double>(count / 2), 0}))),
-      StepTurns_(TurnsOf(domega)), Epoch_(SplitLongDouble(epoch)), Threads_(NufftThreadCount(threads)),
+      StepTurns_(TurnsOf(domega)), Epoch_(SplitLongDouble(epoch)), Threads_(UsableThreads(threads)),
       Nufft_(count, tolerance, threads) {
     if (!Finite(omega0) || !Finite(domega) || !Finite(epoch) || !std::isfinite(CentreTurns_.Hi)) {
         throw std::invalid_argument("even frequency grid not finite");

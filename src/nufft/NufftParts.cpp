@@ -1,15 +1,10 @@
 #include "nufft/NufftParts.h"
 
 #include "model/Parallel.h"
-#include "model/UsableCpus.h"
 
 #include <algorithm>
 
 namespace zeltrovan {
-
-unsigned NufftThreadCount(unsigned threads) noexcept {
-    return threads == 0 ? UsableCpuCount() : threads;
-}
 
 void ForEachNufftPart(std::size_t count, unsigned threads,
                       const std::function<void(std::size_t first, std::size_t last)>& part) {

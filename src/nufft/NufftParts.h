@@ -18,7 +18,4 @@ void ForEachNufftPart(std::size_t count, unsigned threads,
 void ForEachNufftBlock(std::size_t count, std::size_t blockSize, unsigned threads,
                        const std::function<void(std::size_t first, std::size_t last)>& part);
 
-// `threads` with 0 read as the CPUs the process may use.
-unsigned NufftThreadCount(unsigned threads) noexcept;
-
 } // namespace zeltrovan

@@ -1,5 +1,6 @@
 #include "nufft/NufftPlan.h"
 
+#include "model/Parallel.h"
 #include "nufft/GridPlace.h"
 #include "nufft/NufftParts.h"
 
@@ -70,7 +71,7 @@ std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
 } // namespace
 
 TNufftType1Plan::TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads)
-    : Modes_(modeCount), Threads_(NufftThreadCount(threads)), Kernel_(EsKernelFor(tolerance)),
+    : Modes_(modeCount), Threads_(UsableThreads(threads)), Kernel_(EsKernelFor(tolerance)),
       Spread_(RunnableSpreadKernels().back()), Fft_(GridSizeFor(modeCount, Kernel_)),
       InverseCorrections_(SharedInverseCorrections(Kernel_, Fft_.Size(), modeCount / 2, Threads_)) {}
 
@@ -78,6 +79,9 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
                               std::span<std::complex<double>> out) const {
     if (x.size() != c.size()) {
         throw std::invalid_argument("NUFFT points and strengths of different counts");
+    }
+    if (out.size() != Modes_) {
+        throw std::invalid_argument("NUFFT output not of the plan's mode count");
     }
     const std::size_t size = GridSize();
     const TDoubleDouble stepsPerRadian = Product(InverseTwoPi, {static_cast<double>(size), 0});
@@ -97,9 +101,6 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
     });
     if (!finite) {
         throw std::invalid_argument("NUFFT point not finite or too far outside [-pi, pi)");
-    }
-    if (out.size() != Modes_) {
-        throw std::invalid_argument("NUFFT output not of the plan's mode count");
     }
     TFftwArray grid = AllocateFftwArray(size);
     SpreadPoints(Kernel_, size, std::move(points), c, grid.get(), Threads_, Spread_);

@@ -27,7 +27,6 @@ class TNufftType1Plan {
     std::size_t ModeCount() const noexcept { return Modes_; }
     // The fine grid's size: at least twice the modes, a size FFTW likes.
     std::size_t GridSize() const noexcept { return Fft_.Size(); }
-    const TEsKernel& Kernel() const noexcept { return Kernel_; }
 
     // out.size() == ModeCount(); out[m] is the mode k = m - ModeCount()/2. x and c of one size,
     // every x finite (one outside [-pi, pi) counts modulo 2 pi, while |x| GridSize() / (2 pi)

@@ -3,6 +3,7 @@
 #include "analysis/Actions.h"
 #include "analysis/WideScan.h"
 #include "model/Failure.h"
+#include "model/MessageSink.h"
 #include "model/WorkData.h"
 #include "periodogram/ZechmeisterKurster.h"
 
@@ -11,13 +12,6 @@
 namespace zeltrovan {
 
 namespace {
-
-// Keeps the last message: the one a stopped step leaves.
-class TLastMessage : public TMessageSink {
-  public:
-    void ShowMessage(const std::string& text) override { Text = text; }
-    std::string Text;
-};
 
 // The grid as the wide scan's periods, ascending, so frequencies descend from the highest.
 TWidePeriods GridPeriods(const TFrequencyGrid& grid) {
@@ -75,14 +69,14 @@ std::unique_ptr<TScanner> TDerivativeMethod::Prepare(std::span<const double> tim
             : FTimes(t), FPeriods(GridPeriods(g)) {}
         TSpectrum Scan(std::span<const double> values, unsigned threadCount) const override {
             TWorkData data;
-            data.Series1.AppendInOrder(FTimes, values, data.Series1.SeriesColour());
+            data.Series1.AppendInOrder(FTimes, values);
             TLastMessage messages;
             const bool completed = Button5Click(data, '.', messages) == TOutcome::Completed &&
                                    Button6Click(data, messages) == TOutcome::Completed &&
                                    Button7Click(data, messages) == TOutcome::Completed &&
                                    WideSpectrum(data, FPeriods, threadCount, messages) == TOutcome::Completed;
             if (!completed) {
-                throw TFailure(messages.Text);
+                throw TFailure(messages.Last);
             }
             // The wide scan's bars run by ascending period: descending frequency.
             const auto amplitudes = data.Series2.YValues();

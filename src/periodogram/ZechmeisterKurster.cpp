@@ -108,10 +108,4 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
     return result;
 }
 
-TLombScargle ZechmeisterKursterPeriodogram(std::span<const double> t, std::span<const double> y,
-                                           std::span<const double> weights, const TFrequencyGrid& grid,
-                                           unsigned threads) {
-    return TZechmeisterKurster(t, weights, grid, threads).Periodogram(y, threads);
-}
-
 } // namespace zeltrovan

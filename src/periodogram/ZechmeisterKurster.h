@@ -41,10 +41,6 @@ class TZechmeisterKurster {
     mutable std::vector<std::complex<double>> FWeightSums;
 };
 
-TLombScargle ZechmeisterKursterPeriodogram(std::span<const double> t, std::span<const double> y,
-                                           std::span<const double> weights, const TFrequencyGrid& grid,
-                                           unsigned threads);
-
 // The weights normalised to sum 1 (equal when empty), and the weighted mean and variance of
 // values under them.
 std::vector<double> NormalisedWeights(std::span<const double> weights, std::size_t count);

@@ -6,7 +6,7 @@
 #include "batch/BatchOptions.h"
 #include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
-#include "model/Colour.h"
+#include "model/Parallel.h"
 #include "model/UsableCpus.h"
 #include "model/UsableMemory.h"
 
@@ -120,7 +120,7 @@ void FillFunction(TSeries& function, const TDoubles& t, const TDoubles& y) {
         }
     }
     // Filled as a reading fills it, in one piece.
-    const TSeries::TInOrderArrays arrays = function.StartInOrder(times.size(), colours::Red);
+    const TSeries::TInOrderArrays arrays = function.StartInOrder(times.size());
     std::copy(times.begin(), times.end(), arrays.X.begin());
     std::copy(values.begin(), values.end(), arrays.Y.begin());
 }
@@ -193,8 +193,7 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);
     const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
-    const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
-                                         threads != 0 ? threads : UsableCpuCount()};
+    const batch::TChainSettings settings{options, wide ? &*wide : nullptr, UsableThreads(threads)};
     const auto run = [&](TChainResult& result) {
         FillFunction(result.Data.Series1, t, y);
         if (dy) {

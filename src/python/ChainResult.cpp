@@ -1,6 +1,6 @@
 #include "python/ChainResult.h"
 
-#include "batch/BatchTexts.h"
+#include "import/ImportMessages.h"
 
 #include <optional>
 #include <pybind11/numpy.h>
@@ -55,17 +55,7 @@ std::optional<double> BestAmplitude(const TSpectrumResult& result) {
 }
 
 std::string_view ReadEnd(const TReadingResult& result) {
-    switch (result.File.ReadEnd.value_or(TReadEnd::Whole)) {
-    case TReadEnd::TimeDecreased:
-        return batch::texts::ReadTimeDecreased;
-    case TReadEnd::BadLine:
-        return batch::texts::ReadBadLine;
-    case TReadEnd::Cancelled:
-        return batch::texts::ReadCancelled;
-    case TReadEnd::Whole:
-        break;
-    }
-    return batch::texts::ReadWhole;
+    return ReadEndName(result.File.ReadEnd.value_or(TReadEnd::Whole));
 }
 
 std::optional<std::string> ReadMessage(const TReadingResult& result) {

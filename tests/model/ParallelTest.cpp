@@ -1,5 +1,7 @@
 #include "model/Parallel.h"
 
+#include "model/UsableCpus.h"
+
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -181,6 +183,15 @@ TEST(Parallel, ThreadsForAJob) {
             << " most";
     }
     EXPECT_GE(ThreadsFor(1000), 1u); // from the usable CPUs
+}
+
+// A thread count of 0 means the usable CPUs, the same wherever a count is taken.
+TEST(Parallel, ZeroThreadsMeanTheUsableCpus) {
+    const unsigned cpus = UsableCpuCount();
+    EXPECT_EQ(UsableThreads(0), cpus);
+    EXPECT_EQ(UsableThreads(1), 1u);
+    EXPECT_EQ(UsableThreads(cpus + 3), cpus + 3);
+    EXPECT_EQ(ThreadsFor(1000, 1, 0, 1000), std::min(cpus, 1000u));
 }
 
 } // namespace

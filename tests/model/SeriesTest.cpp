@@ -3,8 +3,10 @@
 #include "model/Failure.h"
 #include "support/SeriesPoints.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -119,6 +121,57 @@ TEST(Series, EveryPointKeepsItsColourThroughInsertAndDelete) {
     series.Add(2, 0, colours::Blue);
     EXPECT_EQ(series.Colour(1), colours::Blue);
     EXPECT_EQ(series.SeriesColour(), colours::Lime);
+}
+
+// Filling code that names no colour gets the series' point colour, by every way of filling,
+// while the line keeps its own colour.
+TEST(Series, FillingWithoutAColourTakesThePointColour) {
+    const std::vector<double> xs = {1, 2, 3};
+    const std::vector<double> ys = {10, 20, 30};
+    const TSeries source = [&] {
+        TSeries series(colours::Red);
+        series.AppendInOrder(xs, ys);
+        return series;
+    }();
+    struct TFill {
+        const char* Name;
+        void (*Fill)(TSeries&, const TSeries&);
+    };
+    const TFill fills[] = {
+        {"one point at a time",
+         [](TSeries& s, const TSeries& from) {
+             for (std::size_t i = from.Count(); i-- > 0;) {
+                 s.Add(from.X(i), from.Y(i));
+             }
+         }},
+        {"appended in order",
+         [](TSeries& s, const TSeries& from) { s.AppendInOrder(from.XValues(), from.YValues()); }},
+        {"filled in place",
+         [](TSeries& s, const TSeries& from) {
+             const TSeries::TInOrderArrays arrays = s.StartInOrder(from.Count());
+             std::copy(from.XValues().begin(), from.XValues().end(), arrays.X.begin());
+             std::copy(from.YValues().begin(), from.YValues().end(), arrays.Y.begin());
+         }},
+        {"sharing the abscissae",
+         [](TSeries& s, const TSeries& from) {
+             const std::span<double> y = s.StartInOrderSharingX(from, from.Count());
+             std::copy(from.YValues().begin(), from.YValues().end(), y.begin());
+         }},
+    };
+    for (const TFill& fill : fills) {
+        TSeries series(colours::Lime, colours::Green);
+        fill.Fill(series, source);
+        EXPECT_EQ(
+            Points(series),
+            (std::vector<TPoint>{{1, 10, colours::Green}, {2, 20, colours::Green}, {3, 30, colours::Green}}))
+            << fill.Name;
+        EXPECT_EQ(series.SeriesColour(), colours::Lime) << fill.Name;
+    }
+    EXPECT_EQ(source.Colour(0), colours::Red);
+    // One colour given is the line's and the points' both.
+    TSeries single(colours::Blue);
+    single.Add(1, 1);
+    EXPECT_EQ(single.Colour(0), colours::Blue);
 }
 
 TEST(Series, EveryChangeAndOnlyAChangeMovesTheRevision) {

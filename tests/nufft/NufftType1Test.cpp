@@ -180,5 +180,22 @@ TEST(NufftType1, RejectsWhatItCannotTransform) {
     EXPECT_THROW(plan.Execute(two, c, shortOut), std::invalid_argument);
 }
 
+// The output's size is checked before any point is placed: with a point that cannot be placed
+// as well, the size is what fails.
+TEST(NufftType1, AWrongOutputSizeFailsBeforeThePoints) {
+    const TNufftType1Plan plan(10, 1e-9, 1);
+    const std::vector<double> x = {0.5, INFINITY};
+    const std::vector<std::complex<double>> c(2);
+    for (const std::size_t size : {0u, 9u, 11u}) {
+        std::vector<std::complex<double>> out(size);
+        try {
+            plan.Execute(x, c, out);
+            ADD_FAILURE() << "no failure for an output of " << size;
+        } catch (const std::invalid_argument& failure) {
+            EXPECT_STREQ(failure.what(), "NUFFT output not of the plan's mode count") << size;
+        }
+    }
+}
+
 } // namespace
 } // namespace zeltrovan

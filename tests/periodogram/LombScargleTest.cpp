@@ -124,7 +124,7 @@ TEST(ZechmeisterKurster, PowerAndAmplitudeMatchTheLiteralEvaluation) {
         }
         for (const TFrequencyGrid& grid : {AutoFrequencyGrid(t, {}), ListedFrequencyGrid(listed)}) {
             SCOPED_TRACE(std::string(sampling.Name) + (grid.Even ? ", even grid" : ", listed frequencies"));
-            const TLombScargle fast = ZechmeisterKursterPeriodogram(t, y, weights, grid, 3);
+            const TLombScargle fast = TZechmeisterKurster(t, weights, grid, 3).Periodogram(y, 3);
             // Every fifth frequency of an even grid (every 25th in a reduced run); every listed
             // one.
             const std::size_t stride = grid.Even ? (testing::ReducedRun ? 25 : 5) : 1;
@@ -173,7 +173,7 @@ TEST(ZechmeisterKurster, NoiselessSineHasPowerOneAndItsAmplitude) {
         value -= 7;
     }
     const TFrequencyGrid grid = EvenFrequencyGrid(0.5, 0.0625, 81); // 3 c/u is frequency 40
-    const TLombScargle periodogram = ZechmeisterKursterPeriodogram(t, y, {}, grid, 2);
+    const TLombScargle periodogram = TZechmeisterKurster(t, {}, grid, 2).Periodogram(y, 2);
     EXPECT_NEAR(periodogram.Power[40], 1, 1e-12);
     EXPECT_NEAR(periodogram.Amplitude[40], 2.5, 1e-11);
     const TSpectrum spectrum = TLombScargleMethod().Scan(t, y, {}, grid, 1);
@@ -186,18 +186,18 @@ TEST(ZechmeisterKurster, UndeterminedFrequenciesGiveZero) {
     const std::vector<double> t{0, 1, 2, 3, 4, 5, 6, 7};
     const std::vector<double> flat(8, 3.5);
     const TLombScargle constant =
-        ZechmeisterKursterPeriodogram(t, flat, {}, EvenFrequencyGrid(0.1, 0.1, 4), 1);
+        TZechmeisterKurster(t, {}, EvenFrequencyGrid(0.1, 0.1, 4), 1).Periodogram(flat, 1);
     EXPECT_EQ(constant.Power, std::vector<double>(4, 0.0));
     EXPECT_EQ(constant.Amplitude, std::vector<double>(4, 0.0));
     const std::vector<double> y{1, -1, 2, 0, 1, 3, -2, 1};
-    const TLombScargle nyquist = ZechmeisterKursterPeriodogram(t, y, {}, ListedFrequencyGrid({0.5}), 1);
+    const TLombScargle nyquist = TZechmeisterKurster(t, {}, ListedFrequencyGrid({0.5}), 1).Periodogram(y, 1);
     EXPECT_EQ(nyquist.Power[0], 0);
     // One time repeated: every phase the same, and weights of 1/6 whose sum rounds away from 1
     // leave CC and SS at the rounding's size, with D a fair share of their square.
     const std::vector<double> once(6, 1.0);
     const std::vector<double> six{9.79, 9.34, 9.72, 9.73, 9.5, 9.1};
     const TLombScargle repeated =
-        ZechmeisterKursterPeriodogram(once, six, {}, EvenFrequencyGrid(0.5L, 0.25L, 3), 1);
+        TZechmeisterKurster(once, {}, EvenFrequencyGrid(0.5L, 0.25L, 3), 1).Periodogram(six, 1);
     EXPECT_EQ(repeated.Power, std::vector<double>(3, 0.0));
     EXPECT_EQ(repeated.Amplitude, std::vector<double>(3, 0.0));
 }

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     TLombScargle result;
     for (unsigned long r = 0; r < std::max(repeats, 1UL); ++r) {
         const auto start = std::chrono::steady_clock::now();
-        result = ZechmeisterKursterPeriodogram(t, y, weights, grid, threads);
+        result = TZechmeisterKurster(t, weights, grid, threads).Periodogram(y, threads);
         std::fprintf(stderr, "%.6f ",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
