@@ -229,6 +229,7 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
     TOrderedWork work;
     work.Count = files.size();
     work.Slots = files.size();
+    // A row shows the components the options ask for.
     TChainSettings rowSettings = settings;
     rowSettings.FindComponents = settings.Options.Periodogram;
     work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(rowSettings, files[file]); };
