@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times zeltrovan-batch --method lomb-scargle on 10^4 points and 10^4 frequencies: one scan
-# and --bootstrap 1000, each pinned to one core and on all CPUs. Prints wall and user seconds.
+# Times zeltrovan-batch --method lomb-scargle on 10^4 points and 10^4 frequencies: the summary
+# row of one scan and of --bootstrap 1000, each pinned to one core and on all CPUs; then the
+# spectrum's points alone and with --bootstrap 1000 --components 2, which only a summary row
+# shows (the two should take the same time), on all CPUs. Prints wall and user seconds.
 #
 # usage: bench/batch-bootstrap.sh [ZELTROVAN_BATCH]
 set -euo pipefail
@@ -23,16 +25,23 @@ with open(sys.argv[1], "w") as out:
         t += random.expovariate(100)
         out.write(f"{t!r} {0.2 * math.sin(2 * math.pi * t / 3.3) + random.gauss(0, 1)!r}\n")
 PY
-printf '%-22s %-10s %8s %8s\n' run cores wall_s user_s
-for bootstrap in none 1000; do
-    extra=()
-    [[ $bootstrap != none ]] && extra=(--bootstrap "$bootstrap")
-    for cores in one all; do
-        pin=()
-        [[ $cores == one ]] && pin=(taskset -c 0)
-        "${pin[@]}" /usr/bin/time -f "%e %U" -o "$report" "$batch" --summary --fields 1,2 --method lomb-scargle \
-            --scan 0.5:50:10000 "${extra[@]}" "$data" > /dev/null
-        read -r wall user < "$report"
-        printf '%-22s %-10s %8s %8s\n' "bootstrap $bootstrap" "$cores" "$wall" "$user"
-    done
+# run NAME CORES ARG...: one timed run of the batch tool on the data.
+run() {
+    local name=$1 cores=$2
+    shift 2
+    local pin=()
+    [[ $cores == one ]] && pin=(taskset -c 0)
+    "${pin[@]}" /usr/bin/time -f "%e %U" -o "$report" "$batch" --fields 1,2 --method lomb-scargle \
+        --scan 0.5:50:10000 "$@" "$data" > /dev/null
+    read -r wall user < "$report"
+    printf '%-40s %-10s %8s %8s\n' "$name" "$cores" "$wall" "$user"
+}
+printf '%-40s %-10s %8s %8s\n' run cores wall_s user_s
+for cores in one all; do
+    run "summary, bootstrap none" "$cores" --summary
 done
+for cores in one all; do
+    run "summary, bootstrap 1000" "$cores" --summary --bootstrap 1000
+done
+run "spectrum" all
+run "spectrum, bootstrap 1000 components 2" all --bootstrap 1000 --components 2

@@ -107,7 +107,7 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
         return nullptr;
     }
     result.Best = BestBar(data.Series2);
-    if (options.Periodogram) {
+    if (settings.FindComponents) {
         DerivativePeriodogram(data, settings, result);
     }
     return &data.Series2;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zeltrovan::batch {
 
@@ -44,6 +45,10 @@ struct TChainSettings {
     const TWidePeriods* WidePeriods = nullptr; // the 21 around the central period when null
     // Threads one file's chain may use: its reading, a wide scan and the writing of its points.
     unsigned Threads = 1;
+    // Whether the periodogram's components (significance, refit, bootstrap, prewhitening) are
+    // found: only a summary row shows them, and only when the options ask for them (--method,
+    // --bootstrap, --components). A run that prints the spectrum is spared their scans.
+    bool FindComponents = false;
 };
 
 // How one file's chain went: its exit status alone and what a summary row shows. Empty
@@ -60,8 +65,11 @@ struct TFileResult {
     // failure's description (status 3).
     std::string Note;
     const TSeries* Produced = nullptr; // the last stage's series, when it completed
-    // The components, significance and refit when the options ask for them (--method,
-    // --bootstrap, --components) and the spectrum was reached.
+    // The Lomb–Scargle's power at each frequency of its spectrum, ascending; empty for the
+    // other stages and methods.
+    std::vector<double> Power;
+    // The components, significance and refit when the settings find them (FindComponents) and
+    // the spectrum was reached.
     std::optional<TPrewhitening> Periodogram;
 };
 

@@ -66,15 +66,14 @@ std::vector<double> Weights(const TWorkData& data) {
     return weights;
 }
 
-TPrewhitening Periodogram(const TScanMethod& method, const TWorkData& data, const TFrequencyGrid& grid,
-                          const TChainSettings& settings) {
+// The prewhitening the options ask for, from the periodogram's spectrum.
+TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& settings) {
     const TBatchOptions& options = settings.Options;
     TPrewhiteningOptions prewhitening;
     prewhitening.Components = options.Components;
     prewhitening.Bootstrap = {options.Bootstrap, options.Seed, settings.Threads};
     prewhitening.Threads = settings.Threads;
-    return Prewhiten(method, data.Series1.XValues(), data.Series1.YValues(), Weights(data), grid,
-                     prewhitening);
+    return periodogram.Prewhiten(prewhitening);
 }
 
 // The rule of --scan auto[:S:Q], or the default one for the grids made without --scan.
@@ -129,17 +128,26 @@ TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const doubl
 
 const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
     const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data);
-    result.Periodogram = Periodogram(TLombScargleMethod(), data, grid, settings);
-    const TSpectrum& spectrum = result.Periodogram->Spectrum;
+    const std::vector<double> weights = Weights(data);
+    const TPeriodogram periodogram(TLombScargleMethod(), data.Series1.XValues(), data.Series1.YValues(),
+                                   weights, grid, settings.Threads);
+    if (settings.FindComponents) {
+        result.Periodogram = Prewhiten(periodogram, settings);
+    }
+    const TSpectrum& spectrum = periodogram.Spectrum();
     FillByPeriod(data.Series2, grid, spectrum.Amplitude);
     const std::size_t best = spectrum.Best();
     result.Best = std::pair{1 / grid.Frequencies[best], spectrum.Amplitude[best]};
+    result.Power = spectrum.Power;
     return &data.Series2;
 }
 
 void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
     const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), BarsGrid, data);
-    result.Periodogram = Periodogram(TDerivativeMethod(), data, grid, settings);
+    const std::vector<double> weights = Weights(data);
+    const TPeriodogram periodogram(TDerivativeMethod(), data.Series1.XValues(), data.Series1.YValues(),
+                                   weights, grid, settings.Threads);
+    result.Periodogram = Prewhiten(periodogram, settings);
 }
 
 const TSeries* SamplingWindow(TWorkData& data, const TChainSettings& settings) {

@@ -26,12 +26,13 @@ std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<cons
 TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const double> times);
 
 // The Lomb–Scargle spectrum of Series1 into Series2 (period and amplitude, periods ascending),
-// with its prewhitening in result; returns Series2.
+// its power and, when the settings find components, its prewhitening in result; returns
+// Series2.
 const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result);
 
-// After the derivative chain's spectrum: the same significance, refit and prewhitening on the
-// function values through the derivative method, on the scan's grid (the 21 bars' periods
-// without --scan).
+// After the derivative chain's spectrum, when the settings find components: the same
+// significance, refit and prewhitening on the function values through the derivative method,
+// on the scan's grid (the 21 bars' periods without --scan).
 void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFileResult& result);
 
 // The spectral window of Series1's times into Series2 (period and window amplitude) on the

@@ -83,10 +83,8 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
         // The Lomb–Scargle's power beside each bar in CSV and JSON; the text keeps two columns.
         std::vector<double> power;
         TPointNames names = PointNames(options.Stage);
-        if (result.Periodogram && options.Stage == TBatchStage::Spectrum &&
-            options.Format != TTextFormat::Tsv) {
-            const std::vector<double>& byFrequency = result.Periodogram->Spectrum.Power;
-            power.assign(byFrequency.rbegin(), byFrequency.rend()); // the bars run by ascending period
+        if (!result.Power.empty() && options.Format != TTextFormat::Tsv) {
+            power.assign(result.Power.rbegin(), result.Power.rend()); // the bars run by ascending period
             names.Third = "power";
         }
         WritePoints(*result.Produced, out, {options.Format, options.Digits}, names, settings.Threads, power);

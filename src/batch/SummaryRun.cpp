@@ -25,12 +25,6 @@ class TCollectingSink : public TMessageSink {
     std::string Text;
 };
 
-using TRow = std::vector<TRecordField>;
-
-TRecordField Optional(const std::optional<double>& value) {
-    return value ? TRecordField{*value} : TRecordField{};
-}
-
 std::string StopNote(const TPrewhitening& found) {
     switch (found.Stop) {
     case TPrewhiteningStop::NoiseByFap:
@@ -45,74 +39,114 @@ std::string StopNote(const TPrewhitening& found) {
     return {};
 }
 
-// The periodogram's columns of one component: fit columns empty where the fit did not settle.
-void AddComponent(TRow& row, std::size_t index, const TFoundComponent& c, bool converged) {
-    row.emplace_back(static_cast<std::int64_t>(index + 1));
-    row.push_back(Optional(c.Power));
-    row.push_back(Optional(c.Fap));
-    row.push_back(Optional(c.FapBootstrap));
-    row.emplace_back(c.Snr);
-    if (!converged) {
-        row.insert(row.end(), 6, TRecordField{});
-        return;
-    }
-    const double f = c.Fit.Frequency;
-    row.emplace_back(1 / f);
-    row.emplace_back(c.Error.Frequency / (f * f));
-    row.emplace_back(c.Fit.Amplitude);
-    row.emplace_back(c.Error.Amplitude);
-    row.emplace_back(c.Fit.Phase);
-    row.emplace_back(c.Error.Phase);
+// What one row is made from: its file's result and, where the periodogram found components,
+// one of them.
+struct TRowSource {
+    const std::string& File;
+    const TFileResult& Result;
+    const std::string& Note;
+    const TFoundComponent* Component = nullptr;
+    std::size_t Index = 0; // the component's place among the file's, from 0
+    bool Fitted = false;   // whether the component's fit settled
+};
+
+// A column of the summary: its name and how a row's field is filled. The periodogram's
+// columns stand only in the rows of a run that finds components.
+struct TSummaryColumn {
+    std::string_view Name;
+    bool OfPeriodogram;
+    TRecordField (*Fill)(const TRowSource&);
+};
+
+TRecordField Whole(std::size_t n) {
+    return TRecordField{static_cast<std::int64_t>(n)};
 }
 
-// One row a file, or one a component when the periodogram ran.
-std::vector<TRow> RowsOf(const std::string& file, const TFileResult& result, const std::string& hint,
-                         bool periodogram) {
-    const auto whole = [](std::size_t n) { return TRecordField{static_cast<std::int64_t>(n)}; };
-    TRow row;
-    row.emplace_back(file);
-    row.push_back(whole(result.Points));
-    row.push_back(result.ReadEnd ? TRecordField{std::string(ReadEndName(*result.ReadEnd))} : TRecordField{});
-    row.push_back(result.Removed ? whole(*result.Removed) : TRecordField{});
-    row.push_back(result.DerivMean ? TRecordField{*result.DerivMean} : TRecordField{});
-    row.push_back(result.Best ? TRecordField{result.Best->first} : TRecordField{});
-    row.push_back(result.Best ? TRecordField{result.Best->second} : TRecordField{});
-    std::string note = result.Note;
-    if (!hint.empty()) {
-        note += (note.empty() ? "" : "\n") + hint;
+TRecordField Optional(const std::optional<double>& value) {
+    return value ? TRecordField{*value} : TRecordField{};
+}
+
+TRecordField Text(const std::string& text) {
+    return text.empty() ? TRecordField{} : TRecordField{text};
+}
+
+// A field of the row's component; empty without one.
+template <auto Value> TRecordField OfComponent(const TRowSource& row) {
+    return row.Component != nullptr ? TRecordField{Value(*row.Component)} : TRecordField{};
+}
+
+// A field of the row's component's fit; empty where the fit did not settle.
+template <auto Value> TRecordField OfFit(const TRowSource& row) {
+    return row.Fitted ? OfComponent<Value>(row) : TRecordField{};
+}
+
+// The bar of the largest amplitude; a later component's peak in the residuals' spectrum.
+std::optional<std::pair<double, double>> BestPeak(const TRowSource& row) {
+    if (row.Component != nullptr && row.Index > 0) {
+        return std::pair{1 / row.Component->GridFrequency, row.Component->GridAmplitude};
     }
-    const auto finish = [&](TRow& r, const std::string& text) {
-        r.emplace_back(std::int64_t{result.Status});
-        r.push_back(text.empty() ? TRecordField{} : TRecordField{text});
-    };
-    if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
-        if (periodogram) {
-            row.insert(row.end(), 11, TRecordField{});
+    return row.Result.Best;
+}
+
+using TComponent = const TFoundComponent&;
+
+// Every column in the order of a row.
+constexpr TSummaryColumn Columns[] = {
+    {"file", false, [](const TRowSource& row) { return TRecordField{row.File}; }},
+    {"points", false, [](const TRowSource& row) { return Whole(row.Result.Points); }},
+    {"reading", false,
+     [](const TRowSource& row) {
+         const std::optional<TReadEnd>& end = row.Result.ReadEnd;
+         return end ? TRecordField{std::string(ReadEndName(*end))} : TRecordField{};
+     }},
+    {"removed", false,
+     [](const TRowSource& row) { return row.Result.Removed ? Whole(*row.Result.Removed) : TRecordField{}; }},
+    {"deriv_mean", false, [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
+    {"best_period", false,
+     [](const TRowSource& row) {
+         const auto best = BestPeak(row);
+         return best ? TRecordField{best->first} : TRecordField{};
+     }},
+    {"best_amplitude", false,
+     [](const TRowSource& row) {
+         const auto best = BestPeak(row);
+         return best ? TRecordField{best->second} : TRecordField{};
+     }},
+    {"component", true,
+     [](const TRowSource& row) { return row.Component != nullptr ? Whole(row.Index + 1) : TRecordField{}; }},
+    {"power", true, OfComponent<[](TComponent c) { return Optional(c.Power); }>},
+    {"fap", true, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
+    {"fap_bootstrap", true, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
+    {"snr", true, OfComponent<[](TComponent c) { return c.Snr; }>},
+    {"fit_period", true, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
+    {"fit_period_error", true,
+     OfFit<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
+    {"fit_amplitude", true, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
+    {"fit_amplitude_error", true, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
+    {"fit_phase", true, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
+    {"fit_phase_error", true, OfFit<[](TComponent c) { return c.Error.Phase; }>},
+    {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
+    {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
+};
+
+bool Shown(const TSummaryColumn& column, bool periodogram) {
+    return periodogram || !column.OfPeriodogram;
+}
+
+// The fields of one row, a field for each column shown.
+std::vector<TRecordField> FieldsOf(const TRowSource& source, bool periodogram) {
+    std::vector<TRecordField> fields;
+    for (const TSummaryColumn& column : Columns) {
+        if (Shown(column, periodogram)) {
+            fields.push_back(column.Fill(source));
         }
-        finish(row, note);
-        return {std::move(row)};
     }
-    const TPrewhitening& found = *result.Periodogram;
-    const std::string stop = StopNote(found);
-    std::vector<TRow> rows;
-    for (std::size_t k = 0; k < found.Components.size(); ++k) {
-        TRow componentRow = row;
-        if (k > 0) {
-            // A later component's peak, in the residuals' spectrum.
-            componentRow[5] = TRecordField{1 / found.Components[k].GridFrequency};
-            componentRow[6] = TRecordField{found.Components[k].GridAmplitude};
-        }
-        AddComponent(componentRow, k, found.Components[k],
-                     found.Converged || k + 1 < found.Components.size());
-        const bool last = k + 1 == found.Components.size();
-        std::string text = note;
-        if (last && !stop.empty()) {
-            text += (text.empty() ? "" : "\n") + stop;
-        }
-        finish(componentRow, text);
-        rows.push_back(std::move(componentRow));
-    }
-    return rows;
+    return fields;
+}
+
+// Lines joined by line feeds, empty ones left out.
+std::string Joined(const std::string& first, const std::string& second) {
+    return first.empty() || second.empty() ? first + second : first + "\n" + second;
 }
 
 // The rows of one file, each with the file's status.
@@ -121,11 +155,7 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    std::vector<TSummaryRow> rows;
-    for (TRow& fields : RowsOf(file, result, hint.Text, settings.Options.Periodogram)) {
-        rows.push_back({std::move(fields), result.Status});
-    }
-    return rows;
+    return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram);
 }
 
 class TWrittenRows : public TSummaryRows {
@@ -150,16 +180,32 @@ class TWrittenRows : public TSummaryRows {
 } // namespace
 
 std::vector<std::string> SummaryColumns(bool periodogram) {
-    // The periodogram's columns stand between best_amplitude and status.
-    std::vector<std::string> names{"file",       "points",      "reading",       "removed",
-                                   "deriv_mean", "best_period", "best_amplitude"};
-    if (periodogram) {
-        names.insert(names.end(),
-                     {"component", "power", "fap", "fap_bootstrap", "snr", "fit_period", "fit_period_error",
-                      "fit_amplitude", "fit_amplitude_error", "fit_phase", "fit_phase_error"});
+    std::vector<std::string> names;
+    for (const TSummaryColumn& column : Columns) {
+        if (Shown(column, periodogram)) {
+            names.emplace_back(column.Name);
+        }
     }
-    names.insert(names.end(), {"status", "note"});
     return names;
+}
+
+std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
+                                       const std::string& hint, bool periodogram) {
+    const std::string note = Joined(result.Note, hint);
+    if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
+        return {{FieldsOf({file, result, note}, periodogram), result.Status}};
+    }
+    const TPrewhitening& found = *result.Periodogram;
+    const std::size_t count = found.Components.size();
+    const std::string lastNote = Joined(note, StopNote(found));
+    std::vector<TSummaryRow> rows;
+    for (std::size_t k = 0; k < count; ++k) {
+        const bool last = k + 1 == count;
+        const TRowSource source{
+            file, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
+        rows.push_back({FieldsOf(source, periodogram), result.Status});
+    }
+    return rows;
 }
 
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
@@ -170,7 +216,10 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
     TOrderedWork work;
     work.Count = files.size();
     work.Slots = files.size();
-    work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(settings, files[file]); };
+    // A row shows the components the options ask for.
+    TChainSettings rowSettings = settings;
+    rowSettings.FindComponents = settings.Options.Periodogram;
+    work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(rowSettings, files[file]); };
     work.Consume = [&](std::size_t file, std::size_t) {
         for (TSummaryRow& row : finished[file]) {
             rows.Take(std::move(row));

@@ -22,6 +22,12 @@ struct TSummaryRow {
     int Status = ExitCompleted;
 };
 
+// The rows of one file's result, each a field for each of SummaryColumns(periodogram): one, or
+// one a component its periodogram found. The program's own lines about the file (hint) follow
+// its note.
+std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
+                                       const std::string& hint, bool periodogram);
+
 // Where the rows of a run of many files go, all on the thread that started the run.
 class TSummaryRows {
   public:

@@ -6,47 +6,50 @@
 
 namespace zeltrovan {
 
-TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times,
-                        std::span<const double> values, std::span<const double> weights,
-                        const TFrequencyGrid& grid, const TPrewhiteningOptions& options) {
+TPeriodogram::TPeriodogram(const TScanMethod& method, std::span<const double> times,
+                           std::span<const double> values, std::span<const double> weights,
+                           const TFrequencyGrid& grid, unsigned threads)
+    : FHasPower(method.HasPower()), FTimes(times), FValues(values), FWeights(weights), FGrid(grid),
+      FScanner(method.Prepare(times, weights, grid, threads)), FSpectrum(FScanner->Scan(values, threads)) {}
+
+TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const {
     TPrewhitening result;
-    const std::unique_ptr<TScanner> scanner = method.Prepare(times, weights, grid, options.Threads);
-    result.Spectrum = scanner->Scan(values, options.Threads);
-    const long double D_t = WeightedVariance(times, NormalisedWeights(weights, times.size()));
-    std::vector<double> residuals(values.begin(), values.end());
-    TSpectrum spectrum = result.Spectrum;
+    const long double D_t = WeightedVariance(FTimes, NormalisedWeights(FWeights, FTimes.size()));
+    std::vector<double> residuals(FValues.begin(), FValues.end());
+    TSpectrum spectrum = FSpectrum;
     std::vector<TSineComponent> accepted;
     for (std::size_t round = 0; round < options.Components; ++round) {
         const std::size_t best = spectrum.Best();
         TFoundComponent found;
-        found.GridFrequency = grid.Frequencies[best];
+        found.GridFrequency = FGrid.Frequencies[best];
         found.GridAmplitude = spectrum.Amplitude[best];
-        if (method.HasPower()) {
+        if (FHasPower) {
             found.Power = spectrum.Power[best];
-            found.Fap = BaluevFalseAlarmProbability(*found.Power, times.size(), grid.Frequencies.back(), D_t);
+            found.Fap =
+                BaluevFalseAlarmProbability(*found.Power, FTimes.size(), FGrid.Frequencies.back(), D_t);
             if (round > 0 && *found.Fap >= options.FapLimit) {
                 result.Stop = TPrewhiteningStop::NoiseByFap;
                 break;
             }
         }
         std::vector<TSineComponent> start = accepted;
-        const TSineComponent candidate = LinearSine(times, residuals, weights, found.GridFrequency);
+        const TSineComponent candidate = LinearSine(FTimes, residuals, FWeights, found.GridFrequency);
         start.push_back(candidate);
-        TSineFit fit = FitSines(times, values, weights, start);
+        TSineFit fit = FitSines(FTimes, FValues, FWeights, start);
         if (!fit.Converged && round > 0) {
             result.Stop = TPrewhiteningStop::NotConverged;
             break;
         }
-        TSpectrum after = scanner->Scan(fit.Residuals, options.Threads);
-        if (!method.HasPower() && round > 0 &&
-            BregerSignalToNoise(candidate.Amplitude, candidate.Frequency, grid, after.Amplitude) <
+        TSpectrum after = FScanner->Scan(fit.Residuals, options.Threads);
+        if (!FHasPower && round > 0 &&
+            BregerSignalToNoise(candidate.Amplitude, candidate.Frequency, FGrid, after.Amplitude) <
                 options.SnrLimit) {
             result.Stop = TPrewhiteningStop::NoiseBySnr;
             break;
         }
         if (options.Bootstrap.Permutations > 0) {
             found.FapBootstrap =
-                BootstrapFalseAlarm(*scanner, residuals, spectrum.Score(best), options.Bootstrap);
+                BootstrapFalseAlarm(*FScanner, residuals, spectrum.Score(best), options.Bootstrap);
         }
         result.Components.push_back(found);
         for (std::size_t k = 0; k < result.Components.size(); ++k) {
@@ -67,7 +70,7 @@ TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times
     }
     for (TFoundComponent& component : result.Components) {
         component.Snr =
-            BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, grid, spectrum.Amplitude);
+            BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, FGrid, spectrum.Amplitude);
     }
     return result;
 }

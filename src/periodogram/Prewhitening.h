@@ -5,6 +5,7 @@
 #include "periodogram/SineFit.h"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -55,15 +56,33 @@ struct TPrewhitening {
     TPrewhiteningStop Stop = TPrewhiteningStop::AllFound;
     double Offset = 0;
     double OffsetError = 0;
-    // The spectrum of the values as read, in which the first peak was found.
-    TSpectrum Spectrum;
 };
 
-// Prewhitening as Period04 does it: find the best peak, fit every component found so far
-// together (FitSines), subtract them from the values and rescan the residuals with the same
-// method, until Components are found or the next one is noise.
-TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times,
-                        std::span<const double> values, std::span<const double> weights,
-                        const TFrequencyGrid& grid, const TPrewhiteningOptions& options);
+// A method prepared for one series and its spectrum on the grid, the one scan a spectrum
+// needs; prewhitening, which finds its first peak there, is the further work only a caller
+// that shows components asks for. times, values, weights (1 / sigma^2, or empty) and grid
+// outlive it; the method need not.
+class TPeriodogram {
+  public:
+    TPeriodogram(const TScanMethod& method, std::span<const double> times, std::span<const double> values,
+                 std::span<const double> weights, const TFrequencyGrid& grid, unsigned threads);
+
+    // The spectrum of the values as read.
+    const TSpectrum& Spectrum() const noexcept { return FSpectrum; }
+
+    // Find the best peak, fit every component found so far together (FitSines), subtract them
+    // from the values and rescan the residuals with the same prepared method, until Components
+    // are found or the next one is noise.
+    TPrewhitening Prewhiten(const TPrewhiteningOptions& options) const;
+
+  private:
+    bool FHasPower;
+    std::span<const double> FTimes;
+    std::span<const double> FValues;
+    std::span<const double> FWeights;
+    const TFrequencyGrid& FGrid;
+    std::unique_ptr<TScanner> FScanner;
+    TSpectrum FSpectrum;
+};
 
 } // namespace zeltrovan

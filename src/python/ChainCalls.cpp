@@ -234,15 +234,18 @@ py::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
         const py::gil_scoped_release released;
         batch::RunSummaryRows(settings, options.Files, files, rows);
     }
+    // Each row's fields stand in the order of the names, which key them.
+    const std::vector<std::string> names = batch::SummaryColumns(options.Periodogram);
+    const std::vector<py::str> keys(names.begin(), names.end());
     py::list out;
     for (const batch::TSummaryRow& row : rows.Rows) {
-        py::tuple fields(row.Fields.size());
-        for (std::size_t i = 0; i < row.Fields.size(); ++i) {
-            fields[i] = Field(row.Fields[i]);
+        py::dict fields;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            fields[keys[i]] = Field(row.Fields.at(i));
         }
         out.append(fields);
     }
-    return py::make_tuple(batch::SummaryColumns(options.Periodogram), out);
+    return py::make_tuple(names, out);
 }
 
 } // namespace zeltrovan::python

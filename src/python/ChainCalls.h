@@ -33,7 +33,7 @@ pybind11::object Chain(std::vector<std::string> args, const TDoubles& t, const T
 
 // Summary rows, one a file of args (options, then "--" and the files) or one a component,
 // `jobs` files at once (0: the usable CPUs): the columns (SummaryColumns of the options) and
-// the rows, each a tuple of their fields.
+// the rows, each a dict of their fields by column.
 pybind11::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
                        const std::optional<TDoubles>& periods);
 

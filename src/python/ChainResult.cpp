@@ -37,13 +37,13 @@ template <class TResult> py::array YView(py::object self) {
     return ReadOnlyView(Produced(self.cast<const TResult&>()).YValues(), self);
 }
 
-// The Lomb–Scargle power by period: the periodogram holds it by ascending frequency.
+// The Lomb–Scargle power by period: the result holds it by ascending frequency.
 py::object PowerView(py::object self) {
     const auto& result = self.cast<const TSpectrumResult&>();
-    if (!result.File.Periodogram || result.File.Periodogram->Spectrum.Power.empty()) {
+    if (result.File.Power.empty()) {
         return py::none();
     }
-    return ReadOnlyView(result.File.Periodogram->Spectrum.Power, self, true);
+    return ReadOnlyView(result.File.Power, self, true);
 }
 
 std::optional<double> BestPeriod(const TSpectrumResult& result) {

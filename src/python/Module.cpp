@@ -37,5 +37,5 @@ PYBIND11_MODULE(_zeltrovan, module) {
                py::arg("periods"), py::arg("threads"),
                "Runs the steps after the reading on the function (t, y) up to args' --stage.");
     module.def("survey", &python::Survey, py::arg("args"), py::arg("jobs"), py::arg("periods"),
-               "The columns and the summary rows of the files of args, as tuples in their order.");
+               "The columns and the summary rows of the files of args, as dicts by column in their order.");
 }

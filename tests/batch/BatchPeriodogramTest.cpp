@@ -135,6 +135,34 @@ TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
     EXPECT_NEAR(std::stod(highestPeriod), 1, 0.01); // the strongest sine's bar has the most power
 }
 
+// Only a summary row shows the components, so only a summary run finds them. The bootstrap's
+// shuffles of this ramp across the double range put neighbours further apart than a double
+// holds, and the derivative of a shuffle overflows: a summary row fails on it, while a run that
+// prints the spectrum never shuffles and prints, in every format, what the run without the
+// periodogram's options prints.
+TEST_F(BatchPeriodogram, OnlyASummaryRunFindsComponents) {
+    const std::vector<std::vector<std::string>> periodograms = {
+        {"--bootstrap", "50"}, {"--method", "derivative", "--bootstrap", "50", "--components", "3"}};
+    for (const char* format : {"tsv", "csv", "json"}) {
+        const std::vector<std::string> plain = {
+            "--format", format, "--fields", "1,2", "--scan", "2:10:5", "ramp_across_the_double_range.txt"};
+        const TRunResult spectrum = Run(plain);
+        ASSERT_EQ(spectrum.ExitStatus, 0) << spectrum.Err;
+        for (std::vector<std::string> args : periodograms) {
+            SCOPED_TRACE(format + (" " + args.back()));
+            args.insert(args.end(), plain.begin(), plain.end());
+            const TRunResult run = Run(args);
+            EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+            EXPECT_EQ(run.Out, spectrum.Out);
+            EXPECT_EQ(run.Err, spectrum.Err);
+            args.insert(args.begin(), "--summary");
+            const TRunResult summary = Run(args);
+            EXPECT_EQ(summary.ExitStatus, 3);
+            EXPECT_NE(summary.Out.find("Floating point overflow."), std::string::npos) << summary.Out;
+        }
+    }
+}
+
 // The window: 1 where the sampling repeats. Readings at whole times have it at every whole
 // frequency: period 1 and 0.5 in a scan from 0.5 to 2.
 TEST_F(BatchPeriodogram, WindowStandsWhereTheSamplingRepeats) {

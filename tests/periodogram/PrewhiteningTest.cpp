@@ -20,7 +20,7 @@ TEST(Prewhitening, FindsBothComponents) {
     const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
     TPrewhiteningOptions options;
     options.Components = 3;
-    const TPrewhitening found = Prewhiten(TLombScargleMethod(), t, y, {}, grid, options);
+    const TPrewhitening found = TPeriodogram(TLombScargleMethod(), t, y, {}, grid, 1).Prewhiten(options);
     ASSERT_TRUE(found.Converged);
     ASSERT_EQ(found.Components.size(), 2U);
     EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseByFap);
@@ -54,7 +54,7 @@ TEST(Prewhitening, WorksWithTheDerivativeMethod) {
     TPrewhiteningOptions options;
     options.Components = 3;
     options.Bootstrap.Permutations = 20;
-    const TPrewhitening found = Prewhiten(TDerivativeMethod(), t, y, {}, grid, options);
+    const TPrewhitening found = TPeriodogram(TDerivativeMethod(), t, y, {}, grid, 1).Prewhiten(options);
     ASSERT_TRUE(found.Converged);
     ASSERT_GE(found.Components.size(), 1U);
     EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseBySnr);
@@ -76,7 +76,8 @@ TEST(Prewhitening, StopsAtNoise) {
     const std::vector<double> y = testing::Observed(draws, t, {}, 1);
     TPrewhiteningOptions options;
     options.Components = 4;
-    const TPrewhitening found = Prewhiten(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), options);
+    const TPrewhitening found =
+        TPeriodogram(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten(options);
     ASSERT_EQ(found.Components.size(), 1U);
     EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseByFap);
     EXPECT_GT(*found.Components[0].Fap, 0.01);

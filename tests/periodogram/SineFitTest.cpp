@@ -34,7 +34,7 @@ TEST(SineFit, ErrorsCoverTheTruthAsOften) {
                                        draws.Uniform(0, 2 * std::numbers::pi)};
         const std::vector<double> y = testing::Observed(draws, t, {truth}, draws.Uniform(0.2, 1));
         const TPrewhitening found =
-            Prewhiten(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), TPrewhiteningOptions{});
+            TPeriodogram(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten({});
         if (!found.Converged) {
             return;
         }

@@ -69,6 +69,21 @@ def test_arguments_python_rejects(call, error):
         call()
 
 
+def test_a_spectrum_finds_no_components_whatever_its_options_ask():
+    # The bootstrap's shuffles of this ramp overflow its derivative: a summary row, which shows
+    # the bootstrap, fails on them, while the module's chain call that scan() makes, given the
+    # same options, never shuffles and returns the spectrum of the plain scan.
+    ramp = FIXTURES / "ramp_across_the_double_range.txt"
+    reading = zeltrovan.read(ramp, fields=(1, 2))
+    row = zeltrovan.summary(ramp, fields=(1, 2), grid=(2, 10, 5), bootstrap=50)
+    assert row["status"] == 3 and row["note"] == "Floating point overflow."
+    asked = zeltrovan._zeltrovan.chain(["--stage", "spectrum", "--scan", "2:10:5", "--method", "derivative",
+                                        "--bootstrap", "50", "--components", "3"], reading.t, reading.y, None,
+                                       None, 0)
+    plain = zeltrovan.scan(reading.t, reading.y, grid=(2, 10, 5))
+    assert asked.amplitude.tobytes() == plain.amplitude.tobytes() and asked.power is None
+
+
 def test_messages_are_kept_never_printed(capfd):
     reading = zeltrovan.read(EXAMPLE)
     filtered = zeltrovan.sigma(reading.t, reading.y)

@@ -1,6 +1,9 @@
 """The module's numbers are zeltrovan-batch's, bit for bit, on the suite's data files, and what
 the batch tool reports as a stop or failure is zeltrovan.Error with the same text and status."""
+import csv
+import io
 import json
+import re
 
 import numpy as np
 import pytest
@@ -103,6 +106,61 @@ def test_survey_rows_are_the_batch_tools_summary(batch, tmp_path):
     assert zeltrovan.summary(files[0], period="4") == expected[0]
     status, out, _ = batch("--summary", "--format", "json", "--scan", "0.5:2:99", EXAMPLE)
     assert zeltrovan.summary(EXAMPLE, grid=(0.5, 2, 99)) == json.loads(out.splitlines()[0])
+
+
+def _tsv_text(field):
+    """A TSV field's text as it was before the batch tool escaped it."""
+    return re.sub(r"\\(.)", lambda m: {"t": "\t", "n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), field)
+
+
+def _as_json_reads(text, value):
+    """Whether a TSV or CSV field's text is the value JSON Lines gives the same field."""
+    if value is None:
+        return text == ""
+    if isinstance(value, str):
+        return text == value
+    return type(value)(text) == value
+
+
+# What the periodogram's summary rows of these files hold under some of their names: a
+# settled fit, an unsettled one, a reading ended early and a chain that stopped.
+KNOWN_ROWS = [
+    (EXAMPLE, {"points": 2000, "reading": "none", "removed": 12, "component": 1, "power": None, "fap": None,
+               "fap_bootstrap": None, "status": 0,
+               "note": "prewhitening stopped after 1 component(s): the next peak's S/N was below 4"}),
+    (FIXTURES / "three_points.txt",
+     {"points": 3, "reading": "none", "removed": 0, "deriv_mean": 1.25, "best_period": 2, "component": 1, "snr": 0,
+      "fit_period": None, "fit_phase_error": None, "status": 0, "note": "the least-squares refit did not converge"}),
+    (FIXTURES / "decreasing_time.txt",
+     {"points": 3, "reading": "M4", "deriv_mean": 10, "best_period": 0.5, "best_amplitude": 0, "component": 1,
+      "fit_amplitude": None, "status": 4}),
+    (FIXTURES / "empty.txt", {"points": 0, "removed": None, "best_period": None, "component": None, "snr": None,
+                              "status": 1, "note": "Файл не обработан!"}),
+]
+
+
+def test_every_format_and_the_row_dict_keep_each_value_under_its_name(batch):
+    files = [path for path, _ in KNOWN_ROWS]
+    args = ["--summary", "--components", "2", "--scan", "0.5:2:99"]
+    out = {}
+    for form in ("tsv", "csv", "json"):
+        status, out[form], err = batch(*args, "--format", form, *files)
+        assert status == 1, err
+    names = list(zeltrovan.periodogram_columns)
+    expected = [json.loads(line) for line in out["json"].splitlines()[:-1]]
+    assert [list(row) for row in expected] == [names] * len(files)
+    for (path, known), row in zip(KNOWN_ROWS, expected):
+        assert row == {**row, "file": str(path), **known}
+    read_csv = csv.reader(io.StringIO(out["csv"], newline=""))
+    assert next(read_csv) == names
+    tsv = [[_tsv_text(field) for field in line.split("\t")] for line in out["tsv"].splitlines()]
+    for texts in (list(read_csv), tsv):
+        assert len(texts) == len(expected)
+        for fields, row in zip(texts, expected):
+            assert len(fields) == len(names)
+            assert all(_as_json_reads(text, row[name]) for text, name in zip(fields, names)), (fields, row)
+    rows = zeltrovan.survey(files, jobs=2, components=2, grid=(0.5, 2, 99))
+    assert list(rows.columns) == names and _same_rows(rows, expected)
 
 
 def _same_rows(table, expected):

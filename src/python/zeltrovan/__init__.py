@@ -210,9 +210,7 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     """
     if grid is None and periods is None and method == "derivative":
         raise ValueError("scan needs periods or grid; spectrum() scans the 21 around a central period")
-    # --method derivative would run the summary's refit and S/N too, which a Spectrum does not show.
-    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads,
-                  method=None if method == "derivative" else method, dy=dy)
+    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy)
 
 
 def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
@@ -237,8 +235,7 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
     if not files:
         # The parser wants a file; none is opened, and the options are checked all the same.
         return _zeltrovan.survey(args + ["--", "(none)"], 1, listed)[0], []
-    names, rows = _zeltrovan.survey(args + ["--"] + files, 0 if jobs is None else int(jobs), listed)
-    return names, [dict(zip(names, row)) for row in rows]
+    return _zeltrovan.survey(args + ["--"] + files, 0 if jobs is None else int(jobs), listed)
 
 
 def _table(rows, names=columns):

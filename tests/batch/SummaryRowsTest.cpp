@@ -1,0 +1,139 @@
+// A summary row's fields against its column names: one result whose every field differs from
+// the others, read back by name in both layouts.
+
+#include "batch/BatchTexts.h"
+#include "batch/SummaryRun.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <variant>
+
+namespace zeltrovan::batch {
+namespace {
+
+// A file read in part, whose prewhitening found two components, the second's fit unsettled.
+TFileResult PartlyReadWithTwoComponents() {
+    TFileResult result;
+    result.Status = ExitPartialReading;
+    result.ReadEnd = TReadEnd::BadLine;
+    result.Points = 7;
+    result.Removed = 3;
+    result.DerivMean = 0.25;
+    result.Best = std::pair{2.5, 0.75};
+    result.Note = "line 8";
+    TPrewhitening found;
+    TFoundComponent first;
+    first.GridFrequency = 0.4;
+    first.GridAmplitude = 0.75;
+    first.Power = 0.9;
+    first.Fap = 1e-9;
+    first.FapBootstrap = 0.01;
+    first.Snr = 12;
+    first.Fit = {0.5, 0.7, 1.5};
+    first.Error = {0.001, 0.02, 0.03};
+    TFoundComponent second;
+    second.GridFrequency = 0.125;
+    second.GridAmplitude = 0.2;
+    second.Power = 0.3;
+    second.Fap = 0.004;
+    second.Snr = 5;
+    second.Fit = {0.126, 0.19, 2.5};
+    found.Components = {first, second};
+    found.Converged = false;
+    found.Stop = TPrewhiteningStop::NotConverged;
+    result.Periodogram = found;
+    return result;
+}
+
+struct TColumnCase {
+    std::string Name;
+    TRecordField First;  // the first component's row
+    TRecordField Second; // the second's
+};
+
+TEST(SummaryRows, EachFieldStandsUnderItsName) {
+    const std::string hint = "own line";
+    const std::string note = "line 8\n" + hint;
+    const TRecordField none;
+    const std::vector<TColumnCase> columns = {
+        {"file", std::string("a.txt"), std::string("a.txt")},
+        {"points", std::int64_t{7}, std::int64_t{7}},
+        {"reading", std::string("M5"), std::string("M5")},
+        {"removed", std::int64_t{3}, std::int64_t{3}},
+        {"deriv_mean", 0.25, 0.25},
+        // A later component's peak is the residuals' one.
+        {"best_period", 2.5, 8.0},
+        {"best_amplitude", 0.75, 0.2},
+        {"component", std::int64_t{1}, std::int64_t{2}},
+        {"power", 0.9, 0.3},
+        {"fap", 1e-9, 0.004},
+        {"fap_bootstrap", 0.01, none},
+        {"snr", 12.0, 5.0},
+        // The unsettled fit leaves the last row's fit columns empty.
+        {"fit_period", 2.0, none},
+        {"fit_period_error", 0.004, none},
+        {"fit_amplitude", 0.7, none},
+        {"fit_amplitude_error", 0.02, none},
+        {"fit_phase", 1.5, none},
+        {"fit_phase_error", 0.03, none},
+        {"status", std::int64_t{ExitPartialReading}, std::int64_t{ExitPartialReading}},
+        {"note", note, note + "\n" + std::string(texts::FitNotConverged)},
+    };
+    std::vector<std::string> names;
+    for (const TColumnCase& column : columns) {
+        names.push_back(column.Name);
+    }
+    ASSERT_EQ(SummaryColumns(true), names);
+
+    const TFileResult result = PartlyReadWithTwoComponents();
+    const std::vector<TSummaryRow> rows = SummaryRowsOf("a.txt", result, hint, true);
+    ASSERT_EQ(rows.size(), 2U);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k].Status, ExitPartialReading);
+        ASSERT_EQ(rows[k].Fields.size(), columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            EXPECT_EQ(rows[k].Fields[c], k == 0 ? columns[c].First : columns[c].Second)
+                << columns[c].Name << " of row " << k;
+        }
+    }
+
+    // Without the periodogram's columns: one row, the others' fields under the same names.
+    const std::vector<std::string> plainNames = SummaryColumns(false);
+    const std::vector<std::string> expectedPlain = {"file",           "points",     "reading",
+                                                    "removed",        "deriv_mean", "best_period",
+                                                    "best_amplitude", "status",     "note"};
+    ASSERT_EQ(plainNames, expectedPlain);
+    const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, false);
+    ASSERT_EQ(plain.size(), 1U);
+    ASSERT_EQ(plain[0].Fields.size(), plainNames.size());
+    for (std::size_t c = 0; c < plainNames.size(); ++c) {
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const TColumnCase& known) {
+            return known.Name == plainNames[c];
+        });
+        EXPECT_EQ(plain[0].Fields[c], column->First) << plainNames[c];
+    }
+}
+
+// A file whose chain stopped before the spectrum has one row with the periodogram's columns,
+// every one of them empty; the note is the chain's alone.
+TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
+    TFileResult result;
+    result.Status = ExitStopped;
+    result.ReadEnd = TReadEnd::Whole;
+    result.Points = 1;
+    result.Note = "too few points";
+    const std::vector<TSummaryRow> rows = SummaryRowsOf("b.txt", result, "", true);
+    ASSERT_EQ(rows.size(), 1U);
+    const std::vector<std::string> names = SummaryColumns(true);
+    ASSERT_EQ(rows[0].Fields.size(), names.size());
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        const bool filled = names[c] == "file" || names[c] == "points" || names[c] == "reading" ||
+                            names[c] == "status" || names[c] == "note";
+        EXPECT_EQ(!std::holds_alternative<std::monostate>(rows[0].Fields[c]), filled) << names[c];
+    }
+    EXPECT_EQ(rows[0].Fields.back(), TRecordField{std::string("too few points")});
+    EXPECT_EQ(rows[0].Fields[names.size() - 2], TRecordField{std::int64_t{ExitStopped}});
+}
+
+} // namespace
+} // namespace zeltrovan::batch
