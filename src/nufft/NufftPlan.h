@@ -3,7 +3,7 @@
 #include "nufft/EsKernel.h"
 #include "nufft/FftwPlan.h"
 #include "nufft/Spreader.h"
-#include "numeric/DoubleDouble.h"
+#include "numeric/Turns.h"
 
 #include <complex>
 #include <cstddef>

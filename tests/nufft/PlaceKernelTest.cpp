@@ -40,7 +40,7 @@ TPlaced PlacedAlone(const TTimePhases& phases, double t) {
     const TDoubleDouble centre = Fraction(centreTurns);
     const double a = centre.Hi + centre.Lo;
     const double quadrant = NearestWhole(4 * a);
-    const auto [c, s] = TaylorCosSin((a - 0.25 * quadrant) * TwoPi.Hi);
+    const auto [c, s] = TaylorCosSin((a - 0.25 * quadrant) * TwoPi);
     const std::int64_t q = static_cast<std::int64_t>(quadrant) & 3;
     const auto odd = static_cast<double>(q & 1);
     const double cosSign = 1 - static_cast<double>((q + 1) & 2);
