@@ -51,7 +51,6 @@ class TNufftType1Plan {
     std::size_t Modes_;
     unsigned Threads_;
     TEsKernel Kernel_;
-    TSpreadKernel Spread_;
     TFftwPlan Fft_;
     // 1 / (the kernel's Fourier transform) at |k| = 0 .. ModeCount()/2, shared by plans alike.
     std::shared_ptr<const std::vector<double>> InverseCorrections_;
