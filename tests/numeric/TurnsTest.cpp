@@ -74,18 +74,20 @@ TEST(Turns, EachFoldTakesOffTheNearestWholeTurnsWithinItsBound) {
     for (const long double angle : angles) {
         const long double turns = WholeTurnsIn(angle);
         const long double reference = ReferenceLessTurns(angle, turns);
-        ASSERT_LT(turns, 0x1p32L);
+        ASSERT_LT(std::fabs(turns), 0x1p32L);
         ASSERT_LE(std::fabs(reference), std::numbers::pi_v<long double> + 1e-15L)
             << static_cast<double>(angle);
-        const long double ulp = Unit * std::fmax(std::fabs(reference), 1);
-        EXPECT_LE(std::fabs(LessTurnsFinely(angle, turns) - reference), 2 * ulp)
-            << static_cast<double>(angle);
+        // Two units of the result's last place, and the reference's own 2 pi, 2^-103 off, times
+        // the turns: nothing beside the units where long double is the 64-bit extended type.
+        const long double close =
+            2 * Unit * std::fmax(std::fabs(reference), 1) + std::fabs(turns) * 0x1p-103L;
+        EXPECT_LE(std::fabs(LessTurnsFinely(angle, turns) - reference), close) << static_cast<double>(angle);
         // The rest's rounding, half a unit of 2^-95, times the turns.
-        EXPECT_LE(std::fabs(LessTurns(angle, turns) - reference), 2 * ulp + std::fabs(turns) * 0x1p-96L)
+        EXPECT_LE(std::fabs(LessTurns(angle, turns) - reference), close + std::fabs(turns) * 0x1p-96L)
             << static_cast<double>(angle);
         // 2 pi's own rounding times the turns, and the product's rounding.
         EXPECT_LE(std::fabs(FoldedRadians(angle) - reference),
-                  2 * ulp + std::fabs(turns) * TwoPiExtended * Unit + std::fabs(angle) * Unit)
+                  close + std::fabs(turns) * TwoPiExtended * Unit + std::fabs(angle) * Unit)
             << static_cast<double>(angle);
     }
 }
@@ -100,8 +102,9 @@ TEST(Turns, APhaseFromZeroLiesInZeroToTwoPi) {
         {-1.0L, TwoPiExtended - 1},
         {3 * TwoPiExtended + 0.5L, 0.5L},
         {0.0L, 0.0L},
-        // Just below a whole turn rounds up to 2 pi, which is a phase of 0.
-        {-1e-30L, 0.0L},
+        // Just below a whole turn, by less than half a unit of 2 pi's last place in any long
+        // double, rounds up to 2 pi, which is a phase of 0.
+        {-1e-40L, 0.0L},
     };
     for (const TCase& c : cases) {
         const long double phase = PhaseFromZero(c.Radians);
