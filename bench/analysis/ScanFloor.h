@@ -1,6 +1,6 @@
 #pragma once
 
-#include "analysis/KernelTable.h"
+#include "numeric/KernelTable.h"
 
 #include <cstddef>
 #include <span>

@@ -1,5 +1,5 @@
 #include "ScanFloor.h"
-#include "analysis/ProcessorChecks.h"
+#include "numeric/ProcessorChecksX86.h"
 
 #include <array>
 

@@ -1,5 +1,6 @@
 // The type-1 transform and the even-grid sums on survey sizes, on one thread and on every CPU
 // the process may use (the threads argument 0).
+#include "nufft/NufftKernels.h"
 #include "nufft/NufftPlan.h"
 #include "nufft/PlaceKernel.h"
 
@@ -109,7 +110,7 @@ BENCHMARK(BM_EvenGridPlace)
 
 // The per-point phases of that placement, 10^6 Julian dates on one thread, by one placement kernel:
 // in blocks of 2^14 points, as the plan's threads take them.
-void BM_PlaceTimes(benchmark::State& state, TPlaceKernel kernel) {
+void BM_PlaceTimes(benchmark::State& state, TPlaceBlock block) {
     constexpr std::size_t Points = 1'000'000;
     constexpr std::size_t Block = std::size_t{1} << 14;
     constexpr std::size_t Frequencies = 100'000;
@@ -124,18 +125,49 @@ void BM_PlaceTimes(benchmark::State& state, TPlaceKernel kernel) {
     std::vector<std::complex<double>> rotation(Points);
     for (auto _ : state) {
         for (std::size_t first = 0; first < Points; first += Block) {
-            benchmark::DoNotOptimize(PlaceTimes(kernel, phases, t, first, std::min(Points, first + Block),
+            benchmark::DoNotOptimize(PlaceTimes(block, phases, t, first, std::min(Points, first + Block),
                                                 points, rotation.data()));
         }
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Points));
 }
-const bool PlaceTimesRegistered = [] {
-    for (const TPlaceKernel kernel : RunnablePlaceKernels()) {
-        benchmark::RegisterBenchmark(("BM_PlaceTimes/" + std::string(PlaceKernelName(kernel))).c_str(),
-                                     BM_PlaceTimes, kernel)
-            ->Unit(benchmark::kMillisecond);
+// Spreading alone, 10^6 points in random order on the fine grid of 10^6 modes at 12 digits, on
+// one thread, by one kernel's runs: binning included, as the type-1 plan takes it.
+void BM_SpreadPoints(benchmark::State& state, const TSpreadRunTable& (*spreadRuns)() noexcept) {
+    constexpr std::size_t Points = 1'000'000;
+    const TPoints points = RandomPoints(Points);
+    const TNufftType1Plan plan(1'000'000, 1e-12, 1);
+    const TEsKernel kernel = EsKernelFor(1e-12);
+    const std::size_t size = plan.GridSize();
+    TGridPoints grid;
+    grid.Cell.resize(Points);
+    grid.Offset.resize(Points);
+    for (std::size_t j = 0; j < Points; ++j) {
+        const double u =
+            (points.X[j] + std::numbers::pi) / (2 * std::numbers::pi) * static_cast<double>(size);
+        grid.Cell[j] = static_cast<std::uint32_t>(static_cast<std::size_t>(u) % size);
+        grid.Offset[j] = u - std::floor(u);
+    }
+    std::vector<std::complex<double>> spread(size);
+    for (auto _ : state) {
+        SpreadPoints(kernel, size, grid, points.C, spread.data(), 1, spreadRuns());
+        benchmark::DoNotOptimize(spread.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(Points));
+}
+
+// Every kernel this processor runs, by the transform's one table.
+const bool KernelsRegistered = [] {
+    for (const TNufftKernel& kernel : NufftKernels()) {
+        if (kernel.Runs()) {
+            benchmark::RegisterBenchmark(("BM_PlaceTimes/" + std::string(kernel.Name)).c_str(), BM_PlaceTimes,
+                                         kernel.Run.Place)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_SpreadPoints/" + std::string(kernel.Name)).c_str(),
+                                         BM_SpreadPoints, kernel.Run.SpreadRuns)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     return true;
 }();

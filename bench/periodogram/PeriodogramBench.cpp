@@ -1,8 +1,9 @@
 // One Lomb–Scargle scan against the bootstrap's permutations of the same series, side by side:
 // 10^4 points on 10^4 frequencies, the scan on one thread, the bootstrap on one thread and on
-// every CPU the process may use (threads argument 0).
+// every CPU the process may use (threads argument 0); and the refit of the series' sine.
 #include "periodogram/Bootstrap.h"
 #include "periodogram/ScanMethod.h"
+#include "periodogram/SineFit.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <benchmark/benchmark.h>
@@ -84,6 +85,17 @@ BENCHMARK(BM_Bootstrap)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// The refit of one sine from its linear start, as a summary's best peak takes it; every step
+// evaluates the model's angles at every point. Arguments: points.
+void BM_Refit(benchmark::State& state) {
+    const TBenchSeries s = Series(static_cast<std::size_t>(state.range(0)), 1);
+    const TSineComponent start[] = {LinearSine(s.T, s.Y, {}, 1 / 3.3)};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FitSines(s.T, s.Y, {}, start).Residuals.data());
+    }
+}
+BENCHMARK(BM_Refit)->ArgNames({"points"})->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zeltrovan

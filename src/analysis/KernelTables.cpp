@@ -2,10 +2,12 @@
 // sets, each called only after the processor has reported what it needs; other processors
 // run the portable scan kernel, which the compiler vectorises for the target's own vector
 // unit.
-#include "analysis/ProcessorChecks.h"
 #include "analysis/ScanKernelTable.h"
 
 #include <array>
+#if defined(__x86_64__)
+#include "numeric/ProcessorChecksX86.h"
+#endif
 
 namespace zeltrovan {
 

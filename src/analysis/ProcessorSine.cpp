@@ -1,6 +1,6 @@
 #include "analysis/ProcessorSine.h"
 
-#include "numeric/ExtendedWhole.h"
+#include "numeric/Turns.h"
 
 #include <limits>
 
@@ -8,13 +8,7 @@ namespace zeltrovan {
 
 namespace {
 
-// pi / 2 in three parts (Cody & Waite): the first two of 32 bits, so that their products with
-// a quadrant count below 2^32 are exact, the third rounded to the type's precision; together
-// about 2^-128 from pi / 2 with 64 bits, finer with more.
-constexpr long double HalfPi1 = 0x1.921fb544p+0L;
-constexpr long double HalfPi2 = 0x1.0b4611a6p-34L;
-constexpr long double HalfPi3 = 0x1.3198a2e03707344a4093822299f31dp-69L;
-constexpr long double TwoOverPi = 0x1.45f306dc9c882a53f84eafa3ea69bbp-1L;
+constexpr long double TwoOverPi = 4 * InverseTwoPiExtended;
 // Arguments reduced here: their quadrant counts stay far below 2^32.
 constexpr long double ReducedBelow = 0x1p30L;
 
@@ -26,8 +20,9 @@ double ProcessorSineAsDouble(long double argument) {
         return static_cast<double>(ProcessorSine(argument));
     }
     const long double quadrants = NearestWholeExtended(magnitude * TwoOverPi);
-    const long double reduced =
-        ((magnitude - quadrants * HalfPi1) - quadrants * HalfPi2) - quadrants * HalfPi3;
+    // In quarter turns: the reduction of four times the angle by whole turns, scaled by a power
+    // of two and so rounded alike, is four times the reduction by quadrants.
+    const long double reduced = LessTurnsFinely(4 * magnitude, quadrants) / 4;
     const auto quadrant = static_cast<unsigned>(quadrants) & 3U;
     long double sine = (quadrant & 1U) != 0 ? std::cos(reduced) : std::sin(reduced);
     if (((quadrant & 2U) != 0) != std::signbit(argument)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/KernelTable.h"
 #include "analysis/ScanKernel.h"
+#include "numeric/KernelTable.h"
 
 #include <span>
 
@@ -14,8 +14,7 @@ std::span<const TScanKernel> ScanKernels() noexcept;
 
 // The widest kernel this processor runs, chosen once.
 inline const TScanKernel& BestScanKernel() noexcept {
-    static const TScanKernel& best = BestKernel(ScanKernels());
-    return best;
+    return ChosenKernel<ScanKernels>();
 }
 
 } // namespace zeltrovan

@@ -8,7 +8,9 @@ namespace zeltrovan {
 inline constexpr std::size_t TrialPeriodCount = 21;
 inline constexpr std::size_t PhaseCount = 8;
 
-// The scan takes pi, 2 pi and 4 pi as these short decimals, not at full precision.
+// The scan takes pi, 2 pi and 4 pi as these short decimals, not at full precision: its printed
+// spectra are those of these truncated values, so they are not the true constants (which
+// numeric/Turns.h holds) and must stay as written.
 inline constexpr long double ScanPi = 3.14159L;
 inline constexpr long double ScanTwoPi = 6.28318L;
 inline constexpr long double ScanFourPi = 12.56636L;

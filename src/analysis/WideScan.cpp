@@ -7,6 +7,7 @@
 #include "analysis/WideTransform.h"
 #include "model/FloatFaults.h"
 #include "model/Parallel.h"
+#include "numeric/Turns.h"
 #include "numeric/UnwrittenVector.h"
 
 #include <algorithm>
@@ -31,10 +32,7 @@ struct TIntervals {
     TUnwrittenVector<double> Weight;
 };
 
-// 2 pi as a head of 32 significant bits, whose multiples by a whole number below 2^32 are
-// exact in extended precision, and the rest.
-constexpr long double TwoPiHead = 3373259426.0L / 0x1p29L;
-constexpr long double TwoPiTail = 2.4308402026024770405900576839433879875e-10L;
+// Whole turns LessTurns takes off exactly but for the rest of 2 pi.
 constexpr long double ReducedTurnsBelow = 0x1p32L;
 
 // The sine and cosine of the angle 6.28318 t f, taken in extended precision like the literal
@@ -42,13 +40,13 @@ constexpr long double ReducedTurnsBelow = 0x1p32L;
 // functions, and off by no more than a few units of 1e-16.
 void ExactTurn(long double t, long double frequency, double& cosine, double& sine) {
     const long double angle = ScanTwoPi * t * frequency;
-    const long double turns = std::nearbyint(angle / (TwoPiHead + TwoPiTail));
+    const long double turns = WholeTurnsIn(angle);
     if (!(std::fabs(turns) < ReducedTurnsBelow)) {
         cosine = static_cast<double>(std::cos(angle));
         sine = static_cast<double>(std::sin(angle));
         return;
     }
-    const auto reduced = static_cast<double>((angle - turns * TwoPiHead) - turns * TwoPiTail);
+    const auto reduced = static_cast<double>(LessTurns(angle, turns));
     cosine = std::cos(reduced);
     sine = std::sin(reduced);
 }

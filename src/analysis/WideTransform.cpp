@@ -3,7 +3,7 @@
 #include "analysis/ScanTables.h"
 #include "model/Parallel.h"
 #include "nufft/NufftPlan.h"
-#include "numeric/DoubleDouble.h"
+#include "numeric/Turns.h"
 #include "numeric/UnwrittenVector.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
             const TDoubleDouble printed = Quotient(scanTurns, periods.Periods[k]);
             const TDoubleDouble grid = Sum(firstTurns, Product(stepTurns, {static_cast<double>(k), 0}));
             const TDoubleDouble difference = Sum(printed, {-grid.Hi, -grid.Lo});
-            shift[k] = TwoPi.Hi * (difference.Hi + difference.Lo);
+            shift[k] = TwoPi * (difference.Hi + difference.Lo);
         }
     });
     double largestShift = 0;

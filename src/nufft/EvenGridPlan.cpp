@@ -1,4 +1,5 @@
 #include "model/Parallel.h"
+#include "nufft/NufftKernels.h"
 #include "nufft/NufftParts.h"
 #include "nufft/NufftPlan.h"
 #include "nufft/PlaceKernel.h"
@@ -37,9 +38,9 @@ TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) cons
     TUnwrittenVector<std::complex<double>> rotation(t.size());
     std::atomic<bool> valid = true;
     const TTimePhases phases = {CentreTurns_, StepTurns_, Epoch_, size};
-    const TPlaceKernel kernel = RunnablePlaceKernels().back();
+    const TPlaceBlock block = BestNufftKernel().Run.Place;
     ForEachNufftBlock(t.size(), BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
-        if (!PlaceTimes(kernel, phases, t, first, last, points, rotation.data())) {
+        if (!PlaceTimes(block, phases, t, first, last, points, rotation.data())) {
             valid = false;
         }
     });

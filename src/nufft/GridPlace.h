@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nufft/Spreader.h"
-#include "numeric/DoubleDouble.h"
+#include "numeric/Turns.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "model/Parallel.h"
 #include "nufft/GridPlace.h"
+#include "nufft/NufftKernels.h"
 #include "nufft/NufftParts.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
 
 TNufftType1Plan::TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads)
     : Modes_(modeCount), Threads_(UsableThreads(threads)), Kernel_(EsKernelFor(tolerance)),
-      Spread_(RunnableSpreadKernels().back()), Fft_(GridSizeFor(modeCount, Kernel_)),
+      Fft_(GridSizeFor(modeCount, Kernel_)),
       InverseCorrections_(SharedInverseCorrections(Kernel_, Fft_.Size(), modeCount / 2, Threads_)) {}
 
 void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::complex<double>> c,
@@ -103,7 +104,8 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
         throw std::invalid_argument("NUFFT point not finite or too far outside [-pi, pi)");
     }
     TFftwArray grid = AllocateFftwArray(size);
-    SpreadPoints(Kernel_, size, std::move(points), c, grid.get(), Threads_, Spread_);
+    SpreadPoints(Kernel_, size, std::move(points), c, grid.get(), Threads_,
+                 BestNufftKernel().Run.SpreadRuns());
     Finish(grid.get(), out);
 }
 
@@ -133,7 +135,7 @@ void TNufftType1Plan::ExecuteBinned(const TBinnedPoints& points,
             grid[s] = grids[s].get();
         }
         SpreadBinnedPoints(Kernel_, GridSize(), points, rotation, strengths.subspan(first, together),
-                           std::span(grid).first(together), Threads_, Spread_);
+                           std::span(grid).first(together), Threads_, BestNufftKernel().Run.SpreadRuns());
         for (std::size_t s = 0; s < together; ++s) {
             Finish(grid[s], out[first + s]);
         }

@@ -3,7 +3,7 @@
 #include "nufft/EsKernel.h"
 #include "nufft/FftwPlan.h"
 #include "nufft/Spreader.h"
-#include "numeric/DoubleDouble.h"
+#include "numeric/Turns.h"
 
 #include <complex>
 #include <cstddef>
@@ -50,7 +50,6 @@ class TNufftType1Plan {
     std::size_t Modes_;
     unsigned Threads_;
     TEsKernel Kernel_;
-    TSpreadKernel Spread_;
     TFftwPlan Fft_;
     // 1 / (the kernel's Fourier transform) at |k| = 0 .. ModeCount()/2, shared by plans alike.
     std::shared_ptr<const std::vector<double>> InverseCorrections_;

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
-#include <vector>
 
 namespace zeltrovan {
 
@@ -37,27 +35,21 @@ inline TDoubleDouble GridSteps(TDoubleDouble stepTurns, std::size_t gridSize) no
     return Product(Fraction(stepTurns), {static_cast<double>(gridSize), 0});
 }
 
-// The placement loops: plain (the vectoriser's baseline for the target), or built for AVX2 or
-// AVX-512, which only an x86-64 processor reporting them runs. All give the same bits.
-enum class TPlaceKernel { Plain, Avx2, Avx512 };
-// The kernels this processor runs, the plain one first and the fastest last.
-std::vector<TPlaceKernel> RunnablePlaceKernels();
-std::string_view PlaceKernelName(TPlaceKernel kernel) noexcept;
-
-// Places the times t[first, last): point j's step phase (t_j - epoch) StepTurns, modulo one turn,
-// as Cell[j] + Offset[j] fine grid steps, and its rotation e^{2 pi i CentreTurns (t_j - epoch)}
-// into rotation[j], each in double-double arithmetic. False where a time is not finite or a
-// phase reaches LargestTurns; the places are then unspecified.
-bool PlaceTimes(TPlaceKernel kernel, const TTimePhases& phases, std::span<const double> t, std::size_t first,
-                std::size_t last, TGridPoints& points, std::complex<double>* rotation);
-
 // One kernel's loop over count times: the points' cells, offsets and rotations, true where it
 // marked a point for a second look with the offset NaN: a refused phase, or a point more than a
 // grid's length off, which PlaceTimes places alone.
 using TPlaceBlock = bool (*)(const TTimePhases& phases, const double* t, std::size_t count,
                              std::uint32_t* cell, double* offset, std::complex<double>* rotation);
-TPlaceBlock PlaceBlockOf(TPlaceKernel kernel) noexcept;
 
+// Places the times t[first, last): point j's step phase (t_j - epoch) StepTurns, modulo one turn,
+// as Cell[j] + Offset[j] fine grid steps, and its rotation e^{2 pi i CentreTurns (t_j - epoch)}
+// into rotation[j], each in double-double arithmetic. False where a time is not finite or a
+// phase reaches LargestTurns; the places are then unspecified. Every kernel's block
+// (NufftKernels.h) gives the same bits.
+bool PlaceTimes(TPlaceBlock block, const TTimePhases& phases, std::span<const double> t, std::size_t first,
+                std::size_t last, TGridPoints& points, std::complex<double>* rotation);
+
+// The plain loop, every platform's first row.
 bool PlainPlaceBlock(const TTimePhases& phases, const double* t, std::size_t count, std::uint32_t* cell,
                      double* offset, std::complex<double>* rotation);
 

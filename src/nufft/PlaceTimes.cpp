@@ -4,23 +4,10 @@
 
 namespace zeltrovan {
 
-std::string_view PlaceKernelName(TPlaceKernel kernel) noexcept {
-    switch (kernel) {
-    case TPlaceKernel::Avx2:
-        return "avx2";
-    case TPlaceKernel::Avx512:
-        return "avx512";
-    case TPlaceKernel::Plain:
-        break;
-    }
-    return "plain";
-}
-
-bool PlaceTimes(TPlaceKernel kernel, const TTimePhases& phases, std::span<const double> t, std::size_t first,
+bool PlaceTimes(TPlaceBlock block, const TTimePhases& phases, std::span<const double> t, std::size_t first,
                 std::size_t last, TGridPoints& points, std::complex<double>* rotation) {
-    const bool marked =
-        PlaceBlockOf(kernel)(phases, t.data() + first, last - first, points.Cell.data() + first,
-                             points.Offset.data() + first, rotation + first);
+    const bool marked = block(phases, t.data() + first, last - first, points.Cell.data() + first,
+                              points.Offset.data() + first, rotation + first);
     // A point the single wrap cannot place comes only where the epoch's low part outweighs the
     // time since it, and a refused phase ends the placement: both rare, taken one at a time.
     for (std::size_t j = first; marked && j < last; ++j) {

@@ -25,15 +25,7 @@ struct TSpreadSource {
     const std::uint32_t* Order;
 };
 
-// Spreads the binned points first .. first + count into subgrids[s] for each of the strength
-// vectors, each subgrid just wide enough for them; one such function a kernel width and
-// number of vectors, in a table of row width - 2 and column vectors - 1.
-using TSpreadRun = void (*)(const TEsKernel& kernel, const TGridPoints& binned, const TSpreadSource& source,
-                            std::size_t first, std::size_t count, TSubgrid* subgrids);
-using TSpreadRunTable = std::array<std::array<TSpreadRun, MaxSpreadTogether>, TEsKernel::MaxWidth - 1>;
-
-const TSpreadRunTable& SpreadRuns(TSpreadKernel kernel) noexcept;
-
+// The plain loops' runs, every platform's first row.
 const TSpreadRunTable& PlainSpreadRuns() noexcept;
 
 } // namespace zeltrovan

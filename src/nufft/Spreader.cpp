@@ -118,7 +118,7 @@ void SpreadBinnedPoints(const TEsKernel& kernel, std::size_t gridSize, const TBi
                         std::span<const std::complex<double>> rotation,
                         std::span<const std::span<const double>> strengths,
                         std::span<std::complex<double>* const> grids, unsigned threads,
-                        TSpreadKernel spreadKernel) {
+                        const TSpreadRunTable& spreadRuns) {
     const std::size_t vectors = strengths.size();
     if (vectors == 0 || vectors > MaxSpreadTogether || grids.size() != vectors) {
         throw std::invalid_argument("spreading takes one or two strength vectors, each with its grid");
@@ -130,8 +130,7 @@ void SpreadBinnedPoints(const TEsKernel& kernel, std::size_t gridSize, const TBi
         }
         source.Strengths[s] = strengths[s].data();
     }
-    const TSpreadRun spread =
-        SpreadRuns(spreadKernel)[static_cast<std::size_t>(kernel.Width - 2)][vectors - 1];
+    const TSpreadRun spread = spreadRuns[static_cast<std::size_t>(kernel.Width - 2)][vectors - 1];
     const auto size = static_cast<std::int64_t>(gridSize);
     const std::size_t blocks = (gridSize + CombineCells - 1) / CombineCells;
     ForEachNufftBlock(gridSize, CombineCells, threads, [&](std::size_t first, std::size_t last) {
@@ -180,7 +179,7 @@ void SpreadBinnedPoints(const TEsKernel& kernel, std::size_t gridSize, const TBi
 
 void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, TGridPoints points,
                   std::span<const std::complex<double>> strengths, std::complex<double>* grid,
-                  unsigned threads, TSpreadKernel spreadKernel) {
+                  unsigned threads, const TSpreadRunTable& spreadRuns) {
     const TBinnedPoints binned = BinPoints(gridSize, std::move(points), threads);
     // Complex strengths spread as the rotation of a unit strength, which multiplies exactly.
     TUnwrittenVector<std::complex<double>> sorted(strengths.size());
@@ -194,7 +193,7 @@ void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, TGridPoints poi
     const std::span<const double> unitStrength = unit;
     std::complex<double>* const grids[] = {grid};
     SpreadBinnedPoints(kernel, gridSize, binned, sorted, std::span(&unitStrength, 1), grids, threads,
-                       spreadKernel);
+                       spreadRuns);
 }
 
 } // namespace zeltrovan

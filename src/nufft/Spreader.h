@@ -3,6 +3,7 @@
 #include "nufft/EsKernel.h"
 #include "numeric/UnwrittenVector.h"
 
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <span>
@@ -17,13 +18,6 @@ struct TGridPoints {
     TUnwrittenVector<std::uint32_t> Cell;
     TUnwrittenVector<double> Offset;
 };
-
-// The spreading loops: plain (the vectoriser's baseline for the target), or built for AVX2 or
-// AVX-512, which only an x86-64 processor reporting them runs. All do the same operations in
-// the same order, so their bits agree.
-enum class TSpreadKernel { Plain, Avx2, Avx512 };
-// The kernels this processor runs, the plain one first and the fastest last.
-std::vector<TSpreadKernel> RunnableSpreadKernels();
 
 // Points in the order spreading takes them, cut into runs that each land on a short stretch
 // of the grid: each run is spread into a private subgrid. Points whose cells already follow one
@@ -49,21 +43,30 @@ TBinnedPoints BinPoints(std::size_t gridSize, TGridPoints points, unsigned threa
 // Strength vectors spread together: the kernel's values at a point serve them all.
 inline constexpr std::size_t MaxSpreadTogether = 2;
 
+// Spreads the binned points first .. first + count into subgrids[s] for each of the strength
+// vectors, each subgrid just wide enough for them (SpreadKernel.h); one such function a kernel
+// width and number of vectors, in a table of row width - 2 and column vectors - 1.
+struct TSubgrid;
+struct TSpreadSource;
+using TSpreadRun = void (*)(const TEsKernel& kernel, const TGridPoints& binned, const TSpreadSource& source,
+                            std::size_t first, std::size_t count, TSubgrid* subgrids);
+using TSpreadRunTable = std::array<std::array<TSpreadRun, MaxSpreadTogether>, TEsKernel::MaxWidth - 1>;
+
 // grids[s][l] = sum_j strengths[s][Original(j)] rotation[j] phi((l - u_j) / (Width / 2)) over the
 // periodic grid of gridSize cells, every cell written, for the binned points, the rotation in
 // the binned order and real strengths in the points' own order; up to MaxSpreadTogether
 // strength vectors, each into its grid. Each run is spread into a private subgrid and the
-// subgrids are added cell by cell in run order: the bits do not depend on `threads`. Memory:
-// the subgrids of 64 runs.
+// subgrids are added cell by cell in run order: the bits do not depend on `threads`, nor on
+// which kernel's runs (NufftKernels.h) spread them. Memory: the subgrids of 64 runs.
 void SpreadBinnedPoints(const TEsKernel& kernel, std::size_t gridSize, const TBinnedPoints& binned,
                         std::span<const std::complex<double>> rotation,
                         std::span<const std::span<const double>> strengths,
                         std::span<std::complex<double>* const> grids, unsigned threads,
-                        TSpreadKernel spreadKernel);
+                        const TSpreadRunTable& spreadRuns);
 
 // The same for complex strengths of points in any order, binned first.
 void SpreadPoints(const TEsKernel& kernel, std::size_t gridSize, TGridPoints points,
                   std::span<const std::complex<double>> strengths, std::complex<double>* grid,
-                  unsigned threads, TSpreadKernel spreadKernel);
+                  unsigned threads, const TSpreadRunTable& spreadRuns);
 
 } // namespace zeltrovan

@@ -1,5 +1,6 @@
 #include "periodogram/SineFit.h"
 
+#include "numeric/Turns.h"
 #include "periodogram/TrigSums.h"
 #include "periodogram/ZechmeisterKurster.h"
 
@@ -11,7 +12,6 @@ namespace zeltrovan {
 
 namespace {
 
-constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
 constexpr int MostIterations = 200;
 // An accepted step that lowers chi^2 by less than this share of it, taken close to a
 // Gauss–Newton step, ends the fit; a rejected one that raises it by no more is rounding. A fit
@@ -71,15 +71,13 @@ std::vector<long double> CholeskySolve(const TMatrix& l, std::vector<long double
 // of 2 pi f t + phase at `from`.
 double ShiftedPhase(long double phase, long double frequency, long double from, long double to) {
     const long double cycles = frequency * (to - from);
-    const long double turned = phase + TwoPi * (cycles - std::nearbyint(cycles));
-    const long double reduced = turned - TwoPi * std::floor(turned / TwoPi);
-    return static_cast<double>(reduced < TwoPi ? reduced : 0);
+    return static_cast<double>(PhaseFromZero(phase + TwoPiExtended * Fraction(cycles)));
 }
 
 // The angle 2 pi f tau + psi with the whole cycles of f tau removed in extended precision.
 double Angle(long double frequency, double tau, double psi) {
     const long double cycles = frequency * tau;
-    return static_cast<double>(TwoPi * (cycles - std::nearbyint(cycles))) + psi;
+    return static_cast<double>(TwoPiExtended * Fraction(cycles)) + psi;
 }
 
 // The parameters as the fit moves them: the offset, then frequency, amplitude and phase at
@@ -135,7 +133,7 @@ class TSineModel {
                 const double sine = std::sin(angle);
                 const double cosine = std::cos(angle);
                 model += p[c + 1] * sine;
-                row[c] = p[c + 1] * cosine * static_cast<double>(TwoPi) * FTau[j];
+                row[c] = p[c + 1] * cosine * TwoPi * FTau[j];
                 row[c + 1] = sine;
                 row[c + 2] = p[c + 1] * cosine;
             }
@@ -291,7 +289,7 @@ TSineFit FitSines(std::span<const double> times, std::span<const double> values,
             const std::vector<long double> byPhase = covariance(c + 2);
             // phi = psi - 2 pi f epoch: var phi = var psi + (2 pi epoch)^2 var f - 2 (2 pi epoch) cov(f,
             // psi).
-            const long double lever = TwoPi * epoch;
+            const long double lever = TwoPiExtended * epoch;
             const long double phaseVariance =
                 byPhase[c + 2] + lever * lever * byFrequency[c] - 2 * lever * byFrequency[c + 2];
             error.Frequency = static_cast<double>(std::sqrt(byFrequency[c]));

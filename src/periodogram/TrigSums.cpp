@@ -1,20 +1,17 @@
 #include "periodogram/TrigSums.h"
 
 #include "nufft/NufftPlan.h"
-#include "numeric/ExtendedWhole.h"
+#include "numeric/Turns.h"
 #include "periodogram/Parts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <numbers>
 
 namespace zeltrovan {
 
 namespace {
-
-constexpr long double FullTurn = 2 * std::numbers::pi_v<long double>;
 
 // Up to this many terms (frequencies times points; 16 bytes each) the plan keeps every
 // exp(i omega_k tau_j) and Execute is a product of that table with the coefficients: cheaper
@@ -33,7 +30,7 @@ constexpr double DoubledTransformTolerance = 1e-11;
 
 // The angle reduced to [-pi, pi] in extended precision before it is rounded to a double.
 double ReducedAngle(long double angle) {
-    return static_cast<double>(angle - FullTurn * NearestWholeExtended(angle / FullTurn));
+    return static_cast<double>(FoldedRadians(angle));
 }
 
 std::vector<long double> Twice(std::vector<long double> omegas) {
@@ -206,14 +203,14 @@ std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFre
     std::vector<long double> omegas(grid.Frequencies.size());
     for (std::size_t k = 0; k < omegas.size(); ++k) {
         // An even grid's frequencies from its extended first and step, not the rounded values.
-        omegas[k] = FullTurn * (grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
-                                          : static_cast<long double>(grid.Frequencies[k]));
+        omegas[k] = TwoPiExtended * (grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
+                                               : static_cast<long double>(grid.Frequencies[k]));
     }
     if (omegas.size() * t.size() <= TableTerms) {
         return std::make_unique<TTablePlan>(t, std::move(omegas), epoch);
     }
     if (grid.Even) {
-        return std::make_unique<TTransformPlan>(t, FullTurn * grid.First, FullTurn * grid.Step,
+        return std::make_unique<TTransformPlan>(t, TwoPiExtended * grid.First, TwoPiExtended * grid.Step,
                                                 grid.Frequencies.size(), epoch, TransformTolerance);
     }
     return std::make_unique<TListedPlan>(t, std::move(omegas), epoch);

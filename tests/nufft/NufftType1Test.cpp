@@ -1,5 +1,6 @@
 #include "DirectSums.h"
 #include "model/Parallel.h"
+#include "nufft/NufftKernels.h"
 #include "nufft/NufftPlan.h"
 
 #include <algorithm>
@@ -141,14 +142,17 @@ TEST(NufftType1, EverySpreadingKernelGivesThePlainBits) {
     for (int digits = 0; digits <= 14; ++digits) {
         const TEsKernel kernel = EsKernelFor(digits == 0 ? 0.5 : std::pow(10.0, -digits));
         std::vector<std::complex<double>> plain(GridSize);
-        SpreadPoints(kernel, GridSize, grid, points.C, plain.data(), 3, TSpreadKernel::Plain);
-        for (const TSpreadKernel spreadKernel : RunnableSpreadKernels()) {
+        SpreadPoints(kernel, GridSize, grid, points.C, plain.data(), 3,
+                     NufftKernels().front().Run.SpreadRuns());
+        for (const TNufftKernel& loops : NufftKernels()) {
+            if (!loops.Runs()) {
+                continue;
+            }
             std::vector<std::complex<double>> spread(GridSize);
-            SpreadPoints(kernel, GridSize, grid, points.C, spread.data(), 3, spreadKernel);
+            SpreadPoints(kernel, GridSize, grid, points.C, spread.data(), 3, loops.Run.SpreadRuns());
             for (std::size_t l = 0; l < GridSize; ++l) {
                 ASSERT_EQ(testing::Bits(spread[l]), testing::Bits(plain[l]))
-                    << "width " << kernel.Width << ", kernel " << static_cast<int>(spreadKernel) << ", cell "
-                    << l;
+                    << "width " << kernel.Width << ", loops " << loops.Name << ", cell " << l;
             }
         }
     }

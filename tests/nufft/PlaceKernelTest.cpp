@@ -1,6 +1,7 @@
 #include "nufft/PlaceKernel.h"
 
 #include "DirectSums.h"
+#include "nufft/NufftKernels.h"
 #include "support/GappedTimes.h"
 
 #include <bit>
@@ -40,7 +41,7 @@ TPlaced PlacedAlone(const TTimePhases& phases, double t) {
     const TDoubleDouble centre = Fraction(centreTurns);
     const double a = centre.Hi + centre.Lo;
     const double quadrant = NearestWhole(4 * a);
-    const auto [c, s] = TaylorCosSin((a - 0.25 * quadrant) * TwoPi.Hi);
+    const auto [c, s] = TaylorCosSin((a - 0.25 * quadrant) * TwoPi);
     const std::int64_t q = static_cast<std::int64_t>(quadrant) & 3;
     const auto odd = static_cast<double>(q & 1);
     const double cosSign = 1 - static_cast<double>((q + 1) & 2);
@@ -65,14 +66,15 @@ struct TPlacement {
     bool Valid = true;
 };
 // The times placed by one kernel in two calls, the second from an index no vector width divides.
-TPlacement Place(TPlaceKernel kernel, const TTimePhases& phases, const std::vector<double>& t) {
+TPlacement Place(const TNufftKernel& kernel, const TTimePhases& phases, const std::vector<double>& t) {
     TPlacement placed;
     placed.Points.Cell.resize(t.size());
     placed.Points.Offset.resize(t.size());
     placed.Rotation.resize(t.size());
     const std::size_t split = t.size() / 3;
-    placed.Valid = PlaceTimes(kernel, phases, t, 0, split, placed.Points, placed.Rotation.data()) &&
-                   PlaceTimes(kernel, phases, t, split, t.size(), placed.Points, placed.Rotation.data());
+    placed.Valid =
+        PlaceTimes(kernel.Run.Place, phases, t, 0, split, placed.Points, placed.Rotation.data()) &&
+        PlaceTimes(kernel.Run.Place, phases, t, split, t.size(), placed.Points, placed.Rotation.data());
     return placed;
 }
 
@@ -139,18 +141,20 @@ TEST(PlaceKernels, EveryKernelGivesTheBitsOfThePlacementOnePointAtATime) {
          Spread(0x1p60 - 256 * 400, 256, 801)},
     };
     for (const TCase& c : cases) {
-        for (const TPlaceKernel kernel : RunnablePlaceKernels()) {
+        for (const TNufftKernel& kernel : NufftKernels()) {
+            if (!kernel.Runs()) {
+                continue;
+            }
             const TPlacement placed = Place(kernel, c.Phases, c.T);
-            ASSERT_TRUE(placed.Valid) << c.What << ", " << PlaceKernelName(kernel);
+            ASSERT_TRUE(placed.Valid) << c.What << ", " << kernel.Name;
             for (std::size_t j = 0; j < c.T.size(); ++j) {
                 const TPlaced alone = PlacedAlone(c.Phases, c.T[j]);
-                ASSERT_EQ(placed.Points.Cell[j], alone.Cell)
-                    << c.What << ", " << PlaceKernelName(kernel) << ", " << j;
+                ASSERT_EQ(placed.Points.Cell[j], alone.Cell) << c.What << ", " << kernel.Name << ", " << j;
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(placed.Points.Offset[j]),
                           std::bit_cast<std::uint64_t>(alone.Offset))
-                    << c.What << ", " << PlaceKernelName(kernel) << ", " << j;
+                    << c.What << ", " << kernel.Name << ", " << j;
                 ASSERT_EQ(testing::Bits(placed.Rotation[j]), testing::Bits(alone.Rotation))
-                    << c.What << ", " << PlaceKernelName(kernel) << ", " << j;
+                    << c.What << ", " << kernel.Name << ", " << j;
             }
         }
     }
@@ -174,13 +178,16 @@ TEST(PlaceKernels, EveryKernelRefusesTimesNotFiniteAndPhasesOf2To50Turns) {
         {"a centre phase just below 2^50 turns", std::nextafter(0x1p49, 0.0), true},
     };
     for (const TCase& c : cases) {
-        for (const TPlaceKernel kernel : RunnablePlaceKernels()) {
+        for (const TNufftKernel& kernel : NufftKernels()) {
+            if (!kernel.Runs()) {
+                continue;
+            }
             // Among ordinary times, first, inside and last of a kernel's call.
             for (const std::size_t at : {0u, 37u, 99u}) {
                 std::vector<double> t = Spread(0.5, 0.25, 100);
                 t[at] = c.Time;
                 EXPECT_EQ(Place(kernel, phases, t).Valid, c.Valid)
-                    << c.What << ", " << PlaceKernelName(kernel) << ", at " << at;
+                    << c.What << ", " << kernel.Name << ", at " << at;
             }
         }
     }

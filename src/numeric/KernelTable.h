@@ -6,10 +6,10 @@
 
 namespace zeltrovan {
 
-// One row of a scan's kernel table: a name for tests and benchmarks, whether this processor
-// runs it, and the loop. Each table lists the kernels built for the platform, narrowest first;
-// the first runs on every processor of the platform. The dispatch takes the last one that
-// runs, the tests and benchmarks every one that runs.
+// One row of a kernel table: a name for tests and benchmarks, whether this processor runs it,
+// and the loop. Each table lists the kernels built for the platform, narrowest first; the first
+// runs on every processor of the platform. The dispatch takes the last one that runs, the tests
+// and benchmarks every one that runs.
 template <class TLoop> struct TKernel {
     std::string_view Name;
     bool (*Runs)() noexcept;
@@ -24,6 +24,12 @@ template <class TLoop> const TKernel<TLoop>& BestKernel(std::span<const TKernel<
     const auto runs = std::find_if(kernels.rbegin(), kernels.rend(),
                                    [](const TKernel<TLoop>& kernel) { return kernel.Runs(); });
     return runs == kernels.rend() ? kernels.front() : *runs;
+}
+
+// The best kernel of the table Table() gives, chosen once: the processor does not change.
+template <auto Table> const auto& ChosenKernel() noexcept {
+    static const auto& best = BestKernel(Table());
+    return best;
 }
 
 } // namespace zeltrovan

@@ -5,6 +5,12 @@
 
 namespace zeltrovan {
 
+// The nearest whole number to x, for |x| < 2^51, without a library call.
+inline double NearestWhole(double x) noexcept {
+    constexpr double Magic = 6755399441055744.0; // 1.5 * 2^52
+    return (x + Magic) - Magic;
+}
+
 namespace detail {
 constexpr long double PowerOfTwo(int exponent) {
     long double value = 1;
@@ -21,8 +27,8 @@ constexpr long double PowerOfTwo(int exponent) {
 inline constexpr long double ExtendedRoundingShift =
     1.5L * detail::PowerOfTwo(std::numeric_limits<long double>::digits - 1);
 
-// The nearest whole number to x, halves to even.
-inline long double NearestWholeExtended(long double x) {
+// The nearest whole number to x, halves to even, as nearbyint gives it in the default rounding.
+inline long double NearestWholeExtended(long double x) noexcept {
     if (!(std::fabs(x) < ExtendedRoundingShift / 8)) {
         return std::nearbyint(x);
     }
