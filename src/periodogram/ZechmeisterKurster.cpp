@@ -1,6 +1,9 @@
 #include "periodogram/ZechmeisterKurster.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 
 namespace zeltrovan {
 
@@ -8,7 +11,146 @@ namespace {
 
 constexpr long double UndeterminedRatio = 1e-12L;
 
+// Periods of more than this many spans of the times are taken by their power series: up to it
+// the grid's sums keep the power within 1e-9 of the largest, and the automatic grid, which
+// starts at ten spans, never reaches it.
+constexpr long double LongPeriodSpans = 12;
+// The series' powers of tau: with omega |tau| at most 2 pi / 12 the first term left out is
+// below 1e-24 of the first kept.
+constexpr std::size_t SeriesOrders = 20;
+
+struct TPowerAndAmplitude {
+    double Power = 0;
+    double Amplitude = 0;
+};
+
+// The power and amplitude from the sums of the values and the cosines and sines about their
+// weighted means; 0 where the sums cannot tell a cosine from a sine.
+TPowerAndAmplitude FromCentredSums(long double YY, long double YC, long double YS, long double CC,
+                                   long double SS, long double CS) {
+    const long double D = CC * SS - CS * CS;
+    // D / (CC + SS)^2 is about the ratio of the smaller to the larger eigenvalue of the
+    // cosine-sine matrix: below 1e-12 the sums' roundings decide the fit. So they do where
+    // CC + SS, at most 1 with the weights summing to 1, is itself within 1e-12 of 0: the
+    // phases all but equal, as when every time is the same.
+    if (!(CC + SS > UndeterminedRatio) || !(D > UndeterminedRatio * (CC + SS) * (CC + SS))) {
+        return {};
+    }
+    const long double a = (SS * YC - CS * YS) / D;
+    const long double b = (CC * YS - CS * YC) / D;
+    // a and b are a fit's coefficients, far from the extended range's ends: the plain root
+    // is exact enough, at a fraction of hypot's cost.
+    return {static_cast<double>((a * YC + b * YS) / YY), static_cast<double>(std::sqrt(a * a + b * b))};
+}
+
+// u, u^2, .. u^SeriesOrders.
+std::array<long double, SeriesOrders> PowersOf(long double u) {
+    std::array<long double, SeriesOrders> powers{};
+    long double power = 1;
+    for (long double& value : powers) {
+        power *= u;
+        value = power;
+    }
+    return powers;
+}
+
 } // namespace
+
+TLongPeriodSums::TLongPeriodSums(std::span<const double> t, std::span<const double> normalised,
+                                 const TFrequencyGrid& grid) {
+    if (t.empty()) {
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(t.begin(), t.end());
+    const long double span = static_cast<long double>(*highest) - *lowest;
+    if (!(span > 0)) {
+        return;
+    }
+    for (std::size_t k = 0; k < grid.Frequencies.size(); ++k) {
+        const long double f = grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
+                                        : static_cast<long double>(grid.Frequencies[k]);
+        if (std::fabs(f) * span * LongPeriodSpans < 1) {
+            FIndices.push_back(k);
+            FOmegas.push_back(2 * std::numbers::pi_v<long double> * f);
+        }
+    }
+    if (FIndices.empty()) {
+        return;
+    }
+    FCentre = WeightedMean(t, normalised);
+    FScale = std::max(*highest - FCentre, FCentre - *lowest);
+    FMeans.assign(SeriesOrders, 0);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        const auto powers = PowersOf((t[j] - FCentre) / FScale);
+        for (std::size_t a = 0; a < SeriesOrders; ++a) {
+            FMeans[a] += normalised[j] * powers[a];
+        }
+    }
+    FCovariances.assign(SeriesOrders * SeriesOrders, 0);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        auto powers = PowersOf((t[j] - FCentre) / FScale);
+        for (std::size_t a = 0; a < SeriesOrders; ++a) {
+            powers[a] -= FMeans[a];
+        }
+        for (std::size_t a = 0; a < SeriesOrders; ++a) {
+            for (std::size_t b = a; b < SeriesOrders; ++b) {
+                FCovariances[a * SeriesOrders + b] += normalised[j] * powers[a] * powers[b];
+            }
+        }
+    }
+    for (std::size_t a = 0; a < SeriesOrders; ++a) {
+        for (std::size_t b = 0; b < a; ++b) {
+            FCovariances[a * SeriesOrders + b] = FCovariances[b * SeriesOrders + a];
+        }
+    }
+}
+
+void TLongPeriodSums::Fill(std::span<const double> t, std::span<const double> y, long double Y,
+                           std::span<const double> normalised, long double YY, std::span<double> power,
+                           std::span<double> amplitude) const {
+    if (FIndices.empty()) {
+        return;
+    }
+    // The values' sums with each power: the centred values' mean is 0, so none with the constant.
+    std::array<long double, SeriesOrders> V{};
+    for (std::size_t j = 0; j < y.size(); ++j) {
+        const long double centred = normalised[j] * (y[j] - Y);
+        const auto powers = PowersOf((t[j] - FCentre) / FScale);
+        for (std::size_t a = 0; a < SeriesOrders; ++a) {
+            V[a] += centred * powers[a];
+        }
+    }
+    const auto G = [&](std::size_t a, std::size_t b) { return FCovariances[a * SeriesOrders + b]; };
+    for (std::size_t i = 0; i < FIndices.size(); ++i) {
+        // The series' coefficient of u^(n + 1), x^(n + 1) / (n + 1)! with its sign: the cosine's
+        // at odd n (even powers), the sine's at even n.
+        const long double x = FOmegas[i] * FScale;
+        std::array<long double, SeriesOrders> coefficient{};
+        long double term = 1;
+        for (std::size_t n = 0; n < SeriesOrders; ++n) {
+            term *= x / static_cast<long double>(n + 1);
+            coefficient[n] = (n + 1) % 4 < 2 ? term : -term;
+        }
+        long double YC = 0, YS = 0, CC = 0, SS = 0, CS = 0;
+        for (std::size_t a = 0; a < SeriesOrders; ++a) {
+            const bool cosineA = a % 2 == 1;
+            (cosineA ? YC : YS) += coefficient[a] * V[a];
+            for (std::size_t b = 0; b < SeriesOrders; ++b) {
+                const long double product = coefficient[a] * coefficient[b] * G(a, b);
+                if (cosineA && b % 2 == 1) {
+                    CC += product;
+                } else if (!cosineA && b % 2 == 0) {
+                    SS += product;
+                } else if (cosineA) {
+                    CS += product;
+                }
+            }
+        }
+        const TPowerAndAmplitude found = FromCentredSums(YY, YC, YS, CC, SS, CS);
+        power[FIndices[i]] = found.Power;
+        amplitude[FIndices[i]] = found.Amplitude;
+    }
+}
 
 std::vector<double> NormalisedWeights(std::span<const double> weights, std::size_t count) {
     if (weights.empty()) {
@@ -45,7 +187,7 @@ long double WeightedVariance(std::span<const double> values, std::span<const dou
 
 TZechmeisterKurster::TZechmeisterKurster(std::span<const double> t, std::span<const double> weights,
                                          const TFrequencyGrid& grid, unsigned threads)
-    : FWeights(NormalisedWeights(weights, t.size())) {
+    : FWeights(NormalisedWeights(weights, t.size())), FTimes(t), FLongPeriods(t, FWeights, grid) {
     const long double epoch = MidTime(t);
     FSums = PlanGridSums(t, grid, epoch);
     FDoubleWeightSums = FSums->Doubled()->Execute(FWeights, threads);
@@ -90,21 +232,11 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
         const long double CC = (1 + static_cast<long double>(FDoubleWeightSums[k].real())) / 2 - C * C;
         const long double SS = (1 - static_cast<long double>(FDoubleWeightSums[k].real())) / 2 - S * S;
         const long double CS = static_cast<long double>(FDoubleWeightSums[k].imag()) / 2 - C * S;
-        const long double D = CC * SS - CS * CS;
-        // D / (CC + SS)^2 is about the ratio of the smaller to the larger eigenvalue of the
-        // cosine-sine matrix: below 1e-12 the sums' roundings decide the fit. So they do where
-        // CC + SS, at most 1 with the weights summing to 1, is itself within 1e-12 of 0: the
-        // phases all but equal, as when every time is the same.
-        if (!(CC + SS > UndeterminedRatio) || !(D > UndeterminedRatio * (CC + SS) * (CC + SS))) {
-            continue;
-        }
-        const long double a = (SS * YC - CS * YS) / D;
-        const long double b = (CC * YS - CS * YC) / D;
-        result.Power[k] = static_cast<double>((a * YC + b * YS) / YY);
-        // a and b are a fit's coefficients, far from the extended range's ends: the plain root
-        // is exact enough, at a fraction of hypot's cost.
-        result.Amplitude[k] = static_cast<double>(std::sqrt(a * a + b * b));
+        const TPowerAndAmplitude found = FromCentredSums(YY, YC, YS, CC, SS, CS);
+        result.Power[k] = found.Power;
+        result.Amplitude[k] = found.Amplitude;
     }
+    FLongPeriods.Fill(FTimes, y, Y, w, YY, result.Power, result.Amplitude);
     return result;
 }
 

@@ -23,6 +23,30 @@ struct TLombScargle {
     std::vector<double> Amplitude;
 };
 
+// At periods of many spans every cos(omega tau) is all but 1, and the power rests on the spread
+// of the cosines about their mean, a difference below the sums' rounding there (the transform's
+// error is a share of the largest sum, about 1). Taken as power series in tau about the
+// weighted mean time, the spreads come from the covariances of the powers of tau, which the
+// constant 1 does not enter: exact at any period, however long.
+class TLongPeriodSums {
+  public:
+    TLongPeriodSums(std::span<const double> t, std::span<const double> normalised,
+                    const TFrequencyGrid& grid);
+    // The power and amplitude of the values y, of weighted mean Y and weighted sum of squares
+    // about it YY, at the grid's long periods, written into power and amplitude there.
+    void Fill(std::span<const double> t, std::span<const double> y, long double Y,
+              std::span<const double> normalised, long double YY, std::span<double> power,
+              std::span<double> amplitude) const;
+
+  private:
+    std::vector<std::size_t> FIndices;
+    std::vector<long double> FOmegas;
+    long double FCentre = 0, FScale = 1;
+    // Powers of (t - centre) / scale from the first: their weighted means and their
+    // covariances, a row for each power.
+    std::vector<long double> FMeans, FCovariances;
+};
+
 // The plan: the weights' sums at omega and 2 omega depend on the times alone, so they are
 // made once for all the values scanned on the same times (times and weights outlive it); those
 // at omega with the first values scanned.
@@ -35,6 +59,9 @@ class TZechmeisterKurster {
 
   private:
     std::vector<double> FWeights;
+    std::span<const double> FTimes;
+    // The frequencies whose period is many spans of the times, taken by their power series.
+    TLongPeriodSums FLongPeriods;
     std::unique_ptr<TTrigSumPlan> FSums;
     std::vector<std::complex<double>> FDoubleWeightSums;
     mutable std::once_flag FWeightSumsMade;
