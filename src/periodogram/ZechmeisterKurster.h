@@ -27,24 +27,25 @@ struct TLombScargle {
 // of the cosines about their mean, a difference below the sums' rounding there (the transform's
 // error is a share of the largest sum, about 1). Taken as power series in tau about the
 // weighted mean time, the spreads come from the covariances of the powers of tau, which the
-// constant 1 does not enter: exact at any period, however long.
+// constant 1 does not enter: as exact at a thousand spans as at twelve.
 class TLongPeriodSums {
   public:
     TLongPeriodSums(std::span<const double> t, std::span<const double> normalised,
                     const TFrequencyGrid& grid);
-    // The power and amplitude of the values y, of weighted mean Y and weighted sum of squares
-    // about it YY, at the grid's long periods, written into power and amplitude there.
-    void Fill(std::span<const double> t, std::span<const double> y, long double Y,
-              std::span<const double> normalised, long double YY, std::span<double> power,
+    // The power and amplitude at the grid's long periods, written into power and amplitude
+    // there, of the values whose weighted deviations from their weighted mean are given and
+    // whose weighted sum of squared deviations is YY.
+    void Fill(std::span<const double> weightedCentred, long double YY, std::span<double> power,
               std::span<double> amplitude) const;
 
   private:
     std::vector<std::size_t> FIndices;
     std::vector<long double> FOmegas;
-    long double FCentre = 0, FScale = 1;
-    // Powers of (t - centre) / scale from the first: their weighted means and their
-    // covariances, a row for each power.
-    std::vector<long double> FMeans, FCovariances;
+    // The times as (t - weighted mean) / FScale, within [-1, 1], and the covariances of their
+    // powers from the first, a row for each power.
+    long double FScale = 1;
+    std::vector<double> FScaled;
+    std::vector<long double> FCovariances;
 };
 
 // The plan: the weights' sums at omega and 2 omega depend on the times alone, so they are
@@ -59,7 +60,6 @@ class TZechmeisterKurster {
 
   private:
     std::vector<double> FWeights;
-    std::span<const double> FTimes;
     // The frequencies whose period is many spans of the times, taken by their power series.
     TLongPeriodSums FLongPeriods;
     std::unique_ptr<TTrigSumPlan> FSums;
