@@ -47,7 +47,8 @@ def main() -> int:
     for k, ((power, ours), fap) in enumerate(zip(reported, theirs), start=1):
         difference = abs(ours - fap) / fap
         worst = max(worst, difference)
-        print(f"component {k}: power {power:.6f}  fap {ours:.6e}  astropy {fap:.6e}  relative {difference:.1e}")
+        print(f"component {k}: power {power:.6f}  fap {ours:.6e}  astropy {fap:.6e}  "
+              f"relative {difference:.1e}")
     print(f"worst {worst:.2e} (tolerance {TOLERANCE:g})")
     return 0 if worst <= TOLERANCE else 1
 

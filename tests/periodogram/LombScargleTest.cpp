@@ -172,12 +172,12 @@ TEST(ZechmeisterKurster, PowerAndAmplitudeMatchTheLiteralEvaluation) {
     }
 }
 
-// The power as the literal sums give it, each taken about its own weighted mean in extended
-// precision and every cosine as 1 - 2 sin^2 of the half angle: at periods of hundreds of spans
-// the cosines all but equal 1, and their spread, on which the power rests, is then the small
-// difference the raw sums lose.
-long double CentredLombScarglePower(const std::vector<double>& t, const std::vector<double>& y,
-                                    const std::vector<double>& sigma, long double frequency) {
+// The power and amplitude as the literal sums give them, each sum taken about its own weighted
+// mean in extended precision and every cosine as 1 - 2 sin^2 of the half angle: at periods of
+// hundreds of spans the cosines all but equal 1, and their spread, on which the power rests, is
+// then the small difference the raw sums lose.
+TOraclePoint CentredLombScargle(const std::vector<double>& t, const std::vector<double>& y,
+                                const std::vector<double>& sigma, long double frequency) {
     const long double omega = 2 * std::numbers::pi_v<long double> * frequency;
     std::vector<long double> w(t.size(), 1.0L);
     long double total = 0;
@@ -212,12 +212,16 @@ long double CentredLombScarglePower(const std::vector<double>& t, const std::vec
         SS += w[j] * ds * ds;
         CS += w[j] * dc * ds;
     }
-    return (SS * YC * YC + CC * YS * YS - 2 * CS * YC * YS) / (YY * (CC * SS - CS * CS));
+    const long double D = CC * SS - CS * CS;
+    const long double a = (SS * YC - CS * YS) / D;
+    const long double b = (CC * YS - CS * YC) / D;
+    return {(a * YC + b * YS) / YY, std::hypot(a, b), D >= 1e-9L * (CC + SS) * (CC + SS)};
 }
 
 // Periods from a thousand spans of the times down to a quarter of one, on a Julian-date axis: on
 // the transform's even grid, on the table of terms a small series takes, and on listed
-// frequencies, the power within 1e-9 of the largest of the literal sums'.
+// frequencies, the power within 1e-9 of the largest of the literal sums', and from a hundred
+// spans the amplitude within 1e-9 of theirs.
 TEST(ZechmeisterKurster, PowerAtPeriodsOfManySpansMatchesTheLiteralSums) {
     struct TCase {
         const char* Name;
@@ -248,18 +252,27 @@ TEST(ZechmeisterKurster, PowerAtPeriodsOfManySpansMatchesTheLiteralSums) {
         const TFrequencyGrid grid =
             c.Listed ? ListedFrequencyGrid(listed) : EvenFrequencyGrid(step, step, 4000);
         const TLombScargle fast = ZechmeisterKursterPeriodogram(t, y, weights, grid, 3);
-        std::vector<long double> literal(grid.Frequencies.size());
+        std::vector<TOraclePoint> literal(grid.Frequencies.size());
         long double largest = 0;
         for (std::size_t k = 0; k < literal.size(); ++k) {
-            literal[k] = CentredLombScarglePower(
-                t, y, sigma, grid.Even ? grid.First + k * grid.Step : grid.Frequencies[k]);
-            largest = std::max(largest, literal[k]);
+            literal[k] = CentredLombScargle(t, y, sigma,
+                                            grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
+                                                      : grid.Frequencies[k]);
+            largest = std::max(largest, literal[k].Power);
         }
         ASSERT_GT(largest, 0.2L);
-        double worst = 0;
+        double worst = 0, worstAmplitude = 0;
         for (std::size_t k = 0; k < literal.size(); ++k) {
-            worst = std::max(worst, static_cast<double>(std::fabs(fast.Power[k] - literal[k]) / largest));
+            worst =
+                std::max(worst, static_cast<double>(std::fabs(fast.Power[k] - literal[k].Power) / largest));
+            // From a hundred spans the fitted amplitudes run to thousands: each on its own scale.
+            if (grid.Frequencies[k] * span <= 0.01) {
+                worstAmplitude = std::max(
+                    worstAmplitude, static_cast<double>(std::fabs(fast.Amplitude[k] - literal[k].Amplitude) /
+                                                        literal[k].Amplitude));
+            }
         }
+        EXPECT_LE(worstAmplitude, 1e-9);
         EXPECT_LE(worst, 1e-9);
     }
 }
