@@ -25,9 +25,11 @@ struct TPowerAndAmplitude {
 };
 
 // The power and amplitude from the sums of the values and the cosines and sines about their
-// weighted means; 0 where the sums cannot tell a cosine from a sine.
-TPowerAndAmplitude FromCentredSums(long double YY, long double YC, long double YS, long double CC,
-                                   long double SS, long double CS) {
+// weighted means; 0 where the sums cannot tell a cosine from a sine. Inlined: a call passes
+// its extended values through memory, which doubled the time of a scan's last loop.
+[[gnu::always_inline]] inline TPowerAndAmplitude FromCentredSums(long double YY, long double YC,
+                                                                 long double YS, long double CC,
+                                                                 long double SS, long double CS) {
     const long double D = CC * SS - CS * CS;
     // D / (CC + SS)^2 is about the ratio of the smaller to the larger eigenvalue of the
     // cosine-sine matrix: below 1e-12 the sums' roundings decide the fit. So they do where
