@@ -25,8 +25,8 @@ struct TPowerAndAmplitude {
 };
 
 // The power and amplitude from the sums of the values and the cosines and sines about their
-// weighted means; 0 where the sums cannot tell a cosine from a sine. Inlined: a call passes
-// its extended values through memory, which doubled the time of a scan's last loop.
+// weighted means; 0 where the sums cannot tell a cosine from a sine. Inlined: called, it takes
+// its extended values through memory, which a scan's last loop felt.
 [[gnu::always_inline]] inline TPowerAndAmplitude FromCentredSums(long double YY, long double YC,
                                                                  long double YS, long double CC,
                                                                  long double SS, long double CS) {
