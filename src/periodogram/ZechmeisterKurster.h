@@ -23,6 +23,31 @@ struct TLombScargle {
     std::vector<double> Amplitude;
 };
 
+// At periods of many spans every cos(omega tau) is all but 1, and the power rests on the spread
+// of the cosines about their mean, a difference below the sums' rounding there (the transform's
+// error is a share of the largest sum, about 1). Taken as power series in tau about the
+// weighted mean time, the spreads come from the covariances of the powers of tau, which the
+// constant 1 does not enter: as exact at a thousand spans as at twelve.
+class TLongPeriodSums {
+  public:
+    TLongPeriodSums(std::span<const double> t, std::span<const double> normalised,
+                    const TFrequencyGrid& grid);
+    // The power and amplitude at the grid's long periods, written into power and amplitude
+    // there, of the values whose weighted deviations from their weighted mean are given and
+    // whose weighted sum of squared deviations is YY.
+    void Fill(std::span<const double> weightedCentred, long double YY, std::span<double> power,
+              std::span<double> amplitude) const;
+
+  private:
+    std::vector<std::size_t> FIndices;
+    std::vector<long double> FOmegas;
+    // The times as (t - weighted mean) / FScale, within [-1, 1], and the covariances of their
+    // powers from the first, a row for each power.
+    long double FScale = 1;
+    std::vector<double> FScaled;
+    std::vector<long double> FCovariances;
+};
+
 // The plan: the weights' sums at omega and 2 omega depend on the times alone, so they are
 // made once for all the values scanned on the same times (times and weights outlive it); those
 // at omega with the first values scanned.
@@ -35,6 +60,8 @@ class TZechmeisterKurster {
 
   private:
     std::vector<double> FWeights;
+    // The frequencies whose period is many spans of the times, taken by their power series.
+    TLongPeriodSums FLongPeriods;
     std::unique_ptr<TTrigSumPlan> FSums;
     std::vector<std::complex<double>> FDoubleWeightSums;
     mutable std::once_flag FWeightSumsMade;

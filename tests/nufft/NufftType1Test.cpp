@@ -9,6 +9,7 @@
 #include <numbers>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 namespace zeltrovan {
 namespace {
@@ -55,6 +56,32 @@ TEST(NufftType1, MatchesTheDirectSumAtTheRequestedAccuracy) {
         // On every mode, the band's edges included, relative to the largest.
         EXPECT_LE(testing::RelativeMaxError(out, exact), c.Tolerance)
             << c.Modes << " modes, " << c.Points << " points, tolerance " << c.Tolerance;
+    }
+}
+
+// Plans of 999 and 1,000 modes share a fine grid of 2,000 but not their highest mode, so
+// neither may take the other's kernel corrections: made one after the other in either order
+// (each order at its own accuracy, so the first pair's corrections are not at hand for the
+// second), each still matches the direct sum, the first also when run again after the second.
+TEST(NufftType1, PlansOfNeighbouringModeCountsKeepTheirOwnCorrections) {
+    struct TCase {
+        std::size_t FirstModes, SecondModes;
+        double Tolerance;
+    };
+    const TCase cases[] = {{999, 1000, 1e-9}, {1000, 999, 1e-11}};
+    const TPoints points = RandomPoints(77, 1500);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.FirstModes) + " then " + std::to_string(c.SecondModes) + " modes");
+        const TNufftType1Plan first(c.FirstModes, c.Tolerance, 1);
+        const TNufftType1Plan second(c.SecondModes, c.Tolerance, 1);
+        ASSERT_EQ(first.GridSize(), second.GridSize());
+        for (const TNufftType1Plan* plan : {&first, &second, &first}) {
+            const std::size_t modes = plan->ModeCount();
+            std::vector<std::complex<double>> out(modes);
+            plan->Execute(points.X, points.C, out);
+            const auto exact = testing::DirectType1(points.X, points.C, -static_cast<long>(modes / 2), modes);
+            EXPECT_LE(testing::RelativeMaxError(out, exact), c.Tolerance) << modes << " modes";
+        }
     }
 }
 

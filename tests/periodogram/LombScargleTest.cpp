@@ -100,6 +100,24 @@ const TSamplingCase SamplingCases[] = {
      [](TDraws& d) { return testing::ExponentialTimes(d, 300, 0.1, 2460123.25); }, false},
 };
 
+// The sines under noise of 0.5 on a large offset, so a centring fault shows, and errors of 0.3 to
+// 1.5 with their weights when asked for (none otherwise).
+struct TOffsetSeries {
+    std::vector<double> Y, Sigma, Weights;
+};
+TOffsetSeries OffsetSeries(TDraws& draws, const std::vector<double>& t, std::vector<testing::TInjected> sines,
+                           bool withErrors) {
+    TOffsetSeries series{testing::Observed(draws, t, std::move(sines), 0.5), {}, {}};
+    for (double& value : series.Y) {
+        value += 100;
+        if (withErrors) {
+            series.Sigma.push_back(draws.Uniform(0.3, 1.5));
+            series.Weights.push_back(1 / (series.Sigma.back() * series.Sigma.back()));
+        }
+    }
+    return series;
+}
+
 // Every sampling of the table, on its automatic grid (the even grids' sums) and on listed
 // frequencies (the listed sums): power and amplitude within 1e-9 of the largest of the literal
 // evaluation's.
@@ -108,16 +126,7 @@ TEST(ZechmeisterKurster, PowerAndAmplitudeMatchTheLiteralEvaluation) {
     for (const TSamplingCase& sampling : SamplingCases) {
         TDraws draws(seed++);
         const std::vector<double> t = sampling.Times(draws);
-        // A large offset, so a centring fault shows.
-        std::vector<double> y = testing::Observed(draws, t, {{0.73, 0.8, 1.1}}, 0.5);
-        std::vector<double> sigma, weights;
-        for (double& value : y) {
-            value += 100;
-            if (sampling.WithErrors) {
-                sigma.push_back(draws.Uniform(0.3, 1.5));
-                weights.push_back(1 / (sigma.back() * sigma.back()));
-            }
-        }
+        const auto [y, sigma, weights] = OffsetSeries(draws, t, {{0.73, 0.8, 1.1}}, sampling.WithErrors);
         std::vector<double> listed{1 / 0.73};
         for (int k = 0; k < 200; ++k) {
             listed.push_back(draws.Uniform(0.01, 10));
@@ -160,6 +169,111 @@ TEST(ZechmeisterKurster, PowerAndAmplitudeMatchTheLiteralEvaluation) {
             EXPECT_LE(worstPower, 1e-9 * static_cast<double>(largestPower));
             EXPECT_LE(worstAmplitude, 1e-9 * static_cast<double>(largestAmplitude));
         }
+    }
+}
+
+// The power and amplitude as the literal sums give them, each sum taken about its own weighted
+// mean in extended precision and every cosine as 1 - 2 sin^2 of the half angle: at periods of
+// hundreds of spans the cosines all but equal 1, and their spread, on which the power rests, is
+// then the small difference the raw sums lose.
+TOraclePoint CentredLombScargle(const std::vector<double>& t, const std::vector<double>& y,
+                                const std::vector<double>& sigma, long double frequency) {
+    const long double omega = 2 * std::numbers::pi_v<long double> * frequency;
+    std::vector<long double> w(t.size(), 1.0L);
+    long double total = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        if (!sigma.empty()) {
+            w[j] = 1 / (static_cast<long double>(sigma[j]) * sigma[j]);
+        }
+        total += w[j];
+    }
+    long double T = 0, Y = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        w[j] /= total;
+        T += w[j] * t[j];
+        Y += w[j] * y[j];
+    }
+    std::vector<long double> c(t.size()), s(t.size());
+    long double C = 0, S = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        const long double half = omega * (t[j] - T) / 2;
+        c[j] = -2 * std::sin(half) * std::sin(half);
+        s[j] = std::sin(2 * half);
+        C += w[j] * c[j];
+        S += w[j] * s[j];
+    }
+    long double YY = 0, YC = 0, YS = 0, CC = 0, SS = 0, CS = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        const long double dy = y[j] - Y, dc = c[j] - C, ds = s[j] - S;
+        YY += w[j] * dy * dy;
+        YC += w[j] * dy * dc;
+        YS += w[j] * dy * ds;
+        CC += w[j] * dc * dc;
+        SS += w[j] * ds * ds;
+        CS += w[j] * dc * ds;
+    }
+    const long double D = CC * SS - CS * CS;
+    const long double a = (SS * YC - CS * YS) / D;
+    const long double b = (CC * YS - CS * YC) / D;
+    return {(a * YC + b * YS) / YY, std::hypot(a, b), D >= 1e-9L * (CC + SS) * (CC + SS)};
+}
+
+// Periods from a thousand spans of the times down to a quarter of one, on a Julian-date axis: on
+// the transform's even grid, on the table of terms a small series takes, and on listed
+// frequencies, the power within 1e-9 of the largest of the literal sums', and from a hundred
+// spans the amplitude within 1e-9 of theirs.
+TEST(ZechmeisterKurster, PowerAtPeriodsOfManySpansMatchesTheLiteralSums) {
+    struct TCase {
+        const char* Name;
+        std::size_t Points;
+        bool WithErrors;
+        bool Listed;
+    };
+    const TCase cases[] = {
+        {"transform", 300, false, false},
+        {"transform, errors", 300, true, false},
+        {"table", 16, true, false},
+        {"listed", 300, true, true},
+    };
+    std::uint64_t seed = 40;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDraws draws(seed++);
+        const std::vector<double> t =
+            testing::ExponentialTimes(draws, c.Points, 30.0 / static_cast<double>(c.Points), 2459000.5);
+        const double span = t.back() - t.front();
+        const auto [y, sigma, weights] =
+            OffsetSeries(draws, t, {{span / 3, 0.8, 1.1}, {0.37 * span, 0.3, 0.2}}, c.WithErrors);
+        const long double step = 1 / (1000.0L * span);
+        std::vector<double> listed;
+        for (std::size_t k = 1; k <= 4000; k += 10) {
+            listed.push_back(static_cast<double>(k * step));
+        }
+        const TFrequencyGrid grid =
+            c.Listed ? ListedFrequencyGrid(listed) : EvenFrequencyGrid(step, step, 4000);
+        const TLombScargle fast = ZechmeisterKursterPeriodogram(t, y, weights, grid, 3);
+        std::vector<TOraclePoint> literal(grid.Frequencies.size());
+        long double largest = 0;
+        for (std::size_t k = 0; k < literal.size(); ++k) {
+            literal[k] = CentredLombScargle(t, y, sigma,
+                                            grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
+                                                      : grid.Frequencies[k]);
+            largest = std::max(largest, literal[k].Power);
+        }
+        ASSERT_GT(largest, 0.2L);
+        double worst = 0, worstAmplitude = 0;
+        for (std::size_t k = 0; k < literal.size(); ++k) {
+            worst =
+                std::max(worst, static_cast<double>(std::fabs(fast.Power[k] - literal[k].Power) / largest));
+            // From a hundred spans the fitted amplitudes run to thousands: each on its own scale.
+            if (grid.Frequencies[k] * span <= 0.01) {
+                worstAmplitude = std::max(
+                    worstAmplitude, static_cast<double>(std::fabs(fast.Amplitude[k] - literal[k].Amplitude) /
+                                                        literal[k].Amplitude));
+            }
+        }
+        EXPECT_LE(worstAmplitude, 1e-9);
+        EXPECT_LE(worst, 1e-9);
     }
 }
 

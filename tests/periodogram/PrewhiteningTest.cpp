@@ -68,6 +68,61 @@ TEST(Prewhitening, WorksWithTheDerivativeMethod) {
     EXPECT_GE(c.Snr, 4);
 }
 
+// A later component's bootstrap permutes the residuals it was found in: on the derivative
+// method, whose score is an amplitude, a strong second sine beside a stronger first is
+// significant, where permuting the values as read would lend every permutation the first
+// sine's variance.
+TEST(Prewhitening, LaterComponentsBootstrapTheirResiduals) {
+    TDraws draws(35);
+    std::vector<double> t(1500);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        t[j] = 0.01 * static_cast<double>(j) + draws.Uniform(0, 0.002);
+    }
+    const std::vector<double> y = testing::Observed(draws, t, {{1, 1, 0.3}, {0.625, 0.3, 1.2}}, 0.05);
+    TPrewhiteningOptions options;
+    options.Components = 2;
+    options.Bootstrap.Permutations = 40;
+    const TPrewhitening found =
+        Prewhiten(TDerivativeMethod(), t, y, {}, EvenFrequencyGrid(0.5, 0.01, 151), options);
+    ASSERT_EQ(found.Components.size(), 2U);
+    EXPECT_NEAR(found.Components[1].Fit.Frequency, 1.6, 3 * found.Components[1].Error.Frequency);
+    EXPECT_GE(found.Components[1].Snr, 10);
+    for (const TFoundComponent& c : found.Components) {
+        EXPECT_LE(*c.FapBootstrap, 0.05);
+    }
+}
+
+// A strong sine and a weak second one whose peak in the residuals has fap 0.05, or 0.0018:
+// asked for two components, prewhitening takes the second only below the limit of 0.01. Each
+// is first taken with no limit, to show where its peak lies.
+TEST(Prewhitening, TakesALaterPeakOnlyBelowTheFalseAlarmLimit) {
+    struct TCase {
+        double SecondAmplitude;
+        double FapLow, FapHigh;
+        std::size_t Found;
+    };
+    const TCase cases[] = {{0.3, 0.03, 0.08, 1}, {0.36, 0.001, 0.006, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.SecondAmplitude);
+        TDraws draws(34);
+        const std::vector<double> t = testing::ExponentialTimes(draws, 300, 0.1);
+        const std::vector<double> y =
+            testing::Observed(draws, t, {{1, 1, 0.3}, {1.37, c.SecondAmplitude, 2.1}}, 1);
+        const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
+        TPrewhiteningOptions options;
+        options.Components = 2;
+        options.FapLimit = 1;
+        const TPrewhitening unlimited = Prewhiten(TLombScargleMethod(), t, y, {}, grid, options);
+        ASSERT_EQ(unlimited.Components.size(), 2U);
+        EXPECT_GE(*unlimited.Components[1].Fap, c.FapLow);
+        EXPECT_LE(*unlimited.Components[1].Fap, c.FapHigh);
+        options.FapLimit = TPrewhiteningOptions().FapLimit;
+        const TPrewhitening found = Prewhiten(TLombScargleMethod(), t, y, {}, grid, options);
+        EXPECT_EQ(found.Components.size(), c.Found);
+        EXPECT_EQ(found.Stop, c.Found == 2 ? TPrewhiteningStop::AllFound : TPrewhiteningStop::NoiseByFap);
+    }
+}
+
 // Pure noise: the first component is still reported (a single peak is always asked for), with
 // the false-alarm probability that calls it noise, and the second is not taken.
 TEST(Prewhitening, StopsAtNoise) {

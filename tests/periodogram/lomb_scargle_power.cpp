@@ -5,6 +5,7 @@
 // Output: "frequency power amplitude" a line, 17 significant digits; the seconds each
 // periodogram took (reading and writing apart), the first in a fresh process, go to standard
 // error on one line.
+#include "SeriesFile.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     using namespace zeltrovan;
@@ -24,20 +26,7 @@ int main(int argc, char** argv) {
     }
     const unsigned threads = argc >= 4 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
     const unsigned long repeats = argc == 5 ? std::stoul(argv[4]) : 1;
-    std::ifstream data(argv[1]);
-    std::vector<double> t, y, weights;
-    for (std::string line; std::getline(data, line);) {
-        std::istringstream fields(line);
-        double time = 0, value = 0, sigma = 0;
-        if (!(fields >> time >> value)) {
-            continue;
-        }
-        t.push_back(time);
-        y.push_back(value);
-        if (fields >> sigma) {
-            weights.push_back(1 / (sigma * sigma));
-        }
-    }
+    const auto [t, y, weights] = testing::ReadSeriesFile(argv[1]);
     TFrequencyGrid grid;
     const std::string gridText = argv[2];
     if (gridText == "auto") {
