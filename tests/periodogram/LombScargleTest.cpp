@@ -251,7 +251,7 @@ TEST(ZechmeisterKurster, PowerAtPeriodsOfManySpansMatchesTheLiteralSums) {
         }
         const TFrequencyGrid grid =
             c.Listed ? ListedFrequencyGrid(listed) : EvenFrequencyGrid(step, step, 4000);
-        const TLombScargle fast = ZechmeisterKursterPeriodogram(t, y, weights, grid, 3);
+        const TLombScargle fast = TZechmeisterKurster(t, weights, grid, 3).Periodogram(y, 3);
         std::vector<TOraclePoint> literal(grid.Frequencies.size());
         long double largest = 0;
         for (std::size_t k = 0; k < literal.size(); ++k) {

@@ -82,8 +82,8 @@ TEST(Prewhitening, LaterComponentsBootstrapTheirResiduals) {
     TPrewhiteningOptions options;
     options.Components = 2;
     options.Bootstrap.Permutations = 40;
-    const TPrewhitening found =
-        Prewhiten(TDerivativeMethod(), t, y, {}, EvenFrequencyGrid(0.5, 0.01, 151), options);
+    const TFrequencyGrid grid = EvenFrequencyGrid(0.5, 0.01, 151);
+    const TPrewhitening found = TPeriodogram(TDerivativeMethod(), t, y, {}, grid, 1).Prewhiten(options);
     ASSERT_EQ(found.Components.size(), 2U);
     EXPECT_NEAR(found.Components[1].Fit.Frequency, 1.6, 3 * found.Components[1].Error.Frequency);
     EXPECT_GE(found.Components[1].Snr, 10);
@@ -112,12 +112,13 @@ TEST(Prewhitening, TakesALaterPeakOnlyBelowTheFalseAlarmLimit) {
         TPrewhiteningOptions options;
         options.Components = 2;
         options.FapLimit = 1;
-        const TPrewhitening unlimited = Prewhiten(TLombScargleMethod(), t, y, {}, grid, options);
+        const TPeriodogram periodogram(TLombScargleMethod(), t, y, {}, grid, 1);
+        const TPrewhitening unlimited = periodogram.Prewhiten(options);
         ASSERT_EQ(unlimited.Components.size(), 2U);
         EXPECT_GE(*unlimited.Components[1].Fap, c.FapLow);
         EXPECT_LE(*unlimited.Components[1].Fap, c.FapHigh);
         options.FapLimit = TPrewhiteningOptions().FapLimit;
-        const TPrewhitening found = Prewhiten(TLombScargleMethod(), t, y, {}, grid, options);
+        const TPrewhitening found = periodogram.Prewhiten(options);
         EXPECT_EQ(found.Components.size(), c.Found);
         EXPECT_EQ(found.Stop, c.Found == 2 ? TPrewhiteningStop::AllFound : TPrewhiteningStop::NoiseByFap);
     }

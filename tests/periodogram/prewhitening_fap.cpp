@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     TPrewhiteningOptions options;
     options.Components = std::stoul(argv[2]);
     options.FapLimit = 1;
-    const TPrewhitening found = Prewhiten(TLombScargleMethod(), t, y, weights, grid, options);
+    const TPrewhitening found = TPeriodogram(TLombScargleMethod(), t, y, weights, grid, 1).Prewhiten(options);
     std::printf("%.17g\n", grid.Frequencies.back());
     for (const TFoundComponent& component : found.Components) {
         std::printf("%.17g %.17g\n", *component.Power, *component.Fap);
