@@ -78,7 +78,7 @@ ERRORS = {"scan": lambda dy: zeltrovan.scan(T, Y, method="lomb-scargle", dy=dy),
     (SCANS, {"periods": [1.0, -1.0]}, "periods must lie from 1e-150"),
     (SCANS, {"periods": [[1.0, 2.0]]}, "one-dimensional"),
     (SCANS, {"periods": [1.0], "grid": (1, 2, 3)}, "not both"),
-    ({"scan": SCANS["scan"]}, {}, "scan needs periods or grid"),
+    ({"scan": THREADS["scan"]}, {}, "scan needs periods or grid"),
     (METHODS, {"method": "fourier"}, "unknown method 'fourier'"),
     (ROWS, {"components": 101}, "--components"),
     (ROWS, {"components": 1.5}, "--components"),
@@ -104,6 +104,7 @@ ERRORS = {"scan": lambda dy: zeltrovan.scan(T, Y, method="lomb-scargle", dy=dy),
     (ERRORS, {"dy": [1.0]}, "dy must have the length of y"),
     (ERRORS, {"dy": [1.0, 1.0, 0.0, 1.0, 1.0]}, "dy must be positive and finite"),
     (ERRORS, {"dy": [1.0, 1.0, np.inf, 1.0, 1.0]}, "dy must be positive and finite"),
+    (ERRORS, {"dy": [1.0, np.nan, 1.0, 1.0, 1.0]}, "dy must be positive and finite"),
 ])
 def test_a_bad_argument_value_raises_one_error_from_every_call(calls, arguments, text):
     # A ValueError, as numpy's and astropy's bad argument values are; status 2 as the batch
