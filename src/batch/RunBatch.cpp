@@ -1,20 +1,17 @@
 #include "batch/RunBatch.h"
 
-#include "analysis/WideScan.h"
 #include "batch/AtomicOutput.h"
 #include "batch/BatchInputs.h"
-#include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
 #include "batch/DescriptorStream.h"
 #include "batch/FileChain.h"
 #include "batch/PlainLines.h"
+#include "batch/RunPlan.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
 #include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
-#include "model/UsableCpus.h"
-#include "model/UsableMemory.h"
 #include "output/PointWriter.h"
 #include "output/TextFormat.h"
 
@@ -145,10 +142,10 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     }
 
     // A scan whose periods alone would not fit is refused before any file is read.
-    const std::uint64_t usable = UsableMemoryBytes();
-    const std::uint64_t scanBytes = periods.Periods ? WideScanBytes(periods.Periods->Periods.size()) : 0;
-    if (scanBytes > usable) {
-        err << texts::LinePrefix << texts::ScanNeedsMemory(scanBytes, usable) << '\n';
+    const TRunPlan plan =
+        PlanRun(options, periods.Periods ? periods.Periods->Periods.size() : 0, files.Files, UsableMachine());
+    if (!plan.Problem.empty()) {
+        err << texts::LinePrefix << plan.Problem << '\n';
         return ExitUsage;
     }
 
@@ -161,14 +158,10 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     }
     std::ostream& target = outputFile ? outputFile->Stream() : out;
 
-    const unsigned cpus = UsableCpuCount();
-    const unsigned jobs =
-        options.Jobs != 0 ? options.Jobs : DefaultJobs(cpus, usable, scanBytes + FileChainBytes(files.Files));
     const bool summary = options.Summary;
-    TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr,
-                            summary ? ThreadsPerFile(jobs, files.Files.size(), cpus) : cpus};
+    TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr, plan.Threads};
     TTerminalProgress progress(err, console.ErrIsTerminal);
-    const int status = summary ? RunSummary(settings, files.Files, jobs, target, progress)
+    const int status = summary ? RunSummary(settings, files.Files, plan.Jobs, target, progress)
                                : RunSingle(settings, files.Files.front(), target, err, progress);
     if (!outputFile) {
         return AfterWriting(out, err, status);

@@ -240,11 +240,4 @@ int RunSummary(const TChainSettings& settings, const std::vector<std::string>& f
     return rows.Status;
 }
 
-unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcept {
-    // The files in flight share the CPUs: fewer files than CPUs each get their part for the
-    // reading and the scan, so that k big files take about k times one.
-    const std::size_t inFlight = std::clamp<std::size_t>(files, 1, std::max(jobs, 1u));
-    return std::max(1u, static_cast<unsigned>(cpus / inFlight));
-}
-
 } // namespace zeltrovan::batch

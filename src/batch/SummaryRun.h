@@ -50,7 +50,4 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress);
 
-// The threads one file's chain may take in a run of `files` files, `jobs` at once, on `cpus`.
-unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcept;
-
 } // namespace zeltrovan::batch

@@ -2,13 +2,10 @@
 
 #include "analysis/WideScan.h"
 #include "batch/BatchInputs.h"
-#include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/PlainLines.h"
+#include "batch/RunPlan.h"
 #include "batch/SummaryRun.h"
-#include "model/Parallel.h"
-#include "model/UsableCpus.h"
-#include "model/UsableMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,7 +66,18 @@ batch::TBatchOptions ParsedOptions(const std::vector<std::string>& args) {
     if (const auto* usage = std::get_if<batch::TUsageError>(&parsed)) {
         RaiseError(batch::ExitUsage, usage->Problem);
     }
-    throw py::value_error("the options ask for the help or version text");
+    RaiseError(batch::ExitUsage, "the options ask for the help or version text");
+}
+
+// The batch tool's plan of the run on this machine, or its refusal before anything is read.
+batch::TRunPlan Planned(const batch::TBatchOptions& options, const std::optional<TWidePeriods>& wide,
+                        const std::vector<std::string>& files) {
+    batch::TRunPlan plan =
+        batch::PlanRun(options, wide ? wide->Periods.size() : 0, files, batch::UsableMachine());
+    if (!plan.Problem.empty()) {
+        RaiseError(batch::ExitUsage, plan.Problem);
+    }
+    return plan;
 }
 
 // The wide scan the options (--scan) or the listed periods ask for, when either does.
@@ -87,7 +95,7 @@ std::optional<TWidePeriods> WidePeriods(const batch::TBatchOptions& options,
 
 std::span<const double> Values(const TDoubles& values) {
     if (values.ndim() != 1) {
-        throw py::value_error("t and y must be one-dimensional");
+        RaiseError(batch::ExitUsage, "t and y must be one-dimensional");
     }
     return {values.data(), static_cast<std::size_t>(values.size())};
 }
@@ -96,10 +104,10 @@ std::span<const double> Values(const TDoubles& values) {
 void FillErrors(std::vector<double>& errors, const TDoubles& dy, std::size_t count) {
     const std::span<const double> sigmas = Values(dy);
     if (sigmas.size() != count) {
-        throw py::value_error("dy must have the length of y");
+        RaiseError(batch::ExitUsage, "dy must have the length of y");
     }
     if (!std::all_of(sigmas.begin(), sigmas.end(), [](double s) { return std::isfinite(s) && s > 0; })) {
-        throw py::value_error("dy must be positive and finite");
+        RaiseError(batch::ExitUsage, "dy must be positive and finite");
     }
     errors.assign(sigmas.begin(), sigmas.end());
 }
@@ -109,14 +117,14 @@ void FillFunction(TSeries& function, const TDoubles& t, const TDoubles& y) {
     const std::span<const double> times = Values(t);
     const std::span<const double> values = Values(y);
     if (times.size() != values.size()) {
-        throw py::value_error("t and y must have the same length");
+        RaiseError(batch::ExitUsage, "t and y must have the same length");
     }
     for (std::size_t i = 0; i < times.size(); ++i) {
         if (!std::isfinite(times[i]) || !std::isfinite(values[i])) {
-            throw py::value_error("t and y must be finite");
+            RaiseError(batch::ExitUsage, "t and y must be finite");
         }
         if (i > 0 && times[i] < times[i - 1]) {
-            throw py::value_error("t must not decrease");
+            RaiseError(batch::ExitUsage, "t must not decrease");
         }
     }
     // Filled as a reading fills it, in one piece.
@@ -157,10 +165,12 @@ class TPythonRows : public batch::TSummaryRows {
 void RegisterError(py::module_& module) {
     ErrorType = PyErr_NewExceptionWithDoc(
         "zeltrovan.Error",
-        "What zeltrovan-batch reports: a step that stopped with its message (status 1), an option it "
-        "rejects (status 2) or a failure (status 3). str() is the description the batch tool prints; "
-        "the attribute status is its exit status.",
-        nullptr, nullptr);
+        "Every mistake the module finds, a ValueError: a bad argument value (status 2: an option, a "
+        "grid, periods or arrays it rejects, or a scan too large for the memory), a step that stopped "
+        "on the data with its message (status 1) or a failure such as a file that cannot be read "
+        "(status 3). str() is the description zeltrovan-batch prints for the same mistake; the "
+        "attribute status is its exit status.",
+        PyExc_ValueError, nullptr);
     if (ErrorType == nullptr) {
         throw py::error_already_set();
     }
@@ -170,7 +180,8 @@ void RegisterError(py::module_& module) {
 std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
     batch::TBatchOptions options = ParsedOptions(args);
     options.Stage = batch::TBatchStage::Import;
-    const batch::TChainSettings settings{options, nullptr, UsableCpuCount()};
+    const batch::TChainSettings settings{options, nullptr,
+                                         Planned(options, std::nullopt, options.Files).Threads};
     auto result = std::make_unique<TReadingResult>();
     TMessageList messages(result->Messages);
     TInterruptCheck interrupt;
@@ -193,7 +204,10 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);
     const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
-    const batch::TChainSettings settings{options, wide ? &*wide : nullptr, UsableThreads(threads)};
+    // The arrays are in memory already: only the scan is weighed.
+    const batch::TRunPlan plan = Planned(options, wide, {});
+    const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
+                                         threads != 0 ? threads : plan.Threads};
     const auto run = [&](TChainResult& result) {
         FillFunction(result.Data.Series1, t, y);
         if (dy) {
@@ -216,23 +230,15 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
     return py::cast(std::move(result));
 }
 
-py::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
-                 const std::optional<TDoubles>& periods) {
+py::tuple Survey(const std::vector<std::string>& args, const std::optional<TDoubles>& periods) {
     const batch::TBatchOptions options = ParsedOptions(args);
     const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
-    const unsigned cpus = UsableCpuCount();
-    // By default as many files at once as zeltrovan-batch takes: the CPUs, fewer where their
-    // memory would not fit.
-    const std::uint64_t scanBytes = wide ? WideScanBytes(wide->Periods.size()) : 0;
-    const unsigned files = jobs != 0 ? jobs
-                                     : batch::DefaultJobs(cpus, UsableMemoryBytes(),
-                                                          scanBytes + batch::FileChainBytes(options.Files));
-    const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
-                                         batch::ThreadsPerFile(files, options.Files.size(), cpus)};
+    const batch::TRunPlan plan = Planned(options, wide, options.Files);
+    const batch::TChainSettings settings{options, wide ? &*wide : nullptr, plan.Threads};
     TPythonRows rows;
     {
         const py::gil_scoped_release released;
-        batch::RunSummaryRows(settings, options.Files, files, rows);
+        batch::RunSummaryRows(settings, options.Files, plan.Jobs, rows);
     }
     // Each row's fields stand in the order of the names, which key them.
     const std::vector<std::string> names = batch::SummaryColumns(options.Periodogram);

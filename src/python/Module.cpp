@@ -1,9 +1,7 @@
 // The extension inside the zeltrovan package; the package's functions call these.
-#include "analysis/Actions.h"
 #include "batch/BatchOptions.h"
 #include "batch/OptionChecks.h"
 #include "batch/SummaryRun.h"
-#include "import/ImportBoxes.h"
 #include "model/ProgramVersion.h"
 #include "model/UsableCpus.h"
 #include "python/ChainCalls.h"
@@ -19,11 +17,13 @@ PYBIND11_MODULE(_zeltrovan, module) {
     python::RegisterError(module);
     python::BindResults(module);
     module.attr("__version__") = std::string(ProgramVersion);
-    // The window's boxes' defaults, which zeltrovan-batch takes too, as the functions' defaults.
+    // The window's boxes' defaults, as zeltrovan-batch's options hold them, as the functions'
+    // defaults.
+    const batch::TBatchOptions defaults;
     module.attr("box_defaults") =
-        py::dict(py::arg("time_from") = DefaultEdit3, py::arg("time_to") = DefaultEdit4,
-                 py::arg("func_from") = DefaultEdit5, py::arg("func_to") = DefaultEdit6,
-                 py::arg("skip") = DefaultEdit7, py::arg("period") = DefaultEdit1);
+        py::dict(py::arg("time_from") = defaults.Boxes.Edit3, py::arg("time_to") = defaults.Boxes.Edit4,
+                 py::arg("func_from") = defaults.Boxes.Edit5, py::arg("func_to") = defaults.Boxes.Edit6,
+                 py::arg("skip") = defaults.Boxes.Edit7, py::arg("period") = defaults.Edit1);
     module.attr("columns") = py::cast(batch::SummaryColumns());
     module.attr("periodogram_columns") = py::cast(batch::SummaryColumns(true));
     module.attr("period_bounds") = py::make_tuple(batch::SmallestPeriod, batch::LargestPeriod);
@@ -36,6 +36,6 @@ PYBIND11_MODULE(_zeltrovan, module) {
     module.def("chain", &python::Chain, py::arg("args"), py::arg("t"), py::arg("y"), py::arg("dy"),
                py::arg("periods"), py::arg("threads"),
                "Runs the steps after the reading on the function (t, y) up to args' --stage.");
-    module.def("survey", &python::Survey, py::arg("args"), py::arg("jobs"), py::arg("periods"),
+    module.def("survey", &python::Survey, py::arg("args"), py::arg("periods"),
                "The columns and the summary rows of the files of args, as dicts by column in their order.");
 }

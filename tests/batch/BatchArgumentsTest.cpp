@@ -1,4 +1,3 @@
-#include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/BatchTexts.h"
 #include "batch/RunBatch.h"
@@ -20,26 +19,6 @@ TBatchOptions ParseOptions(std::vector<std::string_view> args, char defaultSepar
     }
     const auto* options = std::get_if<TBatchOptions>(&parsed);
     return options != nullptr ? *options : TBatchOptions{};
-}
-
-TEST(BatchArguments, DefaultJobsFitTheMemory) {
-    struct TCase {
-        unsigned Cpus;
-        std::uint64_t Usable;
-        std::uint64_t PerFile;
-        unsigned Expected;
-    };
-    const TCase cases[] = {
-        {15, 100'000, 0, 15},      // nothing known to be needed
-        {15, 100'000, 1'000, 15},  // room for more files than CPUs
-        {15, 100'000, 14'000, 7},  // room for 7
-        {15, 100'000, 200'000, 1}, // not even one fits: one at a time still
-        {1, UINT64_MAX, 5, 1},
-    };
-    for (const TCase& c : cases) {
-        EXPECT_EQ(DefaultJobs(c.Cpus, c.Usable, c.PerFile), c.Expected)
-            << c.Cpus << " " << c.Usable << " " << c.PerFile;
-    }
 }
 
 TEST(BatchArguments, DefaultsAreTheWindowsBoxTexts) {

@@ -14,12 +14,11 @@
 #include "model/WorkData.h"
 #include "output/PointWriter.h"
 #include "support/RecordingSink.h"
+#include "support/ScratchFolder.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -27,7 +26,6 @@
 #include <span>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace zeltrovan {
@@ -72,20 +70,7 @@ void FillSeries(TSeries& series) {
 
 class RefusedThreads : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zeltrovan-refused-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        FFolder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(FFolder); }
-
-    std::string WriteFile(const std::string& name, const std::string& bytes) const {
-        const auto path = FFolder / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
-
-    std::filesystem::path FFolder;
+    testing::TScratchFolder FFolder{"zeltrovan-refused"};
 };
 
 struct TEntry {
@@ -95,11 +80,11 @@ struct TEntry {
 };
 
 TEST_F(RefusedThreads, EveryParallelEntryFallsBackToTheOneThreadResult) {
-    const std::string dataFile = WriteFile("data.txt", DataLines(Points, 5));
+    const std::string dataFile = FFolder.WriteFile("data.txt", DataLines(Points, 5));
     std::vector<std::string> summaryFiles;
     for (unsigned k = 0; k < 6; ++k) {
         summaryFiles.push_back(
-            WriteFile("file" + std::to_string(k) + ".txt", DataLines(20'000 + 3'000 * k, k)));
+            FFolder.WriteFile("file" + std::to_string(k) + ".txt", DataLines(20'000 + 3'000 * k, k)));
     }
     TSeries series(colours::Red);
     FillSeries(series);

@@ -54,19 +54,70 @@ def test_what_the_batch_tool_reports_raises_error(call, status, text):
         assert text in str(raised.value)
 
 
-@pytest.mark.parametrize("call,error", [
-    (lambda: zeltrovan.derivative([0.0, 2.0, 1.0], [0.0, 1.0, 2.0]), ValueError),
-    (lambda: zeltrovan.derivative([0.0, 1.0], [0.0]), ValueError),
-    (lambda: zeltrovan.derivative([0.0, np.nan], [0.0, 1.0]), ValueError),
-    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0]), ValueError),
-    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], periods=[1.0, -1.0]), ValueError),
-    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], grid=(1, 2, 10), method="lomb-scargle", dy=[1.0]), ValueError),
-    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], method="lomb-scargle", dy=[1.0, 0.0]), ValueError),
-    (lambda: zeltrovan.scan([0.0, 1.0], [0.0, 1.0], method="lomb-scargle", dy=[1.0, np.nan]), ValueError),
+T, Y = [0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0]
+# Every call through which a mistake can be made, given the mistake's arguments.
+ROWS = {"summary": lambda **a: zeltrovan.summary(EXAMPLE, **a),
+        "survey": lambda **a: zeltrovan.survey([EXAMPLE], **a)}
+THREADS = {"scan": lambda **a: zeltrovan.scan(T, Y, **a), "window": lambda **a: zeltrovan.window(T, **a)}
+SCANS = THREADS | ROWS
+METHODS = {"scan": THREADS["scan"]} | ROWS
+READINGS = {"read": lambda **a: zeltrovan.read(EXAMPLE, **a)} | ROWS
+CENTRAL = {"spectrum": lambda **a: zeltrovan.spectrum(T, Y, **a)} | ROWS
+PAIRS = {name: getattr(zeltrovan, name) for name in ("derivative", "sigma", "offset", "spectrum")} | {
+    "scan": lambda t, y: zeltrovan.scan(t, y, grid=(1, 2, 10))}
+TIMES = {**PAIRS, "window": lambda t, y: zeltrovan.window(t)}
+ERRORS = {"scan": lambda dy: zeltrovan.scan(T, Y, method="lomb-scargle", dy=dy),
+          "window": lambda dy: zeltrovan.window(T, dy=dy)}
+
+
+@pytest.mark.parametrize("calls,arguments,text", [
+    (SCANS, {"grid": (2, 1, 10)}, "smaller than the last"),
+    (SCANS, {"grid": (1, 2)}, "grid must be (from, to, count)"),
+    (SCANS, {"grid": (1, 2, 2.5)}, "number of periods of --scan"),
+    (SCANS, {"grid": "auto:5"}, "auto"),
+    (SCANS, {"periods": [1.0, -1.0]}, "periods must lie from 1e-150"),
+    (SCANS, {"periods": [[1.0, 2.0]]}, "one-dimensional"),
+    (SCANS, {"periods": [1.0], "grid": (1, 2, 3)}, "not both"),
+    ({"scan": THREADS["scan"]}, {}, "scan needs periods or grid"),
+    (METHODS, {"method": "fourier"}, "unknown method 'fourier'"),
+    (ROWS, {"components": 101}, "--components"),
+    (ROWS, {"components": 1.5}, "--components"),
+    (ROWS, {"bootstrap": 0}, "--bootstrap"),
+    (ROWS, {"seed": -1}, "--seed"),
+    ({"survey": ROWS["survey"]}, {"jobs": 0}, "--jobs"),
+    ({"survey": ROWS["survey"]}, {"jobs": -1}, "--jobs"),
+    ({"survey": ROWS["survey"]}, {"jobs": "two"}, "--jobs"),
+    (THREADS, {"threads": 0, "grid": (1, 2, 10)}, "threads"),
+    (THREADS, {"threads": -1, "grid": (1, 2, 10)}, "threads"),
+    (THREADS, {"threads": 1.5, "grid": (1, 2, 10)}, "threads"),
+    (CENTRAL, {"period": 1e300}, "central period"),
+    (CENTRAL, {"period": 0}, "central period"),
+    (READINGS, {"fields": (0, 1)}, "--fields"),
+    (READINGS, {"fields": (1, "x")}, "--fields"),
+    (READINGS, {"delimiter": ","}, "--delimiter needs --fields"),
+    (READINGS, {"decimal_separator": "ab"}, "decimal separator"),
+    (TIMES, {"t": [0.0, 2.0, 1.0], "y": [0.0, 1.0, 2.0]}, "t must not decrease"),
+    (TIMES, {"t": [0.0, np.nan, 2.0], "y": [0.0, 1.0, 2.0]}, "finite"),
+    (TIMES, {"t": [[0.0, 1.0]], "y": [[0.0, 1.0]]}, "one-dimensional"),
+    (PAIRS, {"t": [0.0, 1.0, 2.0], "y": [0.0, 1.0]}, "the same length"),
+    (PAIRS, {"t": [0.0, 1.0, 2.0], "y": [0.0, np.inf, 2.0]}, "finite"),
+    (ERRORS, {"dy": [1.0]}, "dy must have the length of y"),
+    (ERRORS, {"dy": [1.0, 1.0, 0.0, 1.0, 1.0]}, "dy must be positive and finite"),
+    (ERRORS, {"dy": [1.0, 1.0, np.inf, 1.0, 1.0]}, "dy must be positive and finite"),
+    (ERRORS, {"dy": [1.0, np.nan, 1.0, 1.0, 1.0]}, "dy must be positive and finite"),
 ])
-def test_arguments_python_rejects(call, error):
-    with pytest.raises(error):
-        call()
+def test_a_bad_argument_value_raises_one_error_from_every_call(calls, arguments, text):
+    # A ValueError, as numpy's and astropy's bad argument values are; status 2 as the batch
+    # tool's for an option it rejects, whether its parser or the module found the mistake.
+    described = set()
+    for name, call in calls.items():
+        with pytest.raises(zeltrovan.Error) as raised:
+            call(**arguments)
+        assert type(raised.value) is zeltrovan.Error and isinstance(raised.value, ValueError), name
+        assert raised.value.status == 2 and text in str(raised.value), (name, raised.value)
+        described.add(str(raised.value))
+    # The same mistake, the same description, whichever call made it.
+    assert len(described) == 1, described
 
 
 def test_a_spectrum_finds_no_components_whatever_its_options_ask():

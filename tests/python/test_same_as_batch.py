@@ -3,13 +3,17 @@ the batch tool reports as a stop or failure is zeltrovan.Error with the same tex
 import csv
 import io
 import json
+import os
 import re
+import resource
+import subprocess
+import sys
 
 import numpy as np
 import pytest
 
 import zeltrovan
-from conftest import EXAMPLE, FIXTURES
+from conftest import EXAMPLE, FIXTURES, sine_file
 
 STAGES = ["import", "derivative", "sigma", "offset", "spectrum"]
 FUNCTIONS = {"derivative": zeltrovan.derivative, "sigma": zeltrovan.sigma, "offset": zeltrovan.offset,
@@ -259,3 +263,61 @@ def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, fo
     table = zeltrovan.survey(paths, jobs=2, fields=(1, 2, 3), **options)
     assert list(table.columns) == list(zeltrovan.periodogram_columns) and _same_rows(table, expected)
     assert zeltrovan.summary(paths[0], fields=(1, 2, 3), **options) == expected[:found]
+
+
+# The limit of tests/batch/memory_limit.sh's kind, ulimit -v 1200000: too small for the 10^7
+# periods of the largest --scan, room enough for a small one. The module's process takes it
+# once its imports are done, the batch tool's from its start.
+MEMORY_LIMIT = 1_200_000 * 1024
+LIMITED_CALLS = """
+import json, resource, sys
+import zeltrovan
+t, y = [0.0, 1.0, 2.0, 3.0], [0.0, 1.0, 0.0, 1.0]
+data, grid = sys.argv[1], tuple(json.loads(sys.argv[2]))
+calls = {"survey": lambda: zeltrovan.survey([data, data + ".missing"], grid=grid),
+         "summary": lambda: zeltrovan.summary(data, grid=grid),
+         "scan": lambda: zeltrovan.scan(t, y, grid=grid),
+         "window": lambda: zeltrovan.window(t, grid=grid)}
+resource.setrlimit(resource.RLIMIT_AS, (int(sys.argv[3]), resource.RLIM_INFINITY))
+outcomes = {}
+for name, call in calls.items():
+    try:
+        result = call()
+        if name == "survey":
+            rows = result.to_dict("records") if hasattr(result, "to_dict") else result
+            outcomes[name] = ["rows", [row["status"] for row in rows]]
+        else:
+            outcomes[name] = ["ran", None]
+    except zeltrovan.Error as error:
+        outcomes[name] = [type(error).__name__, error.status, str(error)]
+print(json.dumps(outcomes))
+"""
+
+
+def _under_the_limit():
+    resource.setrlimit(resource.RLIMIT_AS, (MEMORY_LIMIT, resource.RLIM_INFINITY))
+
+
+def _run(args, **how):
+    return subprocess.run(args, capture_output=True, text=True, timeout=120, env=dict(os.environ, LC_ALL="C"),
+                          **how)
+
+
+@pytest.mark.parametrize("count,refused", [(10_000_000, True), (1_000, False)])
+def test_a_scan_too_large_for_the_memory_is_refused_as_the_batch_tool_refuses(batch, tmp_path, count, refused):
+    data = sine_file(tmp_path / "sine.txt", 2_000)
+    grid = (0.5, 50, count)
+    tool = _run([batch.program, "--summary", "--scan", f"0.5:50:{count}", data], preexec_fn=_under_the_limit)
+    module = _run([sys.executable, "-c", LIMITED_CALLS, str(data), json.dumps(grid), str(MEMORY_LIMIT)])
+    assert module.returncode == 0, module.stderr
+    outcomes = json.loads(module.stdout)
+    if refused:
+        # Refused before any file is read: no row, not a file's failure to allocate.
+        assert tool.returncode == 2 and tool.stdout == "", tool.stderr
+        assert tool.stderr.startswith("zeltrovan-batch: the periods of the scan need about 1335 MB a file")
+        refusal = tool.stderr.removeprefix("zeltrovan-batch: ").rstrip("\n")
+        assert outcomes == {name: ["Error", 2, refusal] for name in ("survey", "summary", "scan", "window")}
+    else:
+        assert tool.returncode == 0, tool.stderr
+        assert outcomes == {"survey": ["rows", [0, 3]], "summary": ["ran", None], "scan": ["ran", None],
+                            "window": ["ran", None]}

@@ -18,8 +18,21 @@ cluster.
 Arrays returned are read-only views of the result's memory: no copy is made, and the result
 stays alive as long as a view of it does. Long calls release the GIL and use the CPUs this
 process may run on; a reading or survey stops at Ctrl-C (KeyboardInterrupt) between blocks of
-a file and between files. What zeltrovan-batch reports (a step's message, a rejected option,
-a failure) raises zeltrovan.Error; other messages come as the result's list `messages`.
+a file and between files. Other messages come as the result's list `messages`.
+
+Every mistake raises one type, zeltrovan.Error, a ValueError, whichever call finds it and
+whether the batch tool's parser or the module checks it; its attribute status is
+zeltrovan-batch's exit status for the same mistake and str() its description:
+
+    status 2  a bad argument value: an option, a grid, periods, a method, a count, the arrays
+              (unequal lengths, not finite, decreasing times), or a scan whose periods would
+              not fit in the memory the process may use, refused before any file is read
+    status 1  a step that stopped on the data with its message (too few points, equal times)
+    status 3  a failure: a file that cannot be opened or read, memory running out
+
+A summary or survey row carries its file's status 1 or 3 instead of raising. An argument of
+the wrong type (a string where an array goes, an unknown keyword) is a TypeError, as in any
+Python function.
 """
 
 from __future__ import annotations
@@ -76,6 +89,13 @@ def usable_cpus() -> int:
     return _zeltrovan.usable_cpus()
 
 
+def _mistake(description):
+    """The Error of a bad argument value, with zeltrovan-batch's status for an option it rejects."""
+    error = Error(description)
+    error.status = 2
+    return error
+
+
 def _box(value) -> str:
     """A box's text: text as typed, numbers as the shortest decimal that reads back to them."""
     if isinstance(value, str):
@@ -89,7 +109,7 @@ def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimite
     args = ["--time-from", _box(time_from), "--time-to", _box(time_to), "--func-from", _box(func_from),
             "--func-to", _box(func_to), "--skip", _box(skip)]
     if fields is not None:
-        args += ["--fields", ",".join(str(int(field)) for field in fields)]
+        args += ["--fields", ",".join(_box(field) for field in fields)]
     if delimiter is not None:
         args += ["--delimiter", delimiter]
     args += ["--decimal-separator", "." if decimal_separator is None else decimal_separator]
@@ -100,32 +120,44 @@ def _scan_args(periods, grid):
     """The wide scan's arguments: --scan for a grid, which the batch tool's parser checks, and
     the listed periods checked here."""
     if periods is not None and grid is not None:
-        raise ValueError("give periods or grid, not both")
+        raise _mistake("give periods or grid, not both")
     if isinstance(grid, str):
         # "auto" or "auto:S:Q": --scan's automatic grid, from each function's own times.
         return ["--scan", grid], None
     if grid is not None:
-        start, stop, count = grid
+        try:
+            start, stop, count = grid
+        except ValueError:
+            raise _mistake("grid must be (from, to, count), 'auto' or 'auto:S:Q'") from None
         return ["--scan", f"{_box(start)}:{_box(stop)}:{_box(count)}"], None
     if periods is not None:
         listed = np.ascontiguousarray(periods, dtype=np.float64)
         if listed.ndim != 1 or not 1 <= listed.size <= _LARGEST_SCAN_COUNT:
-            raise ValueError(f"periods must be one-dimensional, 1 to {_LARGEST_SCAN_COUNT} of them")
+            raise _mistake(f"periods must be one-dimensional, 1 to {_LARGEST_SCAN_COUNT} of them")
         if not np.all((listed >= _SMALLEST_PERIOD) & (listed <= _LARGEST_PERIOD)):
-            raise ValueError(f"periods must lie from {_SMALLEST_PERIOD:g} to {_LARGEST_PERIOD:g}")
+            raise _mistake(f"periods must lie from {_SMALLEST_PERIOD:g} to {_LARGEST_PERIOD:g}")
         return [], listed
     return [], None
 
 
-def _periodogram_args(method, bootstrap, seed, components):
-    """--method, --bootstrap, --seed and --components as given, for the batch tool's parser to
-    check (an unknown method or a count out of range raises Error with status 2)."""
+def _named_args(**values):
+    """The options given by keyword, --NAME VALUE each (method, bootstrap, seed, components,
+    jobs), for the batch tool's parser to check: an unknown method, or a count that is not a
+    whole number within its range, raises Error with status 2."""
     args = []
-    for name, value in (("--method", method), ("--bootstrap", bootstrap), ("--seed", seed),
-                        ("--components", components)):
+    for name, value in values.items():
         if value is not None:
-            args += [name, value if isinstance(value, str) else str(int(value))]
+            args += ["--" + name, _box(value)]
     return args
+
+
+def _threads(threads):
+    """The threads of a scan as the extension takes them: 0 for every usable CPU."""
+    if threads is None:
+        return 0
+    if not isinstance(threads, numbers.Integral) or not 1 <= threads < 2**32:
+        raise _mistake(f"threads must be a whole number from 1, not {threads!r}")
+    return int(threads)
 
 
 def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
@@ -154,8 +186,8 @@ def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
 
 def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None):
     scan_args, listed = _scan_args(periods, grid)
-    args = ["--stage", stage, "--period", _box(period)] + scan_args + _periodogram_args(method, None, None, None)
-    return _zeltrovan.chain(args, t, y, dy, listed, 0 if threads is None else int(threads))
+    args = ["--stage", stage, "--period", _box(period)] + scan_args + _named_args(method=method)
+    return _zeltrovan.chain(args, t, y, dy, listed, _threads(threads))
 
 
 def derivative(t, y) -> Series:
@@ -209,7 +241,7 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     as an error field (--fields T,F,E) does; the derivative method does not use them.
     """
     if grid is None and periods is None and method == "derivative":
-        raise ValueError("scan needs periods or grid; spectrum() scans the 21 around a central period")
+        raise _mistake("scan needs periods or grid; spectrum() scans the 21 around a central period")
     return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy)
 
 
@@ -231,11 +263,13 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
     files = [os.fspath(path) for path in paths]
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
     scan_args, listed = _scan_args(periods, grid)
-    args += ["--period", _box(period)] + scan_args + _periodogram_args(method, bootstrap, seed, components)
+    args += ["--period", _box(period)] + scan_args
+    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs)
     if not files:
-        # The parser wants a file; none is opened, and the options are checked all the same.
-        return _zeltrovan.survey(args + ["--", "(none)"], 1, listed)[0], []
-    return _zeltrovan.survey(args + ["--"] + files, 0 if jobs is None else int(jobs), listed)
+        # The parser wants a file; none is opened, and the options and the plan are checked all
+        # the same.
+        return _zeltrovan.survey(args + ["--", "(none)"], listed)[0], []
+    return _zeltrovan.survey(args + ["--"] + files, listed)
 
 
 def _table(rows, names=columns):
@@ -267,9 +301,10 @@ def summary(path, **options):
 
 
 def survey(paths, jobs=None, **options):
-    """Summary rows of many files, in the order given, `jobs` files at once (default: the
-    usable CPUs, fewer where their memory would not fit, as zeltrovan-batch's --jobs).
-    options as in summary().
+    """Summary rows of many files, in the order given, `jobs` files at once (zeltrovan-batch's
+    --jobs, 1 to 4096; default: the usable CPUs, fewer where their memory would not fit).
+    options as in summary(). A wide scan whose periods alone would not fit in the memory the
+    process may use raises Error (status 2) with the batch tool's text before any file is read.
 
     Returns a pandas DataFrame with the columns of `columns` (of `periodogram_columns` when
     method, bootstrap or components is given, one row a component found) when pandas

@@ -15,7 +15,11 @@ _Path = str | PathLike[str]
 _Grid = tuple[float, float, int] | str
 _Method = Literal["derivative", "lomb-scargle"]
 
-class Error(Exception):
+# Every mistake any call finds, whoever checks it: status 2 for a bad argument value (an
+# option, a grid, periods, a count, the arrays, a scan too large for the memory), 1 for a step
+# that stopped on the data, 3 for a failure (a file that cannot be read). A ValueError, as a
+# bad argument value is in numpy and astropy; a wrong type stays a TypeError.
+class Error(ValueError):
     status: int
 
 class Series:

@@ -1,0 +1,67 @@
+#include "batch/RunPlan.h"
+
+#include "analysis/WideScan.h"
+#include "batch/BatchTexts.h"
+#include "model/UsableCpus.h"
+#include "model/UsableMemory.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace zeltrovan::batch {
+
+namespace {
+
+// Bytes one file's chain takes for its series and reading, from the largest of the files'
+// sizes: about 8 times a file's bytes (measured 128 MB for 10^6 lines of 19 bytes).
+std::uint64_t FileChainBytes(const std::vector<std::string>& files) {
+    std::uint64_t largest = 0;
+    for (const std::string& file : files) {
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error) {
+            largest = std::max<std::uint64_t>(largest, size);
+        }
+    }
+    return 8 * largest;
+}
+
+// Files in flight by default: the CPUs, fewer where that many files' needs would not fit in
+// the usable memory, at least 1.
+unsigned DefaultJobs(unsigned cpus, std::uint64_t usable, std::uint64_t perFile) noexcept {
+    if (perFile == 0) {
+        return cpus;
+    }
+    return static_cast<unsigned>(std::clamp<std::uint64_t>(usable / perFile, 1, cpus));
+}
+
+// The files in flight share the CPUs: fewer files than CPUs each get their part for the
+// reading and the scan, so that k big files take about k times one.
+unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcept {
+    const std::size_t inFlight = std::clamp<std::size_t>(files, 1, jobs);
+    return std::max(1u, static_cast<unsigned>(cpus / inFlight));
+}
+
+} // namespace
+
+TMachine UsableMachine() {
+    return {UsableCpuCount(), UsableMemoryBytes()};
+}
+
+TRunPlan PlanRun(const TBatchOptions& options, std::size_t scanPeriods, const std::vector<std::string>& files,
+                 const TMachine& machine) {
+    TRunPlan plan;
+    const std::uint64_t scanBytes = WideScanBytes(scanPeriods);
+    if (scanBytes > machine.UsableBytes) {
+        plan.Problem = texts::ScanNeedsMemory(scanBytes, machine.UsableBytes);
+        return plan;
+    }
+    const unsigned cpus = std::max(machine.Cpus, 1u);
+    plan.FileBytes = scanBytes + FileChainBytes(files);
+    plan.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs(cpus, machine.UsableBytes, plan.FileBytes);
+    plan.Threads = ThreadsPerFile(plan.Jobs, files.size(), cpus);
+    return plan;
+}
+
+} // namespace zeltrovan::batch

@@ -1,0 +1,79 @@
+#include "batch/RunPlan.h"
+
+#include "batch/BatchOptions.h"
+#include "support/ScratchFolder.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace zeltrovan::batch {
+namespace {
+
+class RunPlan : public ::testing::Test {
+  protected:
+    // Files of the given sizes in bytes, and one that does not exist.
+    std::vector<std::string> Files(const std::vector<std::size_t>& sizes) const {
+        std::vector<std::string> names;
+        for (const std::size_t size : sizes) {
+            names.push_back(
+                FFolder.WriteFile("data" + std::to_string(names.size()) + ".txt", std::string(size, '1')));
+        }
+        names.push_back(FFolder.PathOf("missing.txt"));
+        return names;
+    }
+
+    testing::TScratchFolder FFolder{"zeltrovan-plan"};
+};
+
+// One file's need is 140 bytes a scan period and 8 a byte of the largest file; the files in
+// flight share the CPUs.
+TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
+    struct TCase {
+        const char* What;
+        TMachine Machine;
+        unsigned JobsOption;
+        std::size_t ScanPeriods;
+        std::vector<std::size_t> FileSizes; // besides a missing file, which weighs nothing
+        unsigned Jobs;
+        std::uint64_t FileBytes;
+        unsigned Threads;
+    };
+    const TCase cases[] = {
+        {"nothing known to be needed", {15, 100'000}, 0, 0, {}, 15, 0, 15},
+        {"room for more files than CPUs", {15, 100'000}, 0, 10, {0, 0}, 15, 1'400, 5},
+        {"room for 7", {15, 100'000}, 0, 100, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 7, 14'000, 2},
+        {"the largest file's reading counts", {15, 100'000}, 0, 100, {2'000, 500}, 3, 30'000, 5},
+        {"not even one fits: one at a time still", {15, 20'000}, 0, 100, {2'000}, 1, 30'000, 15},
+        {"--jobs over the memory", {15, 20'000}, 4, 100, {2'000, 0, 0, 0, 0, 0, 0, 0, 0}, 4, 30'000, 3},
+        {"a scan that just fits", {8, 140'000}, 0, 1'000, {}, 1, 140'000, 8},
+        {"one CPU, memory unknown", {1, std::numeric_limits<std::uint64_t>::max()}, 0, 5, {0, 0}, 1, 700, 1},
+        {"no CPU known", {0, 100'000}, 0, 0, {0}, 1, 0, 1},
+    };
+    for (const TCase& c : cases) {
+        TBatchOptions options;
+        options.Jobs = c.JobsOption;
+        const TRunPlan plan = PlanRun(options, c.ScanPeriods, Files(c.FileSizes), c.Machine);
+        EXPECT_EQ(plan.Problem, "") << c.What;
+        EXPECT_EQ(plan.Jobs, c.Jobs) << c.What;
+        EXPECT_EQ(plan.FileBytes, c.FileBytes) << c.What;
+        EXPECT_EQ(plan.Threads, c.Threads) << c.What;
+    }
+}
+
+TEST_F(RunPlan, AScanWhosePeriodsAloneWouldNotFitIsRefused) {
+    TBatchOptions options;
+    options.Jobs = 2;
+    // ulimit -v 1200000: the 10^7 periods of the largest --scan need about 1.34 GB.
+    const TRunPlan plan = PlanRun(options, 10'000'000, Files({100}), {15, 1'200'000ull * 1024});
+    EXPECT_EQ(
+        plan.Problem,
+        "the periods of the scan need about 1335 MB a file, more than the 1171 MB this process may use");
+    // 1000 periods take exactly the 140 000 bytes and run; one more is refused.
+    EXPECT_NE(PlanRun(options, 1'001, {}, {8, 140'000}).Problem, "");
+}
+
+} // namespace
+} // namespace zeltrovan::batch
