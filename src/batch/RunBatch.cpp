@@ -1,6 +1,5 @@
 #include "batch/RunBatch.h"
 
-#include "analysis/WideScan.h"
 #include "batch/AtomicOutput.h"
 #include "batch/BatchInputs.h"
 #include "batch/BatchMemory.h"
@@ -13,6 +12,7 @@
 #include "batch/TerminalProgress.h"
 #include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
+#include "model/TrialGrid.h"
 #include "model/UsableCpus.h"
 #include "model/UsableMemory.h"
 #include "output/PointWriter.h"
@@ -148,7 +148,7 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
 
     // A scan whose periods alone would not fit is refused before any file is read.
     const std::uint64_t usable = UsableMemoryBytes();
-    const std::uint64_t scanBytes = periods.Periods ? WideScanBytes(periods.Periods->Periods.size()) : 0;
+    const std::uint64_t scanBytes = periods.Periods ? GridScanBytes(periods.Periods->Periods.size()) : 0;
     if (scanBytes > usable) {
         err << texts::LinePrefix << texts::ScanNeedsMemory(scanBytes, usable) << '\n';
         return ExitUsage;

@@ -112,7 +112,7 @@ std::vector<TRow> RowsOf(const std::string& file, const TFileResult& result, con
         TRow componentRow = row;
         if (k > 0) {
             // A later component's peak, in the residuals' spectrum.
-            componentRow[5] = TRecordField{1 / found.Components[k].GridFrequency};
+            componentRow[5] = TRecordField{found.Components[k].GridPeriod};
             componentRow[6] = TRecordField{found.Components[k].GridAmplitude};
         }
         AddComponent(componentRow, k, found.Components[k],

@@ -8,7 +8,7 @@ namespace zeltrovan {
 
 TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times,
                         std::span<const double> values, std::span<const double> weights,
-                        const TFrequencyGrid& grid, const TPrewhiteningOptions& options) {
+                        const TTrialGrid& grid, const TPrewhiteningOptions& options) {
     TPrewhitening result;
     const std::unique_ptr<TScanner> scanner = method.Prepare(times, weights, grid, options.Threads);
     result.Spectrum = scanner->Scan(values, options.Threads);
@@ -19,11 +19,14 @@ TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times
     for (std::size_t round = 0; round < options.Components; ++round) {
         const std::size_t best = spectrum.Best();
         TFoundComponent found;
-        found.GridFrequency = grid.Frequencies[best];
+        found.GridPeriod = grid.Periods[best];
+        found.GridFrequency = static_cast<double>(TrialFrequency(grid, best));
         found.GridAmplitude = spectrum.Amplitude[best];
         if (method.HasPower()) {
             found.Power = spectrum.Power[best];
-            found.Fap = BaluevFalseAlarmProbability(*found.Power, times.size(), grid.Frequencies.back(), D_t);
+            found.Fap = BaluevFalseAlarmProbability(
+                *found.Power, times.size(),
+                static_cast<double>(TrialFrequency(grid, grid.Periods.size() - 1)), D_t);
             if (round > 0 && *found.Fap >= options.FapLimit) {
                 result.Stop = TPrewhiteningStop::NoiseByFap;
                 break;

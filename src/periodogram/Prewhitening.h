@@ -29,6 +29,7 @@ struct TPrewhiteningOptions {
 // One component found: the grid's peak in the spectrum it was found in, its significance
 // there, and the values and errors of the joint fit; Snr on the final residuals.
 struct TFoundComponent {
+    double GridPeriod = 0; // as the spectrum prints it
     double GridFrequency = 0;
     double GridAmplitude = 0;
     std::optional<double> Power;
@@ -64,6 +65,6 @@ struct TPrewhitening {
 // method, until Components are found or the next one is noise.
 TPrewhitening Prewhiten(const TScanMethod& method, std::span<const double> times,
                         std::span<const double> values, std::span<const double> weights,
-                        const TFrequencyGrid& grid, const TPrewhiteningOptions& options);
+                        const TTrialGrid& grid, const TPrewhiteningOptions& options);
 
 } // namespace zeltrovan

@@ -44,7 +44,7 @@ long double WeightedVariance(std::span<const double> values, std::span<const dou
 }
 
 TZechmeisterKurster::TZechmeisterKurster(std::span<const double> t, std::span<const double> weights,
-                                         const TFrequencyGrid& grid, unsigned threads)
+                                         const TTrialGrid& grid, unsigned threads)
     : FWeights(NormalisedWeights(weights, t.size())) {
     const long double epoch = MidTime(t);
     FSums = PlanGridSums(t, grid, epoch);
@@ -109,7 +109,7 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
 }
 
 TLombScargle ZechmeisterKursterPeriodogram(std::span<const double> t, std::span<const double> y,
-                                           std::span<const double> weights, const TFrequencyGrid& grid,
+                                           std::span<const double> weights, const TTrialGrid& grid,
                                            unsigned threads) {
     return TZechmeisterKurster(t, weights, grid, threads).Periodogram(y, threads);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "periodogram/FrequencyGrid.h"
+#include "model/TrialGrid.h"
 #include "periodogram/TrigSums.h"
 
 #include <complex>
@@ -28,8 +28,8 @@ struct TLombScargle {
 // at omega with the first values scanned.
 class TZechmeisterKurster {
   public:
-    TZechmeisterKurster(std::span<const double> t, std::span<const double> weights,
-                        const TFrequencyGrid& grid, unsigned threads);
+    TZechmeisterKurster(std::span<const double> t, std::span<const double> weights, const TTrialGrid& grid,
+                        unsigned threads);
     // Safe to call from several threads at once.
     TLombScargle Periodogram(std::span<const double> y, unsigned threads) const;
 
@@ -42,7 +42,7 @@ class TZechmeisterKurster {
 };
 
 TLombScargle ZechmeisterKursterPeriodogram(std::span<const double> t, std::span<const double> y,
-                                           std::span<const double> weights, const TFrequencyGrid& grid,
+                                           std::span<const double> weights, const TTrialGrid& grid,
                                            unsigned threads);
 
 // The weights normalised to sum 1 (equal when empty), and the weighted mean and variance of

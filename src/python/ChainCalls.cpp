@@ -1,12 +1,12 @@
 #include "python/ChainCalls.h"
 
-#include "analysis/WideScan.h"
 #include "batch/BatchInputs.h"
 #include "batch/BatchMemory.h"
 #include "batch/BatchOptions.h"
 #include "batch/PlainLines.h"
 #include "batch/SummaryRun.h"
 #include "model/Colour.h"
+#include "model/TrialGrid.h"
 #include "model/UsableCpus.h"
 #include "model/UsableMemory.h"
 
@@ -72,9 +72,9 @@ batch::TBatchOptions ParsedOptions(const std::vector<std::string>& args) {
     throw py::value_error("the options ask for the help or version text");
 }
 
-// The wide scan the options (--scan) or the listed periods ask for, when either does.
-std::optional<TWidePeriods> WidePeriods(const batch::TBatchOptions& options,
-                                        const std::optional<TDoubles>& periods) {
+// The grid the options (--scan) or the listed periods ask for, when either does.
+std::optional<TTrialGrid> ScanGrid(const batch::TBatchOptions& options,
+                                   const std::optional<TDoubles>& periods) {
     batch::TScanPeriods scan = batch::ScanPeriods(options);
     if (!scan.Problem.empty()) {
         RaiseError(batch::ExitUsage, scan.Problem);
@@ -192,7 +192,7 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
     // The parser wants a data file; the function's arrays stand in for it and it is never opened.
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);
-    const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
+    const std::optional<TTrialGrid> wide = ScanGrid(options, periods);
     const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
                                          threads != 0 ? threads : UsableCpuCount()};
     const auto run = [&](TChainResult& result) {
@@ -220,11 +220,11 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
 py::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
                  const std::optional<TDoubles>& periods) {
     const batch::TBatchOptions options = ParsedOptions(args);
-    const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
+    const std::optional<TTrialGrid> wide = ScanGrid(options, periods);
     const unsigned cpus = UsableCpuCount();
     // By default as many files at once as zeltrovan-batch takes: the CPUs, fewer where their
     // memory would not fit.
-    const std::uint64_t scanBytes = wide ? WideScanBytes(wide->Periods.size()) : 0;
+    const std::uint64_t scanBytes = wide ? GridScanBytes(wide->Periods.size()) : 0;
     const unsigned files = jobs != 0 ? jobs
                                      : batch::DefaultJobs(cpus, UsableMemoryBytes(),
                                                           scanBytes + batch::FileChainBytes(options.Files));

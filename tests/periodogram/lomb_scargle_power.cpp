@@ -5,6 +5,7 @@
 // Output: "frequency power amplitude" a line, 17 significant digits; the seconds each
 // periodogram took (reading and writing apart), the first in a fresh process, go to standard
 // error on one line.
+#include "periodogram/AutoGrid.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
             weights.push_back(1 / (sigma * sigma));
         }
     }
-    TFrequencyGrid grid;
+    TTrialGrid grid;
     const std::string gridText = argv[2];
     if (gridText == "auto") {
         grid = AutoFrequencyGrid(t, {});
@@ -50,11 +51,12 @@ int main(int argc, char** argv) {
         grid = EvenFrequencyGrid(first, step, count);
     } else {
         std::ifstream listed(argv[2]);
-        std::vector<double> frequencies;
+        // Frequencies, each the grid's point at its period; the one evaluated is printed.
+        std::vector<double> periods;
         for (double f; listed >> f;) {
-            frequencies.push_back(f);
+            periods.push_back(1 / f);
         }
-        grid = ListedFrequencyGrid(std::move(frequencies));
+        grid = ListedPeriods(std::move(periods));
     }
     TLombScargle result;
     for (unsigned long r = 0; r < std::max(repeats, 1UL); ++r) {
@@ -64,8 +66,9 @@ int main(int argc, char** argv) {
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::fprintf(stderr, "\n");
-    for (std::size_t k = 0; k < grid.Frequencies.size(); ++k) {
-        std::printf("%.17g %.17g %.17g\n", grid.Frequencies[k], result.Power[k], result.Amplitude[k]);
+    for (std::size_t k = 0; k < grid.Periods.size(); ++k) {
+        std::printf("%.17g %.17g %.17g\n", static_cast<double>(TrialFrequency(grid, k)), result.Power[k],
+                    result.Amplitude[k]);
     }
     return 0;
 }
