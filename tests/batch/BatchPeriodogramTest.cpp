@@ -3,6 +3,7 @@
 
 #include "BatchProcess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -226,6 +227,24 @@ TEST_F(BatchPeriodogram, EveryMethodPrintsTheGridsPeriods) {
             ASSERT_EQ(first.size(), periods.size());
             for (std::size_t k = 0; k < periods.size(); ++k) {
                 EXPECT_EQ(std::stod(first[k]), periods[k]) << k;
+            }
+        }
+        // The summary's peaks, each component's too, are points of the same grid.
+        for (const char* method : {"derivative", "lomb-scargle"}) {
+            if (!c.Method.empty() && c.Method[1] != method) {
+                continue;
+            }
+            std::vector<std::string> args = {"--summary", "--format", "csv",          "--fields", "1,2",
+                                             "--method",  method,     "--components", "2"};
+            args.insert(args.end(), c.Grid.begin(), c.Grid.end());
+            args.push_back(data);
+            const TRunResult run = Run(args);
+            ASSERT_EQ(run.ExitStatus, 0) << what << " " << method << ": " << run.Err;
+            const auto rows = Rows(run.Out);
+            EXPECT_FALSE(rows.empty()) << what << " " << method;
+            for (const auto& row : rows) {
+                EXPECT_NE(std::find(first.begin(), first.end(), row.at("best_period")), first.end())
+                    << what << " " << method << ": " << row.at("best_period");
             }
         }
     }
