@@ -201,3 +201,17 @@ def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, fo
     table = zeltrovan.survey(paths, jobs=2, fields=(1, 2, 3), **options)
     assert list(table.columns) == list(zeltrovan.periodogram_columns) and _same_rows(table, expected)
     assert zeltrovan.summary(paths[0], fields=(1, 2, 3), **options) == expected[:found]
+
+
+@pytest.mark.parametrize("grid", [{"grid": (0.7, 1.3, 7)}, {"grid": (0.5, 50, 20_000)},
+                                  {"periods": np.array([0.7 + k * 0.01234567 for k in range(60)])}])
+def test_every_method_prints_the_grids_periods(grid):
+    t, y, _ = _uneven_series()
+    derivative = zeltrovan.scan(t, y, **grid)
+    lomb_scargle = zeltrovan.scan(t, y, method="lomb-scargle", **grid)
+    window = zeltrovan.window(t, **grid)
+    assert derivative.period.tobytes() == lomb_scargle.period.tobytes() == window.period.tobytes()
+    if "periods" in grid:
+        assert derivative.period.tobytes() == grid["periods"].tobytes()
+    elif grid["grid"][2] == 7:
+        assert derivative.period[2] == 0.8272727272727273
