@@ -11,9 +11,9 @@
 
 namespace zeltrovan {
 
-// Per grid point, in the grid's order, the sums of w sin(6.28318 tn / T) and w cos(6.28318 tn / T) over the
-// intervals of the scan (w = residual times the interval's length), from which the eight
-// phases' correlation sums follow.
+// Per grid point, in the grid's order, the sums of w sin(6.28318 tn / T) and
+// w cos(6.28318 tn / T) over the intervals of the scan (w = residual times the interval's
+// length), from which the eight phases' correlation sums follow.
 struct TWideSums {
     std::vector<double> Sin;
     std::vector<double> Cos;

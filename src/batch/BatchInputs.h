@@ -18,8 +18,9 @@ struct TDataFiles {
 };
 TDataFiles DataFiles(const TBatchOptions& options, int standardInput);
 
-// The grid of --scan or --scan-periods, when the options ask for one. Problem is set when the periods file
-// cannot be read or holds anything but positive periods, one a line (blank lines allowed).
+// The grid of --scan or --scan-periods, when the options ask for one. Problem is set when the
+// periods file cannot be read or holds anything but positive periods, one a line (blank lines
+// allowed).
 struct TScanPeriods {
     std::optional<TTrialGrid> Periods;
     std::string Problem;
