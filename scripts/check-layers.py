@@ -23,8 +23,9 @@ MAY_INCLUDE = {
     "batch": CORE | {"numeric", "nufft", "import", "analysis", "output", "periodogram"},
     "ui": CORE | {"numeric", "nufft", "import", "analysis", "output"},
     "app": CORE | {"numeric", "nufft", "import", "analysis", "output", "periodogram", "batch", "ui"},
-    # The Python module binds the batch tool's chain, never the window.
-    "python": CORE | {"numeric", "nufft", "import", "analysis", "output", "periodogram", "batch"},
+    # The Python module binds the batch tool's chain and its typed calls, never the window nor
+    # the steps beneath them.
+    "python": CORE | {"numeric", "nufft", "import", "output", "periodogram", "batch"},
 }
 # Where the window's toolkit may be used.
 QT_ALLOWED = {"ui", "app"}

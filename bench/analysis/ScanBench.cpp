@@ -81,7 +81,7 @@ void BM_FastScanThreaded(benchmark::State& state) {
 // The wide scan by the non-uniform FFT on one thread.
 void BM_WideScan(benchmark::State& state) {
     const TScanSeries series = MakeSeries(static_cast<std::size_t>(state.range(0)));
-    const TWidePeriods periods = EvenFrequencyPeriods(CentralPeriod / 2, CentralPeriod * 2, 10'000);
+    const TTrialGrid periods = EvenFrequencyPeriods(CentralPeriod / 2, CentralPeriod * 2, 10'000);
     for (auto _ : state) {
         benchmark::DoNotOptimize(WideCorrelationSums(series.Times, series.Residuals, periods, 1));
     }

@@ -17,7 +17,7 @@ namespace {
 struct TBenchSeries {
     std::vector<double> T;
     std::vector<double> Y;
-    TFrequencyGrid Grid;
+    TTrialGrid Grid;
 };
 
 TBenchSeries Series(std::size_t points, std::size_t frequencies) {

@@ -31,7 +31,7 @@ class TPrintedMessages final : public TMessageSink {
 
 // The wide scan alone: the chain's earlier steps are made once, outside the timing.
 std::function<std::size_t()> DerivativeScan(const std::vector<double>& t, const std::vector<double>& y,
-                                            const TWidePeriods& periods, unsigned threads) {
+                                            const TTrialGrid& grid, unsigned threads) {
     auto data = std::make_shared<TWorkData>();
     data->Series1.AppendInOrder(t, y);
     TPrintedMessages messages;
@@ -40,9 +40,9 @@ std::function<std::size_t()> DerivativeScan(const std::vector<double>& t, const 
         Button7Click(*data, messages) != TOutcome::Completed) {
         return nullptr;
     }
-    return [data, &periods, threads] {
+    return [data, &grid, threads] {
         TPrintedMessages scanMessages;
-        WideSpectrum(*data, periods, threads, scanMessages);
+        WideSpectrum(*data, grid, threads, scanMessages);
         return data->Series2.Count();
     };
 }
@@ -80,13 +80,10 @@ int main(int argc, char** argv) {
     }
     const unsigned threads = argc >= 5 ? static_cast<unsigned>(std::stoul(argv[4])) : 1;
     const std::size_t repeats = std::max<std::size_t>(argc == 6 ? std::stoul(argv[5]) : 1, 1);
-    const TWidePeriods periods = EvenFrequencyPeriods(from, to, count);
-    const TFrequencyGrid grid = EvenFrequencyGrid(static_cast<long double>(periods.FirstFrequency) -
-                                                      (count - 1) * periods.FrequencyStep,
-                                                  periods.FrequencyStep, count);
+    const TTrialGrid grid = EvenFrequencyPeriods(from, to, count);
     std::function<std::size_t()> scan;
     if (method == "derivative") {
-        scan = DerivativeScan(t, y, periods, threads);
+        scan = DerivativeScan(t, y, grid, threads);
     } else {
         scan = [&] {
             return TLombScargleMethod().Prepare(t, {}, grid, threads)->Scan(y, threads).Amplitude.size();

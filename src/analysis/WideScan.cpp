@@ -68,7 +68,7 @@ template <class TWork> void InParallel(std::size_t count, std::size_t unit, unsi
 // Fills the per-interval values; false when the series lies outside the range where the
 // transform and the exact sums agree with the literal evaluation.
 bool PrepareIntervals(std::span<const double> times, std::span<const double> residuals,
-                      const TWidePeriods& periods, unsigned threads, TIntervals& intervals) {
+                      const TTrialGrid& grid, unsigned threads, TIntervals& intervals) {
     const std::size_t count = ScanIntervalCount(times.size(), residuals.size());
     intervals.Time = times.subspan(1, count);
     intervals.Weight.resize(count);
@@ -100,7 +100,7 @@ bool PrepareIntervals(std::span<const double> times, std::span<const double> res
         largestTime = std::max<long double>(largestTime, largestTimes[c]);
         weight += weights[c];
     }
-    const long double highestFrequency = 1.0L / periods.Periods.front();
+    const long double highestFrequency = 1.0L / grid.Periods.back();
     if (!(largestTime < LargestMagnitude && weight < LargestMagnitude &&
           ScanTwoPi * largestTime * highestFrequency < LargestArgument)) {
         std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
@@ -110,10 +110,10 @@ bool PrepareIntervals(std::span<const double> times, std::span<const double> res
 }
 
 // The periods [first, last) each from exact sines: periods that are not evenly spaced.
-void ExactUnit(const TIntervals& intervals, const TWidePeriods& periods, std::size_t first, std::size_t last,
+void ExactUnit(const TIntervals& intervals, const TTrialGrid& grid, std::size_t first, std::size_t last,
                TWideSums& sums) {
     for (std::size_t k = first; k < last; ++k) {
-        const long double frequency = 1.0L / periods.Periods[k];
+        const long double frequency = 1.0L / grid.Periods[k];
         double sinSum = 0;
         double cosSum = 0;
         for (std::size_t i = 0; i < intervals.Time.size(); ++i) {
@@ -167,67 +167,45 @@ std::vector<double> BestSums(TWideSums wide) {
 
 } // namespace
 
-TWidePeriods EvenFrequencyPeriods(double from, double to, std::uint32_t count) {
-    TWidePeriods periods;
-    periods.EvenFrequencies = true;
-    periods.FirstFrequency = 1.0L / from;
-    periods.FrequencyStep = count > 1 ? (1.0L / from - 1.0L / to) / (count - 1) : 0.0L;
-    periods.Periods.resize(count);
-    periods.Periods[0] = from;
-    for (std::uint32_t k = 1; k < count; ++k) {
-        periods.Periods[k] = static_cast<double>(1.0L / (periods.FirstFrequency - k * periods.FrequencyStep));
-    }
-    if (count > 1) {
-        periods.Periods[count - 1] = to;
-    }
-    return periods;
-}
-
-TWidePeriods ListedPeriods(std::vector<double> periods) {
-    std::sort(periods.begin(), periods.end());
-    TWidePeriods listed;
-    listed.Periods = std::move(periods);
-    return listed;
-}
-
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
-                                             const TWidePeriods& periods, unsigned threads) {
+                                             const TTrialGrid& grid, unsigned threads) {
     TWideSums sums;
-    const std::size_t count = periods.Periods.size();
+    const std::size_t count = grid.Periods.size();
     sums.Sin.assign(count, 0.0);
     sums.Cos.assign(count, 0.0);
     if (count == 0 || ScanIntervalCount(times.size(), residuals.size()) == 0) {
         return sums;
     }
     TIntervals intervals;
-    if (!PrepareIntervals(times, residuals, periods, threads, intervals)) {
+    if (!PrepareIntervals(times, residuals, grid, threads, intervals)) {
         return std::nullopt;
     }
-    if (periods.EvenFrequencies) {
+    if (grid.Even) {
         if (std::optional<TWideSums> even =
-                EvenFrequencySums(intervals.Time, intervals.Weight, periods, threads)) {
+                EvenFrequencySums(intervals.Time, intervals.Weight, grid, threads)) {
             return even;
         }
     }
-    InParallel(count, 16, threads, [&](std::size_t first, std::size_t last) {
-        ExactUnit(intervals, periods, first, last, sums);
-    });
+    InParallel(count, 16, threads,
+               [&](std::size_t first, std::size_t last) { ExactUnit(intervals, grid, first, last, sums); });
     return sums;
 }
 
-TOutcome WideSpectrum(TWorkData& data, const TWidePeriods& periods, unsigned threads,
-                      TMessageSink& messages) {
+TOutcome WideSpectrum(TWorkData& data, const TTrialGrid& grid, unsigned threads, TMessageSink& messages) {
     if (!data.Series5.HoldsData()) {
         messages.ShowMessage(std::string(OffsetNotRemoved));
         return TOutcome::Stopped;
     }
     const auto times = data.Series5.XValues();
     const std::span<const double> residuals = data.State.Residuals;
-    if (std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, periods, threads)) {
-        FillSpectrumFromBest(data.Series2, data.Series1, periods.Periods, BestSums(std::move(*wide)));
+    // The bars run by ascending period: the grid's points from its highest frequency down.
+    const std::vector<double> periods(grid.Periods.rbegin(), grid.Periods.rend());
+    if (std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, grid, threads)) {
+        std::vector<double> best = BestSums(std::move(*wide));
+        std::reverse(best.begin(), best.end());
+        FillSpectrumFromBest(data.Series2, data.Series1, periods, best);
     } else {
-        FillSpectrum(data.Series2, data.Series1, periods.Periods,
-                     LiteralPhaseSums(times, residuals, periods.Periods));
+        FillSpectrum(data.Series2, data.Series1, periods, LiteralPhaseSums(times, residuals, periods));
     }
     return TOutcome::Completed;
 }

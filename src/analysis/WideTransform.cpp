@@ -28,15 +28,16 @@ constexpr std::size_t PointsPerThread = 1 << 16;
 } // namespace
 
 std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::span<const double> weight,
-                                           const TWidePeriods& periods, unsigned threads) {
+                                           const TTrialGrid& periods, unsigned threads) {
     const std::size_t count = periods.Periods.size();
+    // The transform counts down from the highest frequency: its k is the grid's point top - k.
+    const std::size_t top = count - 1;
     const auto [low, high] = std::minmax_element(time.begin(), time.end());
     // Times measured from the middle: the correction's lever, time - epoch, is half the span.
     const double epoch = *low + (*high - *low) / 2;
     const double lever = std::max(*high - epoch, epoch - *low);
-    // Frequencies fall from one period to the next.
-    const long double omega0 = ScanTwoPi * periods.FirstFrequency;
-    const long double domega = -ScanTwoPi * periods.FrequencyStep;
+    const long double omega0 = ScanTwoPi * TrialFrequency(periods, top);
+    const long double domega = -ScanTwoPi * periods.Step;
     const TDoubleDouble firstTurns = TurnsOf(omega0);
     const TDoubleDouble stepTurns = TurnsOf(domega);
     const TDoubleDouble scanTurns = TurnsOf(ScanTwoPi);
@@ -46,7 +47,7 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
     TUnwrittenVector<double> shift(count);
     ForEachPart(count, periodThreads, [&](std::size_t first, std::size_t last) {
         for (std::size_t k = first; k < last; ++k) {
-            const TDoubleDouble printed = Quotient(scanTurns, periods.Periods[k]);
+            const TDoubleDouble printed = Quotient(scanTurns, periods.Periods[top - k]);
             const TDoubleDouble grid = Sum(firstTurns, Product(stepTurns, {static_cast<double>(k), 0}));
             const TDoubleDouble difference = Sum(printed, {-grid.Hi, -grid.Lo});
             shift[k] = TwoPi * (difference.Hi + difference.Lo);
@@ -94,10 +95,10 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
             }
             // Back from the epoch: e^{i w_k epoch} at the printed period's frequency.
             const TDoubleDouble turns =
-                Fraction(Product(Quotient(scanTurns, periods.Periods[k]), epochSplit));
+                Fraction(Product(Quotient(scanTurns, periods.Periods[top - k]), epochSplit));
             const TCosSin turn = CosSinOfTurns(turns.Hi + turns.Lo);
-            wide.Cos[k] = z.real() * turn.Cos - z.imag() * turn.Sin;
-            wide.Sin[k] = z.real() * turn.Sin + z.imag() * turn.Cos;
+            wide.Cos[top - k] = z.real() * turn.Cos - z.imag() * turn.Sin;
+            wide.Sin[top - k] = z.real() * turn.Sin + z.imag() * turn.Cos;
         }
     });
     return wide;

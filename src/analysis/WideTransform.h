@@ -15,6 +15,6 @@ namespace zeltrovan {
 // transform's 1e-12 and the phases in double-double arithmetic). Empty when the correction's
 // first order would not be enough (6.28318 t / T beyond some 2^34).
 std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::span<const double> weight,
-                                           const TWidePeriods& periods, unsigned threads);
+                                           const TTrialGrid& periods, unsigned threads);
 
 } // namespace zeltrovan

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "analysis/WideScan.h"
 #include "batch/BatchOptions.h"
+#include "model/TrialGrid.h"
 
 #include <string>
 #include <vector>
@@ -18,10 +18,11 @@ struct TDataFiles {
 };
 TDataFiles DataFiles(const TBatchOptions& options, int standardInput);
 
-// The wide scan's periods, when the options ask for one. Problem is set when the periods file
-// cannot be read or holds anything but positive periods, one a line (blank lines allowed).
+// The grid of --scan or --scan-periods, when the options ask for one. Problem is set when the
+// periods file cannot be read or holds anything but positive periods, one a line (blank lines
+// allowed).
 struct TScanPeriods {
-    std::optional<TWidePeriods> Periods;
+    std::optional<TTrialGrid> Periods;
     std::string Problem;
 };
 TScanPeriods ScanPeriods(const TBatchOptions& options);

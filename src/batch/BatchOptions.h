@@ -4,8 +4,8 @@
 #include "import/ImportBoxes.h"
 #include "import/ReadOptions.h"
 #include "output/TextFormat.h"
+#include "periodogram/AutoGrid.h"
 #include "periodogram/Bootstrap.h"
-#include "periodogram/FrequencyGrid.h"
 
 #include <cstdint>
 #include <optional>

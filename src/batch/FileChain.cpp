@@ -2,6 +2,7 @@
 
 #include "analysis/Actions.h"
 #include "analysis/AnalysisMessages.h"
+#include "analysis/WideScan.h"
 #include "batch/BatchTexts.h"
 #include "batch/PeriodogramSteps.h"
 #include "batch/PlainLines.h"
@@ -93,14 +94,14 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
         return &data.Series5;
     }
     // The automatic grid comes from this function's times, known only now.
-    std::optional<TWidePeriods> autoPeriods;
+    std::optional<TTrialGrid> autoGrid;
     if (options.AutoScan) {
         if (!autoGridFits()) {
             return nullptr;
         }
-        autoPeriods = AutoScanPeriods(options, data.Series1.XValues());
+        autoGrid = AutoScanGrid(options, data.Series1.XValues());
     }
-    const TWidePeriods* wide = autoPeriods ? &*autoPeriods : settings.WidePeriods;
+    const TTrialGrid* wide = autoGrid ? &*autoGrid : settings.Grid;
     const TOutcome spectrum = wide != nullptr ? WideSpectrum(data, *wide, settings.Threads, messages)
                                               : Button4Click(data, options.Edit1, separator, messages);
     if (spectrum == TOutcome::Stopped) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "analysis/WideScan.h"
 #include "batch/BatchOptions.h"
 #include "import/ReadOptions.h"
 #include "model/MessageSink.h"
+#include "model/TrialGrid.h"
 #include "model/WorkData.h"
 #include "periodogram/Prewhitening.h"
 
@@ -39,10 +39,10 @@ constexpr int MoreSerious(int a, int b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
-// What the chain needs besides the file: the parsed options and the wide scan's periods.
+// What the chain needs besides the file: the parsed options and the grid of --scan or --scan-periods.
 struct TChainSettings {
     const TBatchOptions& Options;
-    const TWidePeriods* WidePeriods = nullptr; // the 21 around the central period when null
+    const TTrialGrid* Grid = nullptr; // the 21 around the central period when null
     // Threads one file's chain may use: its reading, a wide scan and the writing of its points.
     unsigned Threads = 1;
     // Whether the periodogram's components (significance, refit, bootstrap, prewhitening) are

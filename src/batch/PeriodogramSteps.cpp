@@ -11,49 +11,35 @@ namespace zeltrovan::batch {
 
 namespace {
 
-// The grid of --scan, --scan-periods or --scan auto; fallback when none was given.
-TFrequencyGrid ChosenGrid(const TChainSettings& settings, std::span<const double> times,
-                          TFrequencyGrid (*fallback)(const TWorkData&, std::span<const double>),
-                          const TWorkData& data) {
+// The grid of --scan, --scan-periods or --scan auto, or fallback's when none was given; a grid
+// made here is kept in made.
+const TTrialGrid& ChosenGrid(const TChainSettings& settings, std::span<const double> times,
+                             TTrialGrid (*fallback)(const TWorkData&, std::span<const double>),
+                             const TWorkData& data, TTrialGrid& made) {
     const TBatchOptions& options = settings.Options;
     if (options.AutoScan) {
-        return AutoScanGrid(options, times);
+        return made = AutoScanGrid(options, times);
     }
-    if (settings.WidePeriods != nullptr) {
-        const TWidePeriods& periods = *settings.WidePeriods;
-        if (periods.EvenFrequencies) {
-            // The wide scan counts down from its highest frequency; the grid counts up.
-            const std::size_t count = periods.Periods.size();
-            return EvenFrequencyGrid(periods.FirstFrequency -
-                                         static_cast<long double>(count - 1) * periods.FrequencyStep,
-                                     periods.FrequencyStep, count);
-        }
-        std::vector<double> frequencies;
-        for (const double period : periods.Periods) {
-            frequencies.push_back(1 / period);
-        }
-        return ListedFrequencyGrid(std::move(frequencies));
+    if (settings.Grid != nullptr) {
+        return *settings.Grid;
     }
-    return fallback(data, times);
+    return made = fallback(data, times);
 }
 
-TFrequencyGrid AutomaticGrid(const TWorkData&, std::span<const double> times) {
+TTrialGrid AutomaticGrid(const TWorkData&, std::span<const double> times) {
     return AutoFrequencyGrid(times, {});
 }
 
-TFrequencyGrid BarsGrid(const TWorkData& data, std::span<const double>) {
-    std::vector<double> frequencies;
-    for (const double period : data.Series2.XValues()) {
-        frequencies.push_back(1 / period);
-    }
-    return ListedFrequencyGrid(std::move(frequencies));
+TTrialGrid BarsGrid(const TWorkData& data, std::span<const double>) {
+    const auto bars = data.Series2.XValues();
+    return ListedPeriods(std::vector<double>(bars.begin(), bars.end()));
 }
 
-// Series2 from values on the grid's ascending frequencies: periods ascending.
-void FillByPeriod(TSeries& series, const TFrequencyGrid& grid, std::span<const double> values) {
+// Series2 from values on the grid's points: periods ascending.
+void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values) {
     series.Clear();
-    for (std::size_t k = grid.Frequencies.size(); k-- > 0;) {
-        series.Add(1 / grid.Frequencies[k], values[k]);
+    for (std::size_t k = grid.Periods.size(); k-- > 0;) {
+        series.Add(grid.Periods[k], values[k]);
     }
 }
 
@@ -90,17 +76,17 @@ bool WorksOnValues(const TBatchOptions& options) {
            (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle);
 }
 
-TFrequencyGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times) {
+TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times) {
     return AutoFrequencyGrid(times, AutoScanRule(options));
 }
 
 std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times) {
     const TBatchOptions& options = settings.Options;
-    if (!options.AutoScan && !(WorksOnValues(options) && settings.WidePeriods == nullptr)) {
+    if (!options.AutoScan && !(WorksOnValues(options) && settings.Grid == nullptr)) {
         return {};
     }
     const double need =
-        AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(WideScanBytes(1));
+        AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(GridScanBytes(1));
     const std::uint64_t usable = UsableMemoryBytes();
     if (need <= static_cast<double>(usable)) {
         return {};
@@ -110,24 +96,9 @@ std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<cons
         need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
 }
 
-TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const double> times) {
-    const TFrequencyGrid grid = AutoScanGrid(options, times);
-    // The wide scan counts down from the grid's highest frequency.
-    const std::size_t count = grid.Frequencies.size();
-    TWidePeriods periods;
-    periods.EvenFrequencies = true;
-    periods.FirstFrequency = grid.First + static_cast<long double>(count - 1) * grid.Step;
-    periods.FrequencyStep = grid.Step;
-    periods.Periods.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        periods.Periods[k] = static_cast<double>(
-            1 / (periods.FirstFrequency - static_cast<long double>(k) * periods.FrequencyStep));
-    }
-    return periods;
-}
-
 const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
-    const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data);
+    TTrialGrid made;
+    const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data, made);
     const std::vector<double> weights = Weights(data);
     const TPeriodogram periodogram(TLombScargleMethod(), data.Series1.XValues(), data.Series1.YValues(),
                                    weights, grid, settings.Threads);
@@ -137,13 +108,14 @@ const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settin
     const TSpectrum& spectrum = periodogram.Spectrum();
     FillByPeriod(data.Series2, grid, spectrum.Amplitude);
     const std::size_t best = spectrum.Best();
-    result.Best = std::pair{1 / grid.Frequencies[best], spectrum.Amplitude[best]};
+    result.Best = std::pair{grid.Periods[best], spectrum.Amplitude[best]};
     result.Power = spectrum.Power;
     return &data.Series2;
 }
 
 void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
-    const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), BarsGrid, data);
+    TTrialGrid made;
+    const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), BarsGrid, data, made);
     const std::vector<double> weights = Weights(data);
     const TPeriodogram periodogram(TDerivativeMethod(), data.Series1.XValues(), data.Series1.YValues(),
                                    weights, grid, settings.Threads);
@@ -151,7 +123,8 @@ void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFil
 }
 
 const TSeries* SamplingWindow(TWorkData& data, const TChainSettings& settings) {
-    const TFrequencyGrid grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data);
+    TTrialGrid made;
+    const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data, made);
     FillByPeriod(data.Series2, grid,
                  SpectralWindow(data.Series1.XValues(), Weights(data), grid, settings.Threads));
     return &data.Series2;

@@ -2,7 +2,7 @@
 
 #include "batch/FileChain.h"
 #include "model/WorkData.h"
-#include "periodogram/FrequencyGrid.h"
+#include "periodogram/AutoGrid.h"
 
 #include <span>
 #include <string>
@@ -15,15 +15,12 @@ bool WorksOnValues(const TBatchOptions& options);
 
 // The grid of --scan auto on the times: astropy's rule, from the span's frequency for the
 // derivative method (TAutoGridStart).
-TFrequencyGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times);
+TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times);
 
 // Where the grid comes from the times (--scan auto, and the Lomb–Scargle's and the window's
 // grid without --scan): the message naming the memory it would take, when more than the
 // process may use; empty otherwise.
 std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times);
-
-// The same grid as the derivative chain's wide scan takes it: periods ascending.
-TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const double> times);
 
 // The Lomb–Scargle spectrum of Series1 into Series2 (period and amplitude, periods ascending),
 // its power and, when the settings find components, its prewhitening in result; returns

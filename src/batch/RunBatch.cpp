@@ -12,6 +12,7 @@
 #include "batch/TerminalProgress.h"
 #include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
+#include "model/TrialGrid.h"
 #include "output/PointWriter.h"
 #include "output/TextFormat.h"
 

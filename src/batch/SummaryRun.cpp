@@ -83,7 +83,7 @@ template <auto Value> TRecordField OfFit(const TRowSource& row) {
 // The bar of the largest amplitude; a later component's peak in the residuals' spectrum.
 std::optional<std::pair<double, double>> BestPeak(const TRowSource& row) {
     if (row.Component != nullptr && row.Index > 0) {
-        return std::pair{1 / row.Component->GridFrequency, row.Component->GridAmplitude};
+        return std::pair{row.Component->GridPeriod, row.Component->GridAmplitude};
     }
     return row.Result.Best;
 }

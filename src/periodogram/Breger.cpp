@@ -5,7 +5,7 @@
 
 namespace zeltrovan {
 
-double BregerSignalToNoise(double amplitude, double frequency, const TFrequencyGrid& grid,
+double BregerSignalToNoise(double amplitude, double frequency, const TTrialGrid& grid,
                            std::span<const double> residualAmplitudes) {
     const std::size_t count = residualAmplitudes.size();
     const std::size_t width = std::min(BregerBandFrequencies, count);

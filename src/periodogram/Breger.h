@@ -1,6 +1,6 @@
 #pragma once
 
-#include "periodogram/FrequencyGrid.h"
+#include "model/TrialGrid.h"
 
 #include <cstddef>
 #include <span>
@@ -17,7 +17,7 @@ constexpr std::size_t BregerBandFrequencies = 201;
 // the mean amplitude of the final residuals' spectrum in the band around its frequency. A peak
 // with S/N of 4 or more is counted real. Infinite (a zero noise floor) is returned as the
 // largest double, so it stays a number.
-double BregerSignalToNoise(double amplitude, double frequency, const TFrequencyGrid& grid,
+double BregerSignalToNoise(double amplitude, double frequency, const TTrialGrid& grid,
                            std::span<const double> residualAmplitudes);
 
 } // namespace zeltrovan

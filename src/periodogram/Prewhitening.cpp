@@ -8,7 +8,7 @@ namespace zeltrovan {
 
 TPeriodogram::TPeriodogram(const TScanMethod& method, std::span<const double> times,
                            std::span<const double> values, std::span<const double> weights,
-                           const TFrequencyGrid& grid, unsigned threads)
+                           const TTrialGrid& grid, unsigned threads)
     : FHasPower(method.HasPower()), FTimes(times), FValues(values), FWeights(weights), FGrid(grid),
       FScanner(method.Prepare(times, weights, grid, threads)), FSpectrum(FScanner->Scan(values, threads)) {}
 
@@ -21,12 +21,14 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     for (std::size_t round = 0; round < options.Components; ++round) {
         const std::size_t best = spectrum.Best();
         TFoundComponent found;
-        found.GridFrequency = FGrid.Frequencies[best];
+        found.GridPeriod = FGrid.Periods[best];
+        found.GridFrequency = static_cast<double>(TrialFrequency(FGrid, best));
         found.GridAmplitude = spectrum.Amplitude[best];
         if (FHasPower) {
             found.Power = spectrum.Power[best];
-            found.Fap =
-                BaluevFalseAlarmProbability(*found.Power, FTimes.size(), FGrid.Frequencies.back(), D_t);
+            found.Fap = BaluevFalseAlarmProbability(
+                *found.Power, FTimes.size(),
+                static_cast<double>(TrialFrequency(FGrid, FGrid.Periods.size() - 1)), D_t);
             if (round > 0 && *found.Fap >= options.FapLimit) {
                 result.Stop = TPrewhiteningStop::NoiseByFap;
                 break;

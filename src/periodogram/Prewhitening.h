@@ -30,6 +30,7 @@ struct TPrewhiteningOptions {
 // One component found: the grid's peak in the spectrum it was found in, its significance
 // there, and the values and errors of the joint fit; Snr on the final residuals.
 struct TFoundComponent {
+    double GridPeriod = 0; // as the spectrum prints it
     double GridFrequency = 0;
     double GridAmplitude = 0;
     std::optional<double> Power;
@@ -65,7 +66,7 @@ struct TPrewhitening {
 class TPeriodogram {
   public:
     TPeriodogram(const TScanMethod& method, std::span<const double> times, std::span<const double> values,
-                 std::span<const double> weights, const TFrequencyGrid& grid, unsigned threads);
+                 std::span<const double> weights, const TTrialGrid& grid, unsigned threads);
 
     // The spectrum of the values as read.
     const TSpectrum& Spectrum() const noexcept { return FSpectrum; }
@@ -80,7 +81,7 @@ class TPeriodogram {
     std::span<const double> FTimes;
     std::span<const double> FValues;
     std::span<const double> FWeights;
-    const TFrequencyGrid& FGrid;
+    const TTrialGrid& FGrid;
     std::unique_ptr<TScanner> FScanner;
     TSpectrum FSpectrum;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "periodogram/FrequencyGrid.h"
+#include "model/TrialGrid.h"
 
 #include <span>
 #include <vector>
@@ -12,6 +12,6 @@ namespace zeltrovan {
 // at f = 0 and at every frequency the sampling cannot tell from it. A peak of the data's
 // spectrum that stands where the window has one, shifted by a true peak, is an alias.
 std::vector<double> SpectralWindow(std::span<const double> times, std::span<const double> weights,
-                                   const TFrequencyGrid& grid, unsigned threads);
+                                   const TTrialGrid& grid, unsigned threads);
 
 } // namespace zeltrovan

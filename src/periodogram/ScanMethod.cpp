@@ -11,25 +11,7 @@
 
 namespace zeltrovan {
 
-namespace {
-
-// The grid as the wide scan's periods, ascending, so frequencies descend from the highest.
-TWidePeriods GridPeriods(const TFrequencyGrid& grid) {
-    TWidePeriods periods;
-    const std::size_t count = grid.Frequencies.size();
-    periods.Periods.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        periods.Periods[k] = 1.0 / grid.Frequencies[count - 1 - k];
-    }
-    if (grid.Even) {
-        periods.EvenFrequencies = true;
-        periods.FirstFrequency = grid.First + static_cast<long double>(count - 1) * grid.Step;
-        periods.FrequencyStep = grid.Step;
-    }
-    return periods;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::size_t TSpectrum::Best() const {
     std::size_t best = 0;
@@ -42,11 +24,11 @@ std::size_t TSpectrum::Best() const {
 }
 
 std::unique_ptr<TScanner> TLombScargleMethod::Prepare(std::span<const double> times,
-                                                      std::span<const double> weights,
-                                                      const TFrequencyGrid& grid, unsigned threads) const {
+                                                      std::span<const double> weights, const TTrialGrid& grid,
+                                                      unsigned threads) const {
     class TLombScargleScanner final : public TScanner {
       public:
-        TLombScargleScanner(std::span<const double> t, std::span<const double> w, const TFrequencyGrid& g,
+        TLombScargleScanner(std::span<const double> t, std::span<const double> w, const TTrialGrid& g,
                             unsigned threadCount)
             : FPlan(t, w, g, threadCount) {}
         TSpectrum Scan(std::span<const double> values, unsigned threadCount) const override {
@@ -62,11 +44,10 @@ std::unique_ptr<TScanner> TLombScargleMethod::Prepare(std::span<const double> ti
 
 std::unique_ptr<TScanner> TDerivativeMethod::Prepare(std::span<const double> times,
                                                      std::span<const double> /*weights*/,
-                                                     const TFrequencyGrid& grid, unsigned /*threads*/) const {
+                                                     const TTrialGrid& grid, unsigned /*threads*/) const {
     class TDerivativeScanner final : public TScanner {
       public:
-        TDerivativeScanner(std::span<const double> t, const TFrequencyGrid& g)
-            : FTimes(t), FPeriods(GridPeriods(g)) {}
+        TDerivativeScanner(std::span<const double> t, const TTrialGrid& g) : FTimes(t), FGrid(g) {}
         TSpectrum Scan(std::span<const double> values, unsigned threadCount) const override {
             TWorkData data;
             data.Series1.AppendInOrder(FTimes, values);
@@ -74,11 +55,11 @@ std::unique_ptr<TScanner> TDerivativeMethod::Prepare(std::span<const double> tim
             const bool completed = Button5Click(data, '.', messages) == TOutcome::Completed &&
                                    Button6Click(data, messages) == TOutcome::Completed &&
                                    Button7Click(data, messages) == TOutcome::Completed &&
-                                   WideSpectrum(data, FPeriods, threadCount, messages) == TOutcome::Completed;
+                                   WideSpectrum(data, FGrid, threadCount, messages) == TOutcome::Completed;
             if (!completed) {
                 throw TFailure(messages.Last);
             }
-            // The wide scan's bars run by ascending period: descending frequency.
+            // The bars run by ascending period: the grid's points backwards.
             const auto amplitudes = data.Series2.YValues();
             TSpectrum spectrum;
             spectrum.Amplitude.assign(amplitudes.rbegin(), amplitudes.rend());
@@ -87,7 +68,7 @@ std::unique_ptr<TScanner> TDerivativeMethod::Prepare(std::span<const double> tim
 
       private:
         std::span<const double> FTimes;
-        TWidePeriods FPeriods;
+        const TTrialGrid& FGrid;
     };
     return std::make_unique<TDerivativeScanner>(times, grid);
 }

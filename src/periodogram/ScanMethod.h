@@ -1,6 +1,6 @@
 #pragma once
 
-#include "periodogram/FrequencyGrid.h"
+#include "model/TrialGrid.h"
 
 #include <cstddef>
 #include <memory>
@@ -37,13 +37,13 @@ class TScanMethod {
     virtual ~TScanMethod() = default;
     // times ascending; weights 1 / sigma^2, or empty for equal weights.
     virtual std::unique_ptr<TScanner> Prepare(std::span<const double> times, std::span<const double> weights,
-                                              const TFrequencyGrid& grid, unsigned threads) const = 0;
+                                              const TTrialGrid& grid, unsigned threads) const = 0;
     // Whether the spectrum has a power whose Baluev (2008) false-alarm probability means
     // something.
     virtual bool HasPower() const = 0;
 
     TSpectrum Scan(std::span<const double> times, std::span<const double> values,
-                   std::span<const double> weights, const TFrequencyGrid& grid, unsigned threads) const {
+                   std::span<const double> weights, const TTrialGrid& grid, unsigned threads) const {
         return Prepare(times, weights, grid, threads)->Scan(values, threads);
     }
 };
@@ -52,7 +52,7 @@ class TScanMethod {
 class TLombScargleMethod final : public TScanMethod {
   public:
     std::unique_ptr<TScanner> Prepare(std::span<const double> times, std::span<const double> weights,
-                                      const TFrequencyGrid& grid, unsigned threads) const override;
+                                      const TTrialGrid& grid, unsigned threads) const override;
     bool HasPower() const override { return true; }
 };
 
@@ -62,7 +62,7 @@ class TLombScargleMethod final : public TScanMethod {
 class TDerivativeMethod final : public TScanMethod {
   public:
     std::unique_ptr<TScanner> Prepare(std::span<const double> times, std::span<const double> weights,
-                                      const TFrequencyGrid& grid, unsigned threads) const override;
+                                      const TTrialGrid& grid, unsigned threads) const override;
     bool HasPower() const override { return false; }
 };
 

@@ -198,20 +198,20 @@ long double MidTime(std::span<const double> t) {
     return (static_cast<long double>(*lowest) + *highest) / 2;
 }
 
-std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
+std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TTrialGrid& grid,
                                            long double epoch) {
-    std::vector<long double> omegas(grid.Frequencies.size());
+    std::vector<long double> omegas(grid.Periods.size());
     for (std::size_t k = 0; k < omegas.size(); ++k) {
-        // An even grid's frequencies from its extended first and step, not the rounded values.
-        omegas[k] = TwoPiExtended * (grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
-                                               : static_cast<long double>(grid.Frequencies[k]));
+        omegas[k] = TwoPiExtended * TrialFrequency(grid, k);
     }
     if (omegas.size() * t.size() <= TableTerms) {
         return std::make_unique<TTablePlan>(t, std::move(omegas), epoch);
     }
     if (grid.Even) {
-        return std::make_unique<TTransformPlan>(t, TwoPiExtended * grid.First, TwoPiExtended * grid.Step,
-                                                grid.Frequencies.size(), epoch, TransformTolerance);
+        // Counted up from the lowest frequency: where the grid's anchor is its highest, the
+        // others move by the extended step's rounding, far below the transform's accuracy.
+        return std::make_unique<TTransformPlan>(t, omegas.front(), TwoPiExtended * grid.Step, omegas.size(),
+                                                epoch, TransformTolerance);
     }
     return std::make_unique<TListedPlan>(t, std::move(omegas), epoch);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "periodogram/FrequencyGrid.h"
+#include "model/TrialGrid.h"
 
 #include <complex>
 #include <memory>
@@ -33,7 +33,7 @@ class TTrigSumPlan {
 // (1e-11 for its doubled plan, whose errors weigh less in the Lomb–Scargle power); larger listed
 // grids take every term from its own sine and sum in extended precision. The times must outlive
 // the plan.
-std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TFrequencyGrid& grid,
+std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TTrialGrid& grid,
                                            long double epoch);
 
 // The midpoint of the times' range in extended precision: the epoch that keeps |t - epoch|

@@ -1,5 +1,7 @@
 #include "periodogram/ZechmeisterKurster.h"
 
+#include "numeric/Turns.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -114,37 +116,37 @@ long double WeightedVariance(std::span<const double> values, std::span<const dou
 }
 
 TLongPeriodSums::TLongPeriodSums(std::span<const double> t, std::span<const double> normalised,
-                                 const TFrequencyGrid& grid) {
-    if (t.empty() || grid.Frequencies.empty()) {
+                                 const TTrialGrid& grid) {
+    if (t.empty() || grid.Periods.empty()) {
         return;
     }
     // The first and last times' distance is at most the span, and the span itself where the
     // times are in order, as they mostly are: when even the grid's frequency nearest 0 has a
     // period shorter than LongPeriodSpans of it (with a margin for the frequencies' rounding to
     // doubles), no frequency is taken here and the times need not be searched for their span.
-    const double front = grid.Frequencies.front(), back = grid.Frequencies.back();
-    const double nearestZero = front <= 0 && back >= 0 ? 0 : std::min(std::fabs(front), std::fabs(back));
-    if (nearestZero * std::fabs(t.back() - t.front()) * LongPeriodSpans > 1.001L) {
+    const long double lowest = TrialFrequency(grid, 0);
+    if (lowest * std::fabs(t.back() - t.front()) * LongPeriodSpans > 1.001L) {
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(t.begin(), t.end());
-    const long double span = static_cast<long double>(*highest) - *lowest;
+    const auto [earliest, latest] = std::minmax_element(t.begin(), t.end());
+    const long double span = static_cast<long double>(*latest) - *earliest;
     if (!(span > 0)) {
         return;
     }
-    for (std::size_t k = 0; k < grid.Frequencies.size(); ++k) {
-        const long double f = grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
-                                        : static_cast<long double>(grid.Frequencies[k]);
-        if (std::fabs(f) * span * LongPeriodSpans < 1) {
-            FIndices.push_back(k);
-            FOmegas.push_back(2 * std::numbers::pi_v<long double> * f);
+    // Ascending in frequency: the long periods are the grid's first points.
+    for (std::size_t k = 0; k < grid.Periods.size(); ++k) {
+        const long double f = TrialFrequency(grid, k);
+        if (f * span * LongPeriodSpans >= 1) {
+            break;
         }
+        FIndices.push_back(k);
+        FOmegas.push_back(TwoPiExtended * f);
     }
     if (FIndices.empty()) {
         return;
     }
     const long double centre = WeightedMean(t, normalised);
-    FScale = std::max(*highest - centre, centre - *lowest);
+    FScale = std::max(*latest - centre, centre - *earliest);
     // Zeros to a whole number of blocks: PowerSums then never reads past the times.
     FScaled.assign((t.size() + PowerBlock - 1) / PowerBlock * PowerBlock, 0.0);
     for (std::size_t j = 0; j < t.size(); ++j) {
@@ -201,7 +203,7 @@ void TLongPeriodSums::Fill(std::span<const double> weightedCentred, long double 
 }
 
 TZechmeisterKurster::TZechmeisterKurster(std::span<const double> t, std::span<const double> weights,
-                                         const TFrequencyGrid& grid, unsigned threads)
+                                         const TTrialGrid& grid, unsigned threads)
     : FWeights(NormalisedWeights(weights, t.size())), FLongPeriods(t, FWeights, grid) {
     const long double epoch = MidTime(t);
     FSums = PlanGridSums(t, grid, epoch);

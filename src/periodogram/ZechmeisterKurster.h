@@ -1,6 +1,6 @@
 #pragma once
 
-#include "periodogram/FrequencyGrid.h"
+#include "model/TrialGrid.h"
 #include "periodogram/TrigSums.h"
 
 #include <complex>
@@ -30,8 +30,7 @@ struct TLombScargle {
 // constant 1 does not enter: as exact at a thousand spans as at twelve.
 class TLongPeriodSums {
   public:
-    TLongPeriodSums(std::span<const double> t, std::span<const double> normalised,
-                    const TFrequencyGrid& grid);
+    TLongPeriodSums(std::span<const double> t, std::span<const double> normalised, const TTrialGrid& grid);
     // The power and amplitude at the grid's long periods, written into power and amplitude
     // there, of the values whose weighted deviations from their weighted mean are given and
     // whose weighted sum of squared deviations is YY.
@@ -53,8 +52,8 @@ class TLongPeriodSums {
 // at omega with the first values scanned.
 class TZechmeisterKurster {
   public:
-    TZechmeisterKurster(std::span<const double> t, std::span<const double> weights,
-                        const TFrequencyGrid& grid, unsigned threads);
+    TZechmeisterKurster(std::span<const double> t, std::span<const double> weights, const TTrialGrid& grid,
+                        unsigned threads);
     // Safe to call from several threads at once.
     TLombScargle Periodogram(std::span<const double> y, unsigned threads) const;
 

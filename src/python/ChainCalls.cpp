@@ -1,11 +1,11 @@
 #include "python/ChainCalls.h"
 
-#include "analysis/WideScan.h"
 #include "batch/BatchInputs.h"
 #include "batch/BatchOptions.h"
 #include "batch/PlainLines.h"
 #include "batch/RunPlan.h"
 #include "batch/SummaryRun.h"
+#include "model/TrialGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +70,7 @@ batch::TBatchOptions ParsedOptions(const std::vector<std::string>& args) {
 }
 
 // The batch tool's plan of the run on this machine, or its refusal before anything is read.
-batch::TRunPlan Planned(const batch::TBatchOptions& options, const std::optional<TWidePeriods>& wide,
+batch::TRunPlan Planned(const batch::TBatchOptions& options, const std::optional<TTrialGrid>& wide,
                         const std::vector<std::string>& files) {
     batch::TRunPlan plan =
         batch::PlanRun(options, wide ? wide->Periods.size() : 0, files, batch::UsableMachine());
@@ -80,9 +80,9 @@ batch::TRunPlan Planned(const batch::TBatchOptions& options, const std::optional
     return plan;
 }
 
-// The wide scan the options (--scan) or the listed periods ask for, when either does.
-std::optional<TWidePeriods> WidePeriods(const batch::TBatchOptions& options,
-                                        const std::optional<TDoubles>& periods) {
+// The grid the options (--scan) or the listed periods ask for, when either does.
+std::optional<TTrialGrid> ScanGrid(const batch::TBatchOptions& options,
+                                   const std::optional<TDoubles>& periods) {
     batch::TScanPeriods scan = batch::ScanPeriods(options);
     if (!scan.Problem.empty()) {
         RaiseError(batch::ExitUsage, scan.Problem);
@@ -203,7 +203,7 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
     // The parser wants a data file; the function's arrays stand in for it and it is never opened.
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);
-    const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
+    const std::optional<TTrialGrid> wide = ScanGrid(options, periods);
     // The arrays are in memory already: only the scan is weighed.
     const batch::TRunPlan plan = Planned(options, wide, {});
     const batch::TChainSettings settings{options, wide ? &*wide : nullptr,
@@ -232,7 +232,7 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
 
 py::tuple Survey(const std::vector<std::string>& args, const std::optional<TDoubles>& periods) {
     const batch::TBatchOptions options = ParsedOptions(args);
-    const std::optional<TWidePeriods> wide = WidePeriods(options, periods);
+    const std::optional<TTrialGrid> wide = ScanGrid(options, periods);
     const batch::TRunPlan plan = Planned(options, wide, options.Files);
     const batch::TChainSettings settings{options, wide ? &*wide : nullptr, plan.Threads};
     TPythonRows rows;

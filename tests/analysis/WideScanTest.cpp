@@ -61,13 +61,19 @@ constexpr std::size_t LiteralStride = 7;
 constexpr std::size_t LiteralStride = 1;
 #endif
 
+// The grid's periods as the bars run: ascending.
+std::vector<double> BarPeriods(const TTrialGrid& grid) {
+    return {grid.Periods.rbegin(), grid.Periods.rend()};
+}
+
 // The wide scan's bars, on three threads and on one, against the literal scan's at the printed
 // periods: within 1e-10 of the largest, and the same bits on any number of threads.
-void ExpectLikeTheLiteralScan(TWorkData& data, const TWidePeriods& periods, const char* what) {
+void ExpectLikeTheLiteralScan(TWorkData& data, const TTrialGrid& grid, const char* what) {
     testing::TRecordingSink messages;
-    ASSERT_EQ(WideSpectrum(data, periods, 3, messages), TOutcome::Completed);
+    ASSERT_EQ(WideSpectrum(data, grid, 3, messages), TOutcome::Completed);
     EXPECT_TRUE(messages.Texts.empty());
-    const std::size_t count = periods.Periods.size();
+    const std::vector<double> periods = BarPeriods(grid);
+    const std::size_t count = periods.size();
     ASSERT_EQ(data.Series2.Count(), count);
     std::vector<std::size_t> checked;
     std::vector<double> checkedPeriods;
@@ -78,7 +84,7 @@ void ExpectLikeTheLiteralScan(TWorkData& data, const TWidePeriods& periods, cons
         checked.push_back(count - 1);
     }
     for (const std::size_t k : checked) {
-        checkedPeriods.push_back(periods.Periods[k]);
+        checkedPeriods.push_back(periods[k]);
     }
     const std::vector<double> literal = LiteralAmplitudes(data, checkedPeriods);
     double largest = 0;
@@ -90,12 +96,12 @@ void ExpectLikeTheLiteralScan(TWorkData& data, const TWidePeriods& periods, cons
             << what << " period " << checkedPeriods[i];
     }
     TWorkData alone = data;
-    ASSERT_EQ(WideSpectrum(alone, periods, 1, messages), TOutcome::Completed);
+    ASSERT_EQ(WideSpectrum(alone, grid, 1, messages), TOutcome::Completed);
     for (std::size_t k = 0; k < count; ++k) {
-        EXPECT_EQ(data.Series2.X(k), periods.Periods[k]) << what;
+        EXPECT_EQ(data.Series2.X(k), periods[k]) << what;
         ASSERT_EQ(std::bit_cast<std::uint64_t>(alone.Series2.Y(k)),
                   std::bit_cast<std::uint64_t>(data.Series2.Y(k)))
-            << what << ", one thread, period " << periods.Periods[k];
+            << what << ", one thread, period " << periods[k];
     }
 }
 
@@ -105,7 +111,7 @@ TEST(WideScan, AgreesWithTheLiteralScanOnRandomSeries) {
         std::uint64_t Seed;
         std::size_t Points;
         double Start;
-        TWidePeriods Periods;
+        TTrialGrid Periods;
     };
     TCase cases[] = {
         // Hundreds of periods: several rotation runs, and (late times) two work units.
@@ -151,7 +157,7 @@ TEST(WideScan, IsExactAtThePrintedPeriodsOnLateAndGappedAxes) {
         double Step;
         std::size_t Points;
         double Period;
-        TWidePeriods Periods;
+        TTrialGrid Periods;
     };
     TCase cases[] = {
         // Periods down to a quarter of the sampling step: the grid crosses the sampling rate.
@@ -176,11 +182,12 @@ TEST(WideScan, IsExactAtThePrintedPeriodsOnLateAndGappedAxes) {
 }
 
 TEST(WideScan, EvenPeriodsRunFromFirstToLastAndThreadsDoNotChangeABit) {
-    const TWidePeriods periods = EvenFrequencyPeriods(0.5, 50, 5000);
+    const TTrialGrid periods = EvenFrequencyPeriods(0.5, 50, 5000);
     ASSERT_EQ(periods.Periods.size(), 5000u);
-    EXPECT_EQ(periods.Periods.front(), 0.5);
-    EXPECT_EQ(periods.Periods.back(), 50.0);
-    EXPECT_TRUE(std::is_sorted(periods.Periods.begin(), periods.Periods.end()));
+    // By ascending frequency: from the longest period to the shortest.
+    EXPECT_EQ(periods.Periods.front(), 50.0);
+    EXPECT_EQ(periods.Periods.back(), 0.5);
+    EXPECT_TRUE(std::is_sorted(periods.Periods.rbegin(), periods.Periods.rend()));
 
     const TWorkData data = RandomSeries(7, 5000, 0.0);
     const auto x = data.Series5.XValues();
@@ -208,15 +215,16 @@ TEST(WideScan, TheSpectrumStepsChecksAndFaults) {
     EXPECT_ANY_THROW(WideSpectrum(flat, EvenFrequencyPeriods(1, 2, 10), 1, messages));
     EXPECT_EQ(flat.Series2.Count(), 0u);
 
-    // A series beyond the transform's range goes the literal way and gives the literal bars.
+    // A series beyond the transform's range, a weight near overflow, goes the literal way and
+    // gives the literal bars, each at its own period.
     TWorkData huge = RandomSeries(10, 20, 0.0);
     std::vector<double> residuals(huge.State.Residuals.begin(), huge.State.Residuals.end());
-    residuals[5] = std::numeric_limits<double>::infinity();
+    residuals[5] = 1e275;
     huge.State.Residuals = TSharedDoubles(std::move(residuals));
-    const TWidePeriods periods = EvenFrequencyPeriods(1, 2, 10);
+    const TTrialGrid periods = EvenFrequencyPeriods(1, 2, 10);
     EXPECT_FALSE(WideCorrelationSums(huge.Series5.XValues(), huge.State.Residuals, periods, 1));
     EXPECT_EQ(WideSpectrum(huge, periods, 1, messages), TOutcome::Completed);
-    const std::vector<double> literal = LiteralAmplitudes(huge, periods.Periods);
+    const std::vector<double> literal = LiteralAmplitudes(huge, BarPeriods(periods));
     for (std::size_t k = 0; k < literal.size(); ++k) {
         EXPECT_TRUE(std::bit_cast<std::uint64_t>(huge.Series2.Y(k)) ==
                     std::bit_cast<std::uint64_t>(literal[k]))

@@ -3,6 +3,7 @@
 
 #include "BatchProcess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -179,6 +180,102 @@ TEST_F(BatchPeriodogram, WindowStandsWhereTheSamplingRepeats) {
     ASSERT_EQ(lines.size(), 7U);
     EXPECT_NEAR(std::stod(lines.front().substr(lines.front().find('\t') + 1)), 1, 1e-12); // period 0.5
     EXPECT_NEAR(std::stod(lines.back().substr(lines.back().find('\t') + 1)), 0, 0.1);     // period 2
+}
+
+// The periods a run prints, the first field of each line.
+std::vector<std::string> PrintedPeriods(const TRunResult& run) {
+    std::vector<std::string> periods;
+    for (const std::string& line : Lines(run.Out)) {
+        periods.push_back(line.substr(0, line.find('\t')));
+    }
+    return periods;
+}
+
+// One grid, one printed period a point: the derivative's spectrum, the Lomb–Scargle's and the
+// window print the same periods on an even scan, on listed periods and on the automatic grid
+// of the same method (whose start depends on it). The derivative's periods of an even scan stay
+// 1 / (1 / from - k step), rounded once in extended precision: 0.8272727272727273 third of seven
+// from 0.7 to 1.3, where the Lomb–Scargle once printed the reciprocal of the rounded frequency.
+TEST_F(BatchPeriodogram, EveryMethodPrintsTheGridsPeriods) {
+    const std::string data = TwoSines();
+    // Periods whose rounded reciprocal does not round back to them, most of them.
+    const std::string listed = (FScratch / "listed_periods.txt").string();
+    std::vector<double> periods;
+    {
+        std::ofstream out(listed);
+        out.precision(17);
+        for (int k = 0; k < 60; ++k) {
+            periods.push_back(0.7 + k * 0.01234567);
+            out << periods.back() << '\n';
+        }
+    }
+    struct TCase {
+        std::vector<std::string> Grid;
+        std::vector<std::string> Method; // the method's automatic grid, also the window's
+        std::size_t Count;               // 0: the automatic grid's own
+    };
+    const TCase cases[] = {
+        {{"--scan", "0.7:1.3:7"}, {}, 7},
+        {{"--scan", "0.5:50:100000"}, {}, 100000},
+        {{"--scan-periods", listed}, {}, 60},
+        {{"--scan", "auto"}, {"--method", "derivative"}, 0},
+        {{"--scan", "auto:5:1"}, {"--method", "lomb-scargle"}, 0},
+    };
+    for (const TCase& c : cases) {
+        const std::string what = c.Grid[1] + (c.Method.empty() ? "" : " " + c.Method[1]);
+        const auto printed = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"--fields", "1,2"});
+            args.insert(args.end(), c.Grid.begin(), c.Grid.end());
+            args.push_back(data);
+            const TRunResult run = Run(args);
+            EXPECT_EQ(run.ExitStatus, 0) << what << ": " << run.Err;
+            return PrintedPeriods(run);
+        };
+        std::vector<std::vector<std::string>> runs;
+        if (c.Method.empty()) {
+            runs = {{"--method", "derivative"}, {"--method", "lomb-scargle"}, {"--stage", "window"}};
+        } else {
+            runs = {c.Method, c.Method};
+            runs[1].insert(runs[1].end(), {"--stage", "window"});
+        }
+        const std::vector<std::string> first = printed(runs[0]);
+        if (c.Count != 0) {
+            EXPECT_EQ(first.size(), c.Count) << what;
+        } else {
+            EXPECT_GT(first.size(), 900U) << what;
+        }
+        for (std::size_t r = 1; r < runs.size(); ++r) {
+            EXPECT_TRUE(printed(runs[r]) == first) << what << " " << runs[r][1] << " prints other periods";
+        }
+        if (c.Grid[1] == "0.7:1.3:7") {
+            ASSERT_EQ(first.size(), 7U);
+            EXPECT_EQ(first[2], "0.8272727272727273");
+        }
+        if (c.Grid[0] == "--scan-periods") {
+            ASSERT_EQ(first.size(), periods.size());
+            for (std::size_t k = 0; k < periods.size(); ++k) {
+                EXPECT_EQ(std::stod(first[k]), periods[k]) << k;
+            }
+        }
+        // The summary's peaks, each component's too, are points of the same grid.
+        for (const char* method : {"derivative", "lomb-scargle"}) {
+            if (!c.Method.empty() && c.Method[1] != method) {
+                continue;
+            }
+            std::vector<std::string> args = {"--summary", "--format", "csv",          "--fields", "1,2",
+                                             "--method",  method,     "--components", "2"};
+            args.insert(args.end(), c.Grid.begin(), c.Grid.end());
+            args.push_back(data);
+            const TRunResult run = Run(args);
+            ASSERT_EQ(run.ExitStatus, 0) << what << " " << method << ": " << run.Err;
+            const auto rows = Rows(run.Out);
+            EXPECT_FALSE(rows.empty()) << what << " " << method;
+            for (const auto& row : rows) {
+                EXPECT_NE(std::find(first.begin(), first.end(), row.at("best_period")), first.end())
+                    << what << " " << method << ": " << row.at("best_period");
+            }
+        }
+    }
 }
 
 // A third field weighs each value by 1 / sigma^2: the good half's small errors narrow the fit's.

@@ -23,6 +23,7 @@ TFileResult PartlyReadWithTwoComponents() {
     result.Note = "line 8";
     TPrewhitening found;
     TFoundComponent first;
+    first.GridPeriod = 2.5;
     first.GridFrequency = 0.4;
     first.GridAmplitude = 0.75;
     first.Power = 0.9;
@@ -32,6 +33,7 @@ TFileResult PartlyReadWithTwoComponents() {
     first.Fit = {0.5, 0.7, 1.5};
     first.Error = {0.001, 0.02, 0.03};
     TFoundComponent second;
+    second.GridPeriod = 8;
     second.GridFrequency = 0.125;
     second.GridAmplitude = 0.2;
     second.Power = 0.3;

@@ -1,6 +1,7 @@
 #include "periodogram/Bootstrap.h"
 
 #include "Simulated.h"
+#include "periodogram/AutoGrid.h"
 #include "periodogram/Parts.h"
 #include "periodogram/PortableRandom.h"
 
@@ -53,7 +54,7 @@ TEST(Bootstrap, SameShareOnAnyNumberOfThreads) {
     TDraws draws(21);
     const std::vector<double> t = testing::ExponentialTimes(draws, 200, 0.1);
     const std::vector<double> y = testing::Observed(draws, t, {{1.0, 0.15, 0}}, 1);
-    const TFrequencyGrid grid = EvenFrequencyGrid(0.2, 0.05, 60);
+    const TTrialGrid grid = EvenFrequencyGrid(0.2, 0.05, 60);
     const TLombScargleMethod lombScargle;
     const TDerivativeMethod derivative;
     for (const TScanMethod* method :
@@ -83,7 +84,7 @@ TEST(Bootstrap, CalibratedOnWhiteNoise) {
         TDraws draws(90000 + s);
         const std::vector<double> t = testing::ExponentialTimes(draws, 500, 1);
         const std::vector<double> y = testing::Observed(draws, t, {}, 1);
-        const TFrequencyGrid grid = AutoFrequencyGrid(t, {5, 0.2});
+        const TTrialGrid grid = AutoFrequencyGrid(t, {5, 0.2});
         const auto scanner = method.Prepare(t, {}, grid, 1);
         const TSpectrum observed = scanner->Scan(y, 1);
         const double fap = BootstrapFalseAlarm(*scanner, y, observed.Score(observed.Best()), {200, s, 1});

@@ -1,4 +1,5 @@
 #include "Simulated.h"
+#include "periodogram/AutoGrid.h"
 #include "periodogram/SamplingWindow.h"
 #include "periodogram/ScanMethod.h"
 #include "periodogram/ZechmeisterKurster.h"
@@ -127,24 +128,24 @@ TEST(ZechmeisterKurster, PowerAndAmplitudeMatchTheLiteralEvaluation) {
         TDraws draws(seed++);
         const std::vector<double> t = sampling.Times(draws);
         const auto [y, sigma, weights] = OffsetSeries(draws, t, {{0.73, 0.8, 1.1}}, sampling.WithErrors);
-        std::vector<double> listed{1 / 0.73};
+        std::vector<double> listed{0.73};
         for (int k = 0; k < 200; ++k) {
-            listed.push_back(draws.Uniform(0.01, 10));
+            listed.push_back(1 / draws.Uniform(0.01, 10));
         }
-        for (const TFrequencyGrid& grid : {AutoFrequencyGrid(t, {}), ListedFrequencyGrid(listed)}) {
+        for (const TTrialGrid& grid : {AutoFrequencyGrid(t, {}), ListedPeriods(listed)}) {
             SCOPED_TRACE(std::string(sampling.Name) + (grid.Even ? ", even grid" : ", listed frequencies"));
             const TLombScargle fast = TZechmeisterKurster(t, weights, grid, 3).Periodogram(y, 3);
             // Every fifth frequency of an even grid (every 25th in a reduced run); every listed
             // one.
             const std::size_t stride = grid.Even ? (testing::ReducedRun ? 25 : 5) : 1;
             std::vector<std::pair<std::size_t, TOraclePoint>> literal;
-            for (std::size_t k = 0; k < grid.Frequencies.size(); k += stride) {
-                literal.emplace_back(k, LiteralLombScargle(t, y, sigma, grid.Frequencies[k]));
+            for (std::size_t k = 0; k < grid.Periods.size(); k += stride) {
+                literal.emplace_back(k, LiteralLombScargle(t, y, sigma, TrialFrequency(grid, k)));
             }
             // The highest peak too, which gives the check its scale.
             const auto peak = static_cast<std::size_t>(
                 std::max_element(fast.Power.begin(), fast.Power.end()) - fast.Power.begin());
-            literal.emplace_back(peak, LiteralLombScargle(t, y, sigma, grid.Frequencies[peak]));
+            literal.emplace_back(peak, LiteralLombScargle(t, y, sigma, TrialFrequency(grid, peak)));
             long double largestPower = 0, largestAmplitude = 0;
             std::size_t unconditioned = 0;
             for (const auto& [k, p] : literal) {
@@ -247,17 +248,14 @@ TEST(ZechmeisterKurster, PowerAtPeriodsOfManySpansMatchesTheLiteralSums) {
         const long double step = 1 / (1000.0L * span);
         std::vector<double> listed;
         for (std::size_t k = 1; k <= 4000; k += 10) {
-            listed.push_back(static_cast<double>(k * step));
+            listed.push_back(static_cast<double>(1 / (k * step)));
         }
-        const TFrequencyGrid grid =
-            c.Listed ? ListedFrequencyGrid(listed) : EvenFrequencyGrid(step, step, 4000);
+        const TTrialGrid grid = c.Listed ? ListedPeriods(listed) : EvenFrequencyGrid(step, step, 4000);
         const TLombScargle fast = TZechmeisterKurster(t, weights, grid, 3).Periodogram(y, 3);
-        std::vector<TOraclePoint> literal(grid.Frequencies.size());
+        std::vector<TOraclePoint> literal(grid.Periods.size());
         long double largest = 0;
         for (std::size_t k = 0; k < literal.size(); ++k) {
-            literal[k] = CentredLombScargle(t, y, sigma,
-                                            grid.Even ? grid.First + static_cast<long double>(k) * grid.Step
-                                                      : grid.Frequencies[k]);
+            literal[k] = CentredLombScargle(t, y, sigma, TrialFrequency(grid, k));
             largest = std::max(largest, literal[k].Power);
         }
         ASSERT_GT(largest, 0.2L);
@@ -266,7 +264,7 @@ TEST(ZechmeisterKurster, PowerAtPeriodsOfManySpansMatchesTheLiteralSums) {
             worst =
                 std::max(worst, static_cast<double>(std::fabs(fast.Power[k] - literal[k].Power) / largest));
             // From a hundred spans the fitted amplitudes run to thousands: each on its own scale.
-            if (grid.Frequencies[k] * span <= 0.01) {
+            if (TrialFrequency(grid, k) * span <= 0.01) {
                 worstAmplitude = std::max(
                     worstAmplitude, static_cast<double>(std::fabs(fast.Amplitude[k] - literal[k].Amplitude) /
                                                         literal[k].Amplitude));
@@ -286,7 +284,7 @@ TEST(ZechmeisterKurster, NoiselessSineHasPowerOneAndItsAmplitude) {
     for (double& value : y) {
         value -= 7;
     }
-    const TFrequencyGrid grid = EvenFrequencyGrid(0.5, 0.0625, 81); // 3 c/u is frequency 40
+    const TTrialGrid grid = EvenFrequencyGrid(0.5, 0.0625, 81); // 3 c/u is frequency 40
     const TLombScargle periodogram = TZechmeisterKurster(t, {}, grid, 2).Periodogram(y, 2);
     EXPECT_NEAR(periodogram.Power[40], 1, 1e-12);
     EXPECT_NEAR(periodogram.Amplitude[40], 2.5, 1e-11);
@@ -304,7 +302,7 @@ TEST(ZechmeisterKurster, UndeterminedFrequenciesGiveZero) {
     EXPECT_EQ(constant.Power, std::vector<double>(4, 0.0));
     EXPECT_EQ(constant.Amplitude, std::vector<double>(4, 0.0));
     const std::vector<double> y{1, -1, 2, 0, 1, 3, -2, 1};
-    const TLombScargle nyquist = TZechmeisterKurster(t, {}, ListedFrequencyGrid({0.5}), 1).Periodogram(y, 1);
+    const TLombScargle nyquist = TZechmeisterKurster(t, {}, ListedPeriods({2.0}), 1).Periodogram(y, 1);
     EXPECT_EQ(nyquist.Power[0], 0);
     // One time repeated: every phase the same, and weights of 1/6 whose sum rounds away from 1
     // leave CC and SS at the rounding's size, with D a fair share of their square.
@@ -324,20 +322,24 @@ TEST(AutoFrequencyGrid, FollowsTheAutofrequencyRule) {
     for (std::size_t j = 0; j < t.size(); ++j) {
         t[j] = 10 + 0.25 * static_cast<double>(j);
     }
-    const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
-    ASSERT_EQ(grid.Frequencies.size(), 138U);
+    const auto frequency = [](const TTrialGrid& grid, std::size_t k) {
+        return static_cast<double>(TrialFrequency(grid, k));
+    };
+    const TTrialGrid grid = AutoFrequencyGrid(t, {});
+    ASSERT_EQ(grid.Periods.size(), 138U);
     EXPECT_TRUE(grid.Even);
-    EXPECT_DOUBLE_EQ(grid.Frequencies.front(), 0.04);
-    EXPECT_DOUBLE_EQ(grid.Frequencies.back(), 0.04 + 137 * 0.08);
-    const TFrequencyGrid coarse = AutoFrequencyGrid(t, {2, 1});
+    EXPECT_DOUBLE_EQ(frequency(grid, 0), 0.04);
+    EXPECT_DOUBLE_EQ(frequency(grid, 137), 0.04 + 137 * 0.08);
+    EXPECT_DOUBLE_EQ(grid.Periods.front(), 25);
+    const TTrialGrid coarse = AutoFrequencyGrid(t, {2, 1});
     // step 0.2 from 0.1 to 2.2: 1 + round(10.5) = 11 (ties to even)
-    EXPECT_EQ(coarse.Frequencies.size(), 11U);
+    EXPECT_EQ(coarse.Periods.size(), 11U);
     // The derivative method's start, the span's frequency 0.4, up to Nyquist factor 4, 8.8 c/u:
     // 1 + round(8.4 / 0.08) = 106
-    const TFrequencyGrid fromSpan = AutoFrequencyGrid(t, {5, 4, TAutoGridStart::Span});
-    ASSERT_EQ(fromSpan.Frequencies.size(), 106U);
-    EXPECT_DOUBLE_EQ(fromSpan.Frequencies.front(), 0.4);
-    EXPECT_DOUBLE_EQ(fromSpan.Frequencies.back(), 8.8);
+    const TTrialGrid fromSpan = AutoFrequencyGrid(t, {5, 4, TAutoGridStart::Span});
+    ASSERT_EQ(fromSpan.Periods.size(), 106U);
+    EXPECT_DOUBLE_EQ(frequency(fromSpan, 0), 0.4);
+    EXPECT_DOUBLE_EQ(frequency(fromSpan, 105), 8.8);
     EXPECT_THROW(AutoFrequencyGrid(std::vector<double>{1.0}, {}), std::invalid_argument);
 }
 

@@ -1,6 +1,7 @@
 #include "periodogram/Prewhitening.h"
 
 #include "Simulated.h"
+#include "periodogram/AutoGrid.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ TEST(Prewhitening, FindsBothComponents) {
     TDraws draws(31);
     const std::vector<double> t = testing::ExponentialTimes(draws, 400, 0.1);
     const std::vector<double> y = testing::Observed(draws, t, {{1, 1, 0.3}, {1.37, 0.3, 2.1}}, 0.3);
-    const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
+    const TTrialGrid grid = AutoFrequencyGrid(t, {});
     TPrewhiteningOptions options;
     options.Components = 3;
     const TPrewhitening found = TPeriodogram(TLombScargleMethod(), t, y, {}, grid, 1).Prewhiten(options);
@@ -50,7 +51,7 @@ TEST(Prewhitening, WorksWithTheDerivativeMethod) {
         t[j] = 0.01 * static_cast<double>(j) + draws.Uniform(0, 0.002);
     }
     const std::vector<double> y = testing::Observed(draws, t, {{1, 1, 0.3}}, 0.01);
-    const TFrequencyGrid grid = EvenFrequencyGrid(0.5, 0.01, 151);
+    const TTrialGrid grid = EvenFrequencyGrid(0.5, 0.01, 151);
     TPrewhiteningOptions options;
     options.Components = 3;
     options.Bootstrap.Permutations = 20;
@@ -82,7 +83,7 @@ TEST(Prewhitening, LaterComponentsBootstrapTheirResiduals) {
     TPrewhiteningOptions options;
     options.Components = 2;
     options.Bootstrap.Permutations = 40;
-    const TFrequencyGrid grid = EvenFrequencyGrid(0.5, 0.01, 151);
+    const TTrialGrid grid = EvenFrequencyGrid(0.5, 0.01, 151);
     const TPrewhitening found = TPeriodogram(TDerivativeMethod(), t, y, {}, grid, 1).Prewhiten(options);
     ASSERT_EQ(found.Components.size(), 2U);
     EXPECT_NEAR(found.Components[1].Fit.Frequency, 1.6, 3 * found.Components[1].Error.Frequency);
@@ -108,7 +109,7 @@ TEST(Prewhitening, TakesALaterPeakOnlyBelowTheFalseAlarmLimit) {
         const std::vector<double> t = testing::ExponentialTimes(draws, 300, 0.1);
         const std::vector<double> y =
             testing::Observed(draws, t, {{1, 1, 0.3}, {1.37, c.SecondAmplitude, 2.1}}, 1);
-        const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
+        const TTrialGrid grid = AutoFrequencyGrid(t, {});
         TPrewhiteningOptions options;
         options.Components = 2;
         options.FapLimit = 1;

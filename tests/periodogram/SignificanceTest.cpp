@@ -1,4 +1,5 @@
 #include "Simulated.h"
+#include "periodogram/AutoGrid.h"
 #include "periodogram/Baluev.h"
 #include "periodogram/Breger.h"
 #include "periodogram/Parts.h"
@@ -49,10 +50,11 @@ TEST(Baluev, CalibratedOnWhiteNoise) {
         TDraws draws(1000 + s);
         const std::vector<double> t = testing::ExponentialTimes(draws, 500, 1);
         const std::vector<double> y = testing::Observed(draws, t, {}, 1);
-        const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
+        const TTrialGrid grid = AutoFrequencyGrid(t, {});
         const TSpectrum spectrum = TLombScargleMethod().Scan(t, y, {}, grid, 1);
         const double fap =
-            BaluevFalseAlarmProbability(spectrum.Power[spectrum.Best()], t.size(), grid.Frequencies.back(),
+            BaluevFalseAlarmProbability(spectrum.Power[spectrum.Best()], t.size(),
+                                        static_cast<double>(TrialFrequency(grid, grid.Periods.size() - 1)),
                                         WeightedVariance(t, NormalisedWeights({}, t.size())));
         below += fap < 0.01 ? 1 : 0;
     });
@@ -69,7 +71,7 @@ TEST(Baluev, CalibratedOnWhiteNoise) {
 // S/N over the mean of 201 neighbouring residual amplitudes, the band moved inward at the
 // grid's ends and the whole grid when shorter.
 TEST(Breger, SignalOverTheMeanOfTheBand) {
-    const TFrequencyGrid grid = EvenFrequencyGrid(1, 1, 1000);
+    const TTrialGrid grid = EvenFrequencyGrid(1, 1, 1000);
     std::vector<double> residual(1000, 1.0);
     for (std::size_t k = 400; k <= 600; ++k) {
         residual[k] = 0.5;
@@ -82,7 +84,7 @@ TEST(Breger, SignalOverTheMeanOfTheBand) {
     }
     EXPECT_DOUBLE_EQ(BregerSignalToNoise(100, 1, grid, rising), 1);    // 0 .. 200, mean 100
     EXPECT_DOUBLE_EQ(BregerSignalToNoise(899, 1000, grid, rising), 1); // 799 .. 999, mean 899
-    const TFrequencyGrid few = EvenFrequencyGrid(1, 1, 3);
+    const TTrialGrid few = EvenFrequencyGrid(1, 1, 3);
     EXPECT_DOUBLE_EQ(BregerSignalToNoise(6, 2, few, std::vector<double>{1, 2, 3}), 3);
 }
 

@@ -1,6 +1,7 @@
 #include "periodogram/SineFit.h"
 
 #include "Simulated.h"
+#include "periodogram/AutoGrid.h"
 #include "periodogram/Parts.h"
 #include "periodogram/Prewhitening.h"
 

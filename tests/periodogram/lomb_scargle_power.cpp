@@ -6,6 +6,7 @@
 // periodogram took (reading and writing apart), the first in a fresh process, go to standard
 // error on one line.
 #include "SeriesFile.h"
+#include "periodogram/AutoGrid.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     const unsigned threads = argc >= 4 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
     const unsigned long repeats = argc == 5 ? std::stoul(argv[4]) : 1;
     const auto [t, y, weights] = testing::ReadSeriesFile(argv[1]);
-    TFrequencyGrid grid;
+    TTrialGrid grid;
     const std::string gridText = argv[2];
     if (gridText == "auto") {
         grid = AutoFrequencyGrid(t, {});
@@ -39,11 +40,12 @@ int main(int argc, char** argv) {
         grid = EvenFrequencyGrid(first, step, count);
     } else {
         std::ifstream listed(argv[2]);
-        std::vector<double> frequencies;
+        // Frequencies, each the grid's point at its period; the one evaluated is printed.
+        std::vector<double> periods;
         for (double f; listed >> f;) {
-            frequencies.push_back(f);
+            periods.push_back(1 / f);
         }
-        grid = ListedFrequencyGrid(std::move(frequencies));
+        grid = ListedPeriods(std::move(periods));
     }
     TLombScargle result;
     for (unsigned long r = 0; r < std::max(repeats, 1UL); ++r) {
@@ -53,8 +55,9 @@ int main(int argc, char** argv) {
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::fprintf(stderr, "\n");
-    for (std::size_t k = 0; k < grid.Frequencies.size(); ++k) {
-        std::printf("%.17g %.17g %.17g\n", grid.Frequencies[k], result.Power[k], result.Amplitude[k]);
+    for (std::size_t k = 0; k < grid.Periods.size(); ++k) {
+        std::printf("%.17g %.17g %.17g\n", static_cast<double>(TrialFrequency(grid, k)), result.Power[k],
+                    result.Amplitude[k]);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 // limit, so that every component asked for is reported. Output: the grid's highest frequency
 // on the first line, then "power fap" a component, 17 significant digits.
 #include "SeriesFile.h"
+#include "periodogram/AutoGrid.h"
 #include "periodogram/Prewhitening.h"
 
 #include <cstdio>
@@ -16,12 +17,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto [t, y, weights] = testing::ReadSeriesFile(argv[1]);
-    const TFrequencyGrid grid = AutoFrequencyGrid(t, {});
+    const TTrialGrid grid = AutoFrequencyGrid(t, {});
     TPrewhiteningOptions options;
     options.Components = std::stoul(argv[2]);
     options.FapLimit = 1;
     const TPrewhitening found = TPeriodogram(TLombScargleMethod(), t, y, weights, grid, 1).Prewhiten(options);
-    std::printf("%.17g\n", grid.Frequencies.back());
+    std::printf("%.17g\n", static_cast<double>(TrialFrequency(grid, grid.Periods.size() - 1)));
     for (const TFoundComponent& component : found.Components) {
         std::printf("%.17g %.17g\n", *component.Power, *component.Fap);
     }

@@ -321,3 +321,15 @@ def test_a_scan_too_large_for_the_memory_is_refused_as_the_batch_tool_refuses(ba
         assert tool.returncode == 0, tool.stderr
         assert outcomes == {"survey": ["rows", [0, 3]], "summary": ["ran", None], "scan": ["ran", None],
                             "window": ["ran", None]}
+@pytest.mark.parametrize("grid", [{"grid": (0.7, 1.3, 7)}, {"grid": (0.5, 50, 20_000)},
+                                  {"periods": np.array([0.7 + k * 0.01234567 for k in range(60)])}])
+def test_every_method_prints_the_grids_periods(grid):
+    t, y, _ = _uneven_series()
+    derivative = zeltrovan.scan(t, y, **grid)
+    lomb_scargle = zeltrovan.scan(t, y, method="lomb-scargle", **grid)
+    window = zeltrovan.window(t, **grid)
+    assert derivative.period.tobytes() == lomb_scargle.period.tobytes() == window.period.tobytes()
+    if "periods" in grid:
+        assert derivative.period.tobytes() == grid["periods"].tobytes()
+    elif grid["grid"][2] == 7:
+        assert derivative.period[2] == 0.8272727272727273

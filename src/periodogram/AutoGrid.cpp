@@ -1,4 +1,4 @@
-#include "periodogram/FrequencyGrid.h"
+#include "periodogram/AutoGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,25 +6,6 @@
 #include <stdexcept>
 
 namespace zeltrovan {
-
-TFrequencyGrid EvenFrequencyGrid(long double first, long double step, std::size_t count) {
-    TFrequencyGrid grid;
-    grid.Even = true;
-    grid.First = first;
-    grid.Step = step;
-    grid.Frequencies.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        grid.Frequencies[k] = static_cast<double>(first + static_cast<long double>(k) * step);
-    }
-    return grid;
-}
-
-TFrequencyGrid ListedFrequencyGrid(std::vector<double> frequencies) {
-    std::sort(frequencies.begin(), frequencies.end());
-    TFrequencyGrid grid;
-    grid.Frequencies = std::move(frequencies);
-    return grid;
-}
 
 namespace {
 
@@ -54,25 +35,12 @@ double AutoFrequencyCount(std::span<const double> times, TAutoGridRule rule) {
     return 1 + AutoGridSteps(times, rule).Steps;
 }
 
-TFrequencyGrid AutoFrequencyGrid(std::span<const double> times, TAutoGridRule rule) {
+TTrialGrid AutoFrequencyGrid(std::span<const double> times, TAutoGridRule rule) {
     const TAutoGridSteps grid = AutoGridSteps(times, rule);
     if (!(grid.Steps < static_cast<double>(std::numeric_limits<std::size_t>::max() / 2))) {
         throw std::length_error("the automatic grid has more frequencies than memory holds");
     }
     return EvenFrequencyGrid(grid.First, grid.Step, 1 + static_cast<std::size_t>(grid.Steps));
-}
-
-std::size_t NearestFrequencyIndex(const TFrequencyGrid& grid, double frequency) {
-    const auto& f = grid.Frequencies;
-    const auto above = std::lower_bound(f.begin(), f.end(), frequency);
-    if (above == f.begin()) {
-        return 0;
-    }
-    if (above == f.end()) {
-        return f.size() - 1;
-    }
-    const auto below = above - 1;
-    return static_cast<std::size_t>((frequency - *below <= *above - frequency ? below : above) - f.begin());
 }
 
 } // namespace zeltrovan
