@@ -1,5 +1,7 @@
 #include "numtext/SeventeenDigits.h"
 
+#include "numtext/ExponentDigits.h"
+
 #include <array>
 #include <bit>
 #include <charconv>
@@ -149,18 +151,6 @@ void PutWord(char* at, std::uint64_t characters) {
 // Trailing zero digits of EightDigitBytes' eight.
 int TrailingZeroDigits(std::uint64_t digitBytes) {
     return digitBytes == 0 ? 8 : std::countl_zero(digitBytes) / 8;
-}
-
-char* PutExponent(char* at, int exponent) {
-    *at++ = 'e';
-    *at++ = exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude >= 100) {
-        *at++ = static_cast<char>('0' + magnitude / 100);
-    }
-    *at++ = static_cast<char>('0' + magnitude / 10 % 10);
-    *at++ = static_cast<char>('0' + magnitude % 10);
-    return at;
 }
 
 } // namespace

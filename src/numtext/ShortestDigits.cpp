@@ -1,5 +1,7 @@
 #include "numtext/ShortestDigits.h"
 
+#include "numtext/ExponentDigits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -11,18 +13,6 @@ namespace {
 // The decimal exponent of "%.17g" at which the plain layout gives way to an exponent.
 constexpr int PlainBelowExponent = 17;
 constexpr int PlainFromExponent = -4;
-
-char* PutExponent(char* at, int exponent) {
-    *at++ = 'e';
-    *at++ = exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude >= 100) {
-        *at++ = static_cast<char>('0' + magnitude / 100);
-    }
-    *at++ = static_cast<char>('0' + magnitude / 10 % 10);
-    *at++ = static_cast<char>('0' + magnitude % 10);
-    return at;
-}
 
 } // namespace
 
