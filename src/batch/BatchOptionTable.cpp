@@ -36,6 +36,11 @@ constexpr std::array<std::pair<std::string_view, TLineEnds>, 2> LineEndNames{{
     {"any", TLineEnds::AnyBreak},
 }};
 
+constexpr std::array<std::pair<std::string_view, TMissingRows>, 2> MissingNames{{
+    {"skip", TMissingRows::Skip},
+    {"stop", TMissingRows::Stop},
+}};
+
 constexpr std::array<std::pair<std::string_view, TNumberDigits>, 2> DigitNames{{
     {"shortest", TNumberDigits::Shortest},
     {"17", TNumberDigits::Seventeen},
@@ -123,24 +128,41 @@ std::string TakeScan(TParseState& state, const TOptionRow& row, const TOptionVal
     return {};
 }
 
-// T,F or T,F,E: time, value and error fields.
+// T,F or T,F,E: time, value and error fields, each a number or a name of the header line.
 std::string TakeFields(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
-    const auto number = [&](std::string_view text) {
-        return WholeNumber(text, row.Limits.Least, row.Limits.Most);
-    };
     const auto two = Split<2>(value.Text, ',');
     const auto three = Split<3>(value.Text, ',');
-    const auto time = two ? number((*two)[0]) : three ? number((*three)[0]) : std::nullopt;
-    const auto field = two ? number((*two)[1]) : three ? number((*three)[1]) : std::nullopt;
-    const auto error = three ? number((*three)[2]) : std::nullopt;
-    if (!time || !field || (three && !error)) {
+    const std::array<std::string_view, 3> pieces = two ? std::array{(*two)[0], (*two)[1], std::string_view()}
+                                                   : three ? *three
+                                                           : std::array<std::string_view, 3>{};
+    if (!two && !three) {
         return texts::FieldsNotTwoNumbers(value.Text);
     }
     TDelimitedFields fields;
-    fields.TimeField = static_cast<std::int32_t>(*time);
-    fields.ValueField = static_cast<std::int32_t>(*field);
-    fields.ErrorField = error ? static_cast<std::int32_t>(*error) : 0;
+    std::int32_t* const numbers[] = {&fields.TimeField, &fields.ValueField, &fields.ErrorField};
+    TFieldNames names;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k == 2 && two) {
+            *numbers[k] = 0;
+            break;
+        }
+        const std::string_view piece = pieces[k];
+        if (piece.empty()) {
+            return texts::FieldsNotTwoNumbers(value.Text);
+        }
+        // A piece of digits and signs alone is meant as a number, and must be one.
+        if (piece.find_first_not_of("0123456789+-") != std::string_view::npos) {
+            names[k] = piece;
+            continue;
+        }
+        const auto number = WholeNumber(piece, row.Limits.Least, row.Limits.Most);
+        if (!number) {
+            return texts::FieldsNotTwoNumbers(value.Text);
+        }
+        *numbers[k] = static_cast<std::int32_t>(*number);
+    }
     state.Options.Fields = fields;
+    state.Options.FieldNames = std::move(names);
     return {};
 }
 
@@ -212,14 +234,34 @@ constexpr TOptionRow Rows[] = {
      .ValueName = "T,F[,E]",
      .Kind = TValueKind::Text,
      .Take = TakeFields,
-     .Help = "read the time from field T and the value from field F (from 1) of\n"
-             "each line instead of the positions; fields are separated by runs\n"
+     .Help = "read the time from field T and the value from field F (from 1, or\n"
+             "a name of the header line: the first line that is not blank or a\n"
+             "comment, any letter case) of each line instead of the positions,\n"
+             "with '.' as decimal point unless --decimal-separator says\n"
+             "otherwise; a name the header lacks stops the file (status 1);\n"
+             "fields are separated by runs\n"
              "of blanks and tabs, or by each --delimiter C (one byte, ',' or ';';\n"
              "not a line end, a digit, '+', '-', '.', 'e', 'E' or the decimal\n"
              "separator); E: each value's error sigma, weighting the Lomb-Scargle,\n"
              "refit and window by 1 / sigma^2 (a zero, negative or unreadable\n"
              "sigma is M5)",
      .Limits = {1, LargestInt32}},
+    {.Name = "--missing",
+     .ValueName = "RULE",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<TMissingRows> missing = Named(MissingNames, v.Text);
+             if (!missing) {
+                 return texts::UnknownMissingRule(v.Text);
+             }
+             s.Options.Missing = *missing;
+             return std::string();
+         },
+     .Help = "skip (default): blank lines, '#' comments and rows of --fields whose\n"
+             "time, value or error is empty, nan, null or NA are left out and\n"
+             "counted (summary column skipped); stop: such a line ends the\n"
+             "reading (M5)"},
     {.Name = "--line-ends",
      .ValueName = "ENDS",
      .Kind = TValueKind::Text,
@@ -253,9 +295,11 @@ constexpr TOptionRow Rows[] = {
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
              s.Options.Edit1 = v.Text;
+             s.PeriodGiven = true;
              return std::string();
          },
-     .Help = "central period of the spectrum (default {default}); not zero, its\n"
+     .Help = "central period of the spectrum (default {default}), its default written\n"
+             "with the decimal separator in force; not zero, its\n"
              "magnitude from {periods}, beyond which the scan overflows",
      .Default = DefaultEdit1},
     {.Name = "--scan",
@@ -286,9 +330,11 @@ constexpr TOptionRow Rows[] = {
                  return texts::SeparatorNotOneCharacter(v.Text);
              }
              s.Options.DecimalSeparator = v.Text.front();
+             s.SeparatorGiven = true;
              return std::string();
          },
-     .Help = "decimal separator of the numbers read (default: the locale's)"},
+     .Help = "decimal separator of the numbers read (default: the locale's; '.'\n"
+             "for --fields)"},
     {.Name = "--stage",
      .ValueName = "STAGE",
      .Kind = TValueKind::Text,

@@ -65,6 +65,9 @@ struct TBatchOptions {
     bool Summary = false;
     unsigned Jobs = 0; // 0: the CPUs the process may use
     std::optional<TDelimitedFields> Fields;
+    TFieldNames FieldNames; // of Fields, found in each file's header
+    // Blank lines, comments and rows with a missing time, value or error in --fields.
+    TMissingRows Missing = TMissingRows::Skip;
     TTextFormat Format = TTextFormat::Tsv;
     TNumberDigits Digits = TNumberDigits::Shortest;
     // What ends a line in fixed columns; --fields lines end at any line break.

@@ -74,6 +74,9 @@ inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t le
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
     return "--fields needs two field numbers T,F or three T,F,E counted from 1, not " + Quoted(value);
 }
+inline std::string UnknownMissingRule(std::string_view value) {
+    return "--missing takes skip or stop, not " + Quoted(value);
+}
 inline std::string DelimiterNotOneByte(std::string_view value) {
     return "the delimiter must be one byte, not " + Quoted(value);
 }
@@ -203,6 +206,16 @@ inline std::string OtherSeparatorHint(char otherSeparator) {
 }
 
 // The Lomb–Scargle and the sampling window over times that never change.
+inline constexpr std::string_view TimesSorted =
+    "the times were not in order: the points were sorted by time (equal times in file order)";
+
+inline std::string FixedColumnsCutNumber(std::string_view field, std::string_view command) {
+    return "the " + std::string(field) +
+           " field of the first data line ends inside a number: the fixed positions may cut it; "
+           "for delimited columns try " +
+           std::string(command);
+}
+
 inline constexpr std::string_view OneTimeOnly =
     "every time is the same: a periodogram needs two distinct times";
 

@@ -145,6 +145,9 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         }
         TReadOptions readOptions;
         readOptions.Fields = options.Fields;
+        readOptions.FieldNames = options.FieldNames;
+        readOptions.Missing = options.Missing;
+        readOptions.AnyOrder = WorksOnValues(options);
         readOptions.Progress = progress;
         // A file alone lets the reading choose from the CPUs and its size; files side by side
         // read on their share.
@@ -157,6 +160,15 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         result.ReadEnd = reading.End;
         result.OtherSeparatorReads = reading.OtherSeparatorReads;
         result.Points = data.Series1.Count();
+        result.Skipped = reading.Skipped;
+        if (reading.End == TReadEnd::HeaderRefused) {
+            result.Status = ExitStopped;
+            result.Note = PlainLines(shown.Last);
+            return result;
+        }
+        if (reading.Sorted) {
+            ownLines.ShowMessage(std::string(texts::TimesSorted));
+        }
         if (reading.FirstLineHoldsLineFeed) {
             ownLines.ShowMessage(std::string(texts::LineFeedHint));
         }

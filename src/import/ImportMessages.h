@@ -19,7 +19,8 @@ inline constexpr std::string_view DataReadingProblem =
     "количества игнорируемых первых строк,\n\rи соответствие десятичного разделителя.";
 
 // How a reading ended, as the batch tool's summary rows and the module's results name it: the
-// message that stopped it (M4, M5), "cancelled", or "none" for every line read.
+// message that stopped it (M4, M5), "cancelled", "header" for named fields the header does
+// not give, or "none" for every line read.
 constexpr std::string_view ReadEndName(TReadEnd end) noexcept {
     switch (end) {
     case TReadEnd::TimeDecreased:
@@ -28,6 +29,8 @@ constexpr std::string_view ReadEndName(TReadEnd end) noexcept {
         return "M5";
     case TReadEnd::Cancelled:
         return "cancelled";
+    case TReadEnd::HeaderRefused:
+        return "header";
     case TReadEnd::Whole:
         break;
     }
@@ -40,6 +43,18 @@ inline std::string TimeDecreasesMessage(std::string_view timeText) {
     text += timeText;
     text += " меньше предыдующего.\n\rИзвините, такое не обрабатываем.";
     return text;
+}
+
+// Named fields and the header line that should name them.
+inline constexpr std::string_view NoHeaderLine = "The file holds no header line to name the fields";
+
+inline std::string FieldNotInHeader(std::string_view name, std::string_view found) {
+    return "The header names no field \"" + std::string(name) + "\"; it names: " + std::string(found);
+}
+
+inline std::string FieldNamedTwice(std::string_view name, std::int32_t first, std::int32_t second) {
+    return "The header names \"" + std::string(name) + "\" twice, as fields " + std::to_string(first) +
+           " and " + std::to_string(second);
 }
 
 // The failures of the skip box and of opening and reading the data file, as the general error

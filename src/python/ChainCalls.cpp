@@ -235,7 +235,7 @@ py::tuple Survey(const std::vector<std::string>& args, unsigned jobs,
         batch::RunSummaryRows(settings, options.Files, files, rows);
     }
     // Each row's fields stand in the order of the names, which key them.
-    const std::vector<std::string> names = batch::SummaryColumns(options.Periodogram);
+    const std::vector<std::string> names = batch::SummaryColumns(options);
     const std::vector<py::str> keys(names.begin(), names.end());
     py::list out;
     for (const batch::TSummaryRow& row : rows.Rows) {

@@ -49,7 +49,8 @@ TEST(BatchArguments, DefaultsAreTheWindowsBoxTexts) {
     EXPECT_EQ(options.Boxes.Edit5, "11");
     EXPECT_EQ(options.Boxes.Edit6, "18");
     EXPECT_EQ(options.Boxes.Edit7, "0");
-    EXPECT_EQ(options.Edit1, "1.00");
+    // The central period's default is written with the separator in force.
+    EXPECT_EQ(options.Edit1, "1,00");
     EXPECT_EQ(options.DecimalSeparator, ',');
     EXPECT_EQ(options.Stage, TBatchStage::Spectrum);
     EXPECT_EQ(options.Files, std::vector<std::string>{"data.txt"});

@@ -52,9 +52,10 @@ __all__ = [
     "window",
 ]
 
-#: The fields of a summary row, in order: file, points, reading (none, M4 or M5), removed,
+#: The fields of a summary row, in order: file, points, reading (none, M4, M5 or header), removed,
 #: deriv_mean, best_period, best_amplitude, status (zeltrovan-batch's exit status for the
-#: file), note (the message that stopped it or the failure's description).
+#: file), note (the message that stopped it or the failure's description). Read by fields,
+#: a row has skipped after points: the blank, comment and missing-value lines left out.
 columns = tuple(_zeltrovan.columns)
 
 #: The fields of a summary row when the periodogram runs (method, bootstrap or components
