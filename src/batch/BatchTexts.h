@@ -209,11 +209,15 @@ inline std::string OtherSeparatorHint(char otherSeparator) {
 inline constexpr std::string_view TimesSorted =
     "the times were not in order: the points were sorted by time (equal times in file order)";
 
-inline std::string FixedColumnsCutNumber(std::string_view field, std::string_view command) {
-    return "the " + std::string(field) +
-           " field of the first data line ends inside a number: the fixed positions may cut it; "
-           "for delimited columns try " +
-           std::string(command);
+// delimiter: the byte that seems to separate the line's fields, 0 for blanks and tabs.
+inline std::string FixedColumnsCutNumber(bool timeField, char delimiter) {
+    std::string text = timeField ? "the time" : "the value";
+    text += " field of the first data line ends inside a number: the positions may cut it; for "
+            "fields separated by ";
+    text += delimiter == 0 ? "blanks try --fields 1,2"
+                           : "'" + std::string(1, delimiter) + "' try --fields 1,2 --delimiter '" +
+                                 std::string(1, delimiter) + "'";
+    return text;
 }
 
 inline constexpr std::string_view OneTimeOnly =

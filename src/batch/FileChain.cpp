@@ -172,6 +172,10 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         if (reading.FirstLineHoldsLineFeed) {
             ownLines.ShowMessage(std::string(texts::LineFeedHint));
         }
+        if (reading.CutField != TCutField::None) {
+            ownLines.ShowMessage(
+                texts::FixedColumnsCutNumber(reading.CutField == TCutField::Time, reading.LikelyDelimiter));
+        }
         if (reading.OtherSeparatorReads) {
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));
         }

@@ -66,6 +66,24 @@ class TFixedColumns {
 
     static constexpr bool ReadsErrors() noexcept { return false; }
 
+    // Which field of line ends where the number in it goes on: its last character a digit or
+    // the separator, and the next one a digit, a point, the separator or an exponent.
+    TCutField CutsNumber(std::string_view line, char separator) const noexcept {
+        const auto cuts = [&](std::int32_t to, bool toEnd) {
+            if (toEnd || to < 1 || static_cast<std::size_t>(to) >= line.size()) {
+                return false;
+            }
+            const char last = line[static_cast<std::size_t>(to) - 1];
+            const char next = line[static_cast<std::size_t>(to)];
+            const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+            return (digit(last) || last == separator) &&
+                   (digit(next) || next == '.' || next == separator || next == 'e' || next == 'E');
+        };
+        return cuts(FTimeTo, FTimeToEnd)   ? TCutField::Time
+               : cuts(FFuncTo, FFuncToEnd) ? TCutField::Value
+                                           : TCutField::None;
+    }
+
     void NoteLineRead(TWorkState& state, std::size_t length) const noexcept {
         if (FTimeToEnd) {
             state.TimeTo = LineLength(length);
@@ -155,6 +173,8 @@ class TDelimitedColumns {
     }
 
     bool ReadsErrors() const noexcept { return FErrorField != 0; }
+
+    static TCutField CutsNumber(std::string_view, char) noexcept { return TCutField::None; }
 
     void NoteLineRead(TWorkState&, std::size_t) const noexcept {}
 

@@ -35,17 +35,18 @@ template <class TRule> class TLineRules {
             summary = BadLine(line, messages);
             return false;
         }
-        return Point(values.Time, values.Value, values.Error, line.size(), values.TimeText, messages,
-                     summary);
+        return Point(values.Time, values.Value, values.Error, line, values.TimeText, messages, summary);
     }
 
-    // The point of a converted line of lineLength bytes whose time field is timeText; error is
-    // its sigma where the rule reads one.
-    bool Point(double time, double value, double error, std::size_t lineLength, std::string_view timeText,
+    // The point of a converted line whose time field is timeText; error is its sigma where the
+    // rule reads one.
+    bool Point(double time, double value, double error, std::string_view line, std::string_view timeText,
                TMessageSink& messages, TReadSummary& summary) {
         if (!FSized) {
             FSized = true;
-            FFill.PreSize(FFileSize, lineLength);
+            FFill.PreSize(FFileSize, line.size());
+            FCutField = FRule.CutsNumber(line, FSeparator);
+            FLikelyDelimiter = LikelyDelimiter(line);
         }
         if (!FFill.Accept(time, value, error)) {
             summary = FFill.TimeDecreased(messages, timeText);
@@ -71,6 +72,8 @@ template <class TRule> class TLineRules {
     void Finish(TReadSummary& summary) {
         summary.Skipped = FSkipped;
         summary.Sorted = FFill.Finish();
+        summary.CutField = FCutField;
+        summary.LikelyDelimiter = FCutField != TCutField::None ? FLikelyDelimiter : '\0';
     }
 
     // M5 at line, which did not convert or could not be taken.
@@ -83,6 +86,14 @@ template <class TRule> class TLineRules {
     TReadSummary UnreadLine(TMessageSink& messages) const { return FFill.BadLine(messages, false); }
 
   private:
+    // ';' or a ',' that is no decimal separator where the line holds one; blanks otherwise.
+    char LikelyDelimiter(std::string_view line) const noexcept {
+        if (line.find(';') != std::string_view::npos) {
+            return ';';
+        }
+        return FSeparator != ',' && line.find(',') != std::string_view::npos ? ',' : '\0';
+    }
+
     TWorkData& FData;
     TSeriesFill FFill;
     const TRule& FRule;
@@ -91,6 +102,8 @@ template <class TRule> class TLineRules {
     bool FSized = false;
     bool FFirstLine = true;
     std::uint64_t FSkipped = 0;
+    TCutField FCutField = TCutField::None;
+    char FLikelyDelimiter = 0;
 };
 
 } // namespace zeltrovan

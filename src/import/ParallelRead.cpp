@@ -52,9 +52,9 @@ struct alignas(64) TBlock {
     // Where any order is allowed: some point's time is below the one before it in the block.
     bool OutOfOrder = false;
     std::uint64_t Skipped = 0; // lines the rule found missing
-    // Of the first point's line.
+    // The first point's line, and its time field.
+    std::string_view FirstLine;
     std::string_view FirstTimeText;
-    std::size_t FirstLineLength = 0;
     // The last line handled: the stopping line, or the last one read.
     std::string_view LastLine;
     std::string_view LastTimeText;
@@ -154,7 +154,7 @@ void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char 
             return;
         } else {
             if (block.Times.empty()) {
-                block.FirstLineLength = line.size();
+                block.FirstLine = line;
                 block.FirstTimeText = values.TimeText;
             }
             const bool decrease = !block.Times.empty() && values.Time < block.Times.back();
@@ -201,14 +201,14 @@ template <class TRule> class TOrderedPass {
         FLines.Skip(block.Skipped);
         if (block.OutOfOrder) {
             // Any order is allowed, so that no point ends the reading: each is taken alone.
-            FLines.NoteLineRead(block.FirstLineLength);
+            FLines.NoteLineRead(block.FirstLine.size());
             for (std::size_t i = 0; i < count; ++i) {
-                FLines.Point(block.Times[i], block.Values[i], ErrorOf(block, i), block.FirstLineLength,
+                FLines.Point(block.Times[i], block.Values[i], ErrorOf(block, i), block.FirstLine,
                              block.FirstTimeText, messages, summary);
             }
         } else if (count != 0) {
-            FLines.NoteLineRead(block.FirstLineLength);
-            if (!FLines.Point(block.Times[0], block.Values[0], ErrorOf(block, 0), block.FirstLineLength,
+            FLines.NoteLineRead(block.FirstLine.size());
+            if (!FLines.Point(block.Times[0], block.Values[0], ErrorOf(block, 0), block.FirstLine,
                               block.FirstTimeText, messages, summary)) {
                 return false;
             }
@@ -225,7 +225,7 @@ template <class TRule> class TOrderedPass {
         case TBlockStop::Decrease:
             // Below the point before it, as the block found: the order rule ends the reading.
             return FLines.Point(block.Times[count - 1], block.Values[count - 1], ErrorOf(block, count - 1),
-                                block.LastLine.size(), block.LastTimeText, messages, summary);
+                                block.LastLine, block.LastTimeText, messages, summary);
         case TBlockStop::BadLine:
             summary = FLines.BadLine(block.LastLine, messages);
             return false;

@@ -45,6 +45,10 @@ inline bool NamesAnyField(const TFieldNames& names) noexcept {
 // that does not convert. Skip: it is left out and counted.
 enum class TMissingRows : std::uint8_t { Stop, Skip };
 
+// Which fixed-column field of the first data line ends inside a number: the next character
+// of the line continues it (a digit, a point, the separator or an exponent).
+enum class TCutField : std::uint8_t { None, Time, Value };
+
 // How a reading ended: every line read, or stopped by a message (M4: the time decreased; M5:
 // a line did not convert), or cancelled through TReadProgress. HeaderRefused: fields named by
 // a header that does not name them once each; nothing was read.
@@ -62,6 +66,10 @@ struct TReadSummary {
     std::uint64_t Skipped = 0;
     // Times came out of order under AnyOrder, and the points were sorted.
     bool Sorted = false;
+    // Fixed columns only, at the first point: a field that cuts a number, and the byte that
+    // most likely separates the line's fields (0: blanks and tabs) for --fields instead.
+    TCutField CutField = TCutField::None;
+    char LikelyDelimiter = 0;
 };
 
 struct TReadOptions {

@@ -155,4 +155,23 @@ TEST_F(BatchSurveyData, TimesInAnyOrderForTheMethodsThatNeedNone) {
     EXPECT_NE(derivative.Out.find("\tM4\t"), std::string::npos) << derivative.Out;
 }
 
+// numpy.savetxt's rows read in the default positions: the reading goes on as before, with a
+// line that names the likely --fields.
+TEST_F(BatchSurveyData, FixedPositionsThatCutANumberAreSaid) {
+    const std::string savetxt = Write("savetxt.txt", "1.234500000000000000e+03 5.000000000000000000e-01\n"
+                                                     "1.234600000000000000e+03 6.000000000000000000e-01\n");
+    const TRunResult cut = Run({"--stage", "import", "--line-ends", "any", savetxt});
+    EXPECT_EQ(cut.ExitStatus, 0) << cut.Err;
+    EXPECT_EQ(cut.Out, "1.2345\t0\n1.2346\t0\n");
+    EXPECT_EQ(cut.Err,
+              Prefix + "the time field of the first data line ends inside a number: the positions may cut "
+                       "it; for fields separated by blanks try --fields 1,2\n");
+    const TRunResult fields = Run({"--stage", "import", "--fields", "1,2", savetxt});
+    EXPECT_EQ(fields.Out, "1234.5\t0.5\n1234.6\t0.6\n");
+    EXPECT_EQ(fields.Err, "");
+    // Positions that end at the blanks say nothing.
+    const TRunResult clean = Run({"--stage", "import", Fixture("three_points.txt")});
+    EXPECT_EQ(clean.Err.find("inside a number"), std::string::npos) << clean.Err;
+}
+
 } // namespace

@@ -22,6 +22,8 @@ struct TOutcomeOfReading {
     std::vector<std::uint64_t> ErrorBits;
     std::uint64_t Skipped = 0;
     bool Sorted = false;
+    TCutField CutField = TCutField::None;
+    char LikelyDelimiter = 0;
     friend bool operator==(const TOutcomeOfReading&, const TOutcomeOfReading&) = default;
 };
 
@@ -49,6 +51,8 @@ class ParallelRead : public TImportFixture {
         outcome.OtherSeparatorReads = summary.OtherSeparatorReads;
         outcome.Skipped = summary.Skipped;
         outcome.Sorted = summary.Sorted;
+        outcome.CutField = summary.CutField;
+        outcome.LikelyDelimiter = summary.LikelyDelimiter;
         outcome.PrevTimeBits = std::bit_cast<std::uint64_t>(Data.State.PrevTime);
         outcome.TimeTo = Data.State.TimeTo;
         outcome.FuncTo = Data.State.FuncTo;
@@ -131,6 +135,8 @@ TEST_F(ParallelRead, EveryRuleAtEveryBlockBoundary) {
          {"1", "EOL", "1", "EOL", "0"},
          Rows({"1", "22", "  3 ", "4", "5   ", "x"})},
         {"decimal comma in the first line", {"1", "4", "5", "EOL", "0"}, Rows({"1,5 10", "2   20"})},
+        {"a cut number", {"1", "2", "5", "EOL", "0"}, Rows({"123 20", "124 30"})},
+        {"a cut number in the second block", {"1", "2", "5", "EOL", "1"}, Rows({"head", "123,20", "124,30"})},
         {"decimal comma in the first line after skipping",
          {"1", "4", "5", "EOL", "1"},
          Rows({"head", "1,5 10", "2   20"})},
