@@ -172,11 +172,27 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
     options.Stage = batch::TBatchStage::Import;
     const batch::TChainSettings settings{options, nullptr, UsableCpuCount()};
     auto result = std::make_unique<TReadingResult>();
+    result->ReadErrors =
+        options.Fields && (options.Fields->ErrorField != 0 || !options.FieldNames[2].empty());
     TMessageList messages(result->Messages);
+    // The batch tool's own lines go among the messages too.
+    class TOwnLines : public TMessageSink {
+      public:
+        TOwnLines(TMessageSink& messages, std::vector<std::string>& lines)
+            : FMessages(messages), FLines(lines) {}
+        void ShowMessage(const std::string& text) override {
+            FMessages.ShowMessage(text);
+            FLines.push_back(batch::PlainLines(text));
+        }
+
+      private:
+        TMessageSink& FMessages;
+        std::vector<std::string>& FLines;
+    } ownLines(messages, result->OwnLines);
     TInterruptCheck interrupt;
     {
         const py::gil_scoped_release released;
-        result->File = batch::RunFileChain(result->Data, settings, options.Files.front(), messages, messages,
+        result->File = batch::RunFileChain(result->Data, settings, options.Files.front(), messages, ownLines,
                                            &interrupt);
     }
     if (interrupt.Interrupted) {

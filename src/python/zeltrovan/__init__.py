@@ -86,13 +86,22 @@ def _box(value) -> str:
     return repr(float(value))
 
 
-def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator):
+def _field(field) -> str:
+    """A field of fields=: a header's name as given, a number as its digits."""
+    return field if isinstance(field, str) else str(int(field))
+
+
+def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                  line_ends=None, missing=None):
     args = ["--time-from", _box(time_from), "--time-to", _box(time_to), "--func-from", _box(func_from),
             "--func-to", _box(func_to), "--skip", _box(skip)]
     if fields is not None:
-        args += ["--fields", ",".join(str(int(field)) for field in fields)]
+        args += ["--fields", ",".join(_field(field) for field in fields)]
     if delimiter is not None:
         args += ["--delimiter", delimiter]
+    for name, value in (("--line-ends", line_ends), ("--missing", missing)):
+        if value is not None:
+            args += [name, value]
     args += ["--decimal-separator", "." if decimal_separator is None else decimal_separator]
     return args
 
@@ -131,25 +140,33 @@ def _periodogram_args(method, bootstrap, seed, components):
 
 def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
          func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None, delimiter=None,
-         decimal_separator=None) -> Reading:
+         decimal_separator=None, line_ends=None, missing=None) -> Reading:
     """Read a data file's (time, value) lines into the function, as zeltrovan-batch reads it.
 
     path is opened as given (relative to the current directory). The options are the
     window's boxes, as text or numbers: time_from/time_to and func_from/func_to are the
     1-based character positions of the fields (the last ones may be "EOL"), skip the leading
-    lines to ignore. fields=(T, F) reads the time from field T and the value from field F
-    (from 1) instead, separated by blanks and tabs or by each delimiter byte; fields=(T, F, E)
-    reads each value's error from field E too (for the Lomb-Scargle, the refit and the window
-    of summary() and survey(); a line whose error is not a positive number ends the reading,
-    M5). The decimal
-    separator is '.' unless decimal_separator gives another.
+    lines to ignore; line_ends "any" ends their lines at a line feed alone too (default "cr").
+    fields=(T, F) reads the time from field T and the value from field F (from 1, or a name
+    of the header line, the first line that is not blank or a comment, in any letter case)
+    instead, separated by blanks and tabs or by each delimiter byte; fields=(T, F, E) reads
+    each value's error from field E too (for the Lomb-Scargle, the refit and the window of
+    summary() and survey(); a line whose error is not a positive number ends the reading,
+    M5). Blank lines, '#' comments and rows whose time, value or error is empty, nan, null or
+    NA are left out and counted (missing="skip", the default), or end the reading as a bad
+    line (missing="stop"). The decimal separator is '.' unless decimal_separator gives
+    another.
 
-    Returns a Reading: t and y, read-only views; end is 'none', 'M4' (stopped at a
-    decreasing time) or 'M5' (at a line that did not convert), message the message of such
-    an end. Raises Error with the batch tool's description when a setting is wrong or the
-    file cannot be read; KeyboardInterrupt between blocks of a long file.
+    Returns a Reading: t and y, read-only views, dy the errors (None without an error
+    field), skipped the lines left out; end is 'none', 'M4' (stopped at a decreasing time)
+    or 'M5' (at a line that did not convert), message the message of such an end, or for a
+    whole reading the batch tool's lines about the file (such as the hint for a file whose
+    lines end in a line feed alone). Raises Error with the batch tool's description when a
+    setting is wrong, the header lacks a named field (status 1) or the file cannot be read;
+    KeyboardInterrupt between blocks of a long file.
     """
-    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
+    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                         line_ends, missing)
     return _zeltrovan.read(args + ["--", os.fspath(path)])
 
 
@@ -227,10 +244,12 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
 def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
-                 method=None, bootstrap=None, seed=None, components=None):
+                 method=None, bootstrap=None, seed=None, components=None, line_ends=None,
+                 missing=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
-    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
+    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                         line_ends, missing)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args + _periodogram_args(method, bootstrap, seed, components)
     if not files:
