@@ -163,6 +163,7 @@ std::string TakeFields(TParseState& state, const TOptionRow& row, const TOptionV
     }
     state.Options.Fields = fields;
     state.Options.FieldNames = std::move(names);
+    state.Options.CountSkipped = true;
     return {};
 }
 
@@ -256,12 +257,43 @@ constexpr TOptionRow Rows[] = {
                  return texts::UnknownMissingRule(v.Text);
              }
              s.Options.Missing = *missing;
+             s.Options.CountSkipped = true;
              return std::string();
          },
      .Help = "skip (default): blank lines, '#' comments and rows of --fields whose\n"
-             "time, value or error is empty, nan, null or NA are left out and\n"
-             "counted (summary column skipped); stop: such a line ends the\n"
-             "reading (M5)"},
+             "time, value or error is empty, nan, null or NA, and rows of a FITS\n"
+             "table whose numbers are not finite, are left out and counted\n"
+             "(summary column skipped, with --fields or --missing); stop: such\n"
+             "a line ends the reading (M5)"},
+    {.Name = "--hdu",
+     .ValueName = "N|NAME",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             if (v.Text.empty()) {
+                 return std::string(texts::EmptyHdu);
+             }
+             s.Options.Hdu = v.Text;
+             return std::string();
+         },
+     .Help = "the table of a FITS file (recognised by its first bytes, also gzip-\n"
+             "compressed): HDU N (0 the primary one) or the one of EXTNAME NAME;\n"
+             "default the first table. Its columns: TIME and PDCSAP_FLUX,\n"
+             "SAP_FLUX or FLUX (the first there) with its _ERR, or --fields\n"
+             "names or numbers"},
+    {.Name = "--quality",
+     .ValueName = "RULE",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             if (v.Text != "good" && v.Text != "any") {
+                 return texts::UnknownQualityRule(v.Text);
+             }
+             s.Options.AnyQuality = v.Text == "any";
+             return std::string();
+         },
+     .Help = "good (default): rows of a FITS table whose QUALITY is not 0 are\n"
+             "left out and counted; any: they are read"},
     {.Name = "--line-ends",
      .ValueName = "ENDS",
      .Kind = TValueKind::Text,

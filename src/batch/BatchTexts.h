@@ -77,6 +77,10 @@ inline std::string FieldsNotTwoNumbers(std::string_view value) {
 inline std::string UnknownMissingRule(std::string_view value) {
     return "--missing takes skip or stop, not " + Quoted(value);
 }
+inline std::string UnknownQualityRule(std::string_view value) {
+    return "--quality takes good or any, not " + Quoted(value);
+}
+inline constexpr std::string_view EmptyHdu = "--hdu needs an HDU's number or name";
 inline std::string DelimiterNotOneByte(std::string_view value) {
     return "the delimiter must be one byte, not " + Quoted(value);
 }

@@ -148,6 +148,8 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         readOptions.FieldNames = options.FieldNames;
         readOptions.Missing = options.Missing;
         readOptions.AnyOrder = WorksOnValues(options);
+        readOptions.Hdu = options.Hdu;
+        readOptions.AnyQuality = options.AnyQuality;
         readOptions.Progress = progress;
         // A file alone lets the reading choose from the CPUs and its size; files side by side
         // read on their share.

@@ -50,8 +50,9 @@ struct TRowSource {
     bool Fitted = false;   // whether the component's fit settled
 };
 
-// Which runs show a column: every run, a run that finds components, or one of --fields.
-enum class TColumnRuns : std::uint8_t { Every, Periodogram, Delimited };
+// Which runs show a column: every run, a run that finds components, or one that counts the
+// rows left out (--fields, --missing).
+enum class TColumnRuns : std::uint8_t { Every, Periodogram, CountingSkipped };
 
 // A column of the summary: its name and how a row's field is filled.
 struct TSummaryColumn {
@@ -63,7 +64,7 @@ struct TSummaryColumn {
 // Which columns a run shows.
 struct TShownColumns {
     bool Periodogram = false;
-    bool Delimited = false;
+    bool CountingSkipped = false;
 };
 
 TRecordField Whole(std::size_t n) {
@@ -102,7 +103,7 @@ using TComponent = const TFoundComponent&;
 constexpr TSummaryColumn Columns[] = {
     {"file", TColumnRuns::Every, [](const TRowSource& row) { return TRecordField{row.File}; }},
     {"points", TColumnRuns::Every, [](const TRowSource& row) { return Whole(row.Result.Points); }},
-    {"skipped", TColumnRuns::Delimited,
+    {"skipped", TColumnRuns::CountingSkipped,
      [](const TRowSource& row) { return TRecordField{static_cast<std::int64_t>(row.Result.Skipped)}; }},
     {"reading", TColumnRuns::Every,
      [](const TRowSource& row) {
@@ -145,8 +146,8 @@ bool Shown(const TSummaryColumn& column, TShownColumns shown) {
     switch (column.Runs) {
     case TColumnRuns::Periodogram:
         return shown.Periodogram;
-    case TColumnRuns::Delimited:
-        return shown.Delimited;
+    case TColumnRuns::CountingSkipped:
+        return shown.CountingSkipped;
     case TColumnRuns::Every:
         break;
     }
@@ -176,7 +177,7 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
     return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram,
-                         settings.Options.Fields.has_value());
+                         settings.Options.CountSkipped);
 }
 
 class TWrittenRows : public TSummaryRows {
@@ -200,10 +201,10 @@ class TWrittenRows : public TSummaryRows {
 
 } // namespace
 
-std::vector<std::string> SummaryColumns(bool periodogram, bool delimited) {
+std::vector<std::string> SummaryColumns(bool periodogram, bool countingSkipped) {
     std::vector<std::string> names;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, {periodogram, delimited})) {
+        if (Shown(column, {periodogram, countingSkipped})) {
             names.emplace_back(column.Name);
         }
     }
@@ -211,12 +212,12 @@ std::vector<std::string> SummaryColumns(bool periodogram, bool delimited) {
 }
 
 std::vector<std::string> SummaryColumns(const TBatchOptions& options) {
-    return SummaryColumns(options.Periodogram, options.Fields.has_value());
+    return SummaryColumns(options.Periodogram, options.CountSkipped);
 }
 
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram, bool delimited) {
-    const TShownColumns shown{periodogram, delimited};
+                                       const std::string& hint, bool periodogram, bool countingSkipped) {
+    const TShownColumns shown{periodogram, countingSkipped};
     const std::string note = Joined(result.Note, hint);
     if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
         return {{FieldsOf({file, result, note}, shown), result.Status}};

@@ -12,9 +12,9 @@
 namespace zeltrovan::batch {
 
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
-// ran (--method, --bootstrap, --components), and with skipped when the files are read by
-// --fields.
-std::vector<std::string> SummaryColumns(bool periodogram = false, bool delimited = false);
+// ran (--method, --bootstrap, --components), and with skipped when it counts the rows left
+// out (--fields, --missing).
+std::vector<std::string> SummaryColumns(bool periodogram = false, bool countingSkipped = false);
 // The columns of a run under options.
 std::vector<std::string> SummaryColumns(const TBatchOptions& options);
 
@@ -29,7 +29,8 @@ struct TSummaryRow {
 // one a component its periodogram found. The program's own lines about the file (hint) follow
 // its note.
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram, bool delimited = false);
+                                       const std::string& hint, bool periodogram,
+                                       bool countingSkipped = false);
 
 // Where the rows of a run of many files go, all on the thread that started the run.
 class TSummaryRows {

@@ -57,6 +57,45 @@ inline std::string FieldNamedTwice(std::string_view name, std::int32_t first, st
            " and " + std::to_string(second);
 }
 
+// FITS tables: what stops a file before any row is read.
+inline std::string FitsProblem(std::string_view name, std::string_view reason) {
+    return "Cannot read the FITS table of \"" + std::string(name) + "\": " + std::string(reason);
+}
+
+inline constexpr std::string_view FitsHoldsNoTable = "the file holds no table";
+
+inline std::string FitsNoSuchHdu(std::string_view hdu, int count) {
+    return "the file holds HDUs 0 to " + std::to_string(count - 1) + ", not " + std::string(hdu);
+}
+
+inline std::string FitsHduNotATable(std::string_view hdu) {
+    return "HDU " + std::string(hdu) + " is no table";
+}
+
+inline std::string FitsNoHduNamed(std::string_view hdu, std::string_view found) {
+    return "no HDU is named \"" + std::string(hdu) + "\"; the names are: " + std::string(found);
+}
+
+inline std::string FitsColumnNotNumbers(std::string_view column) {
+    return "column \"" + std::string(column) + "\" holds text, not numbers";
+}
+
+inline std::string FitsColumnNotScalar(std::string_view column, long long repeat) {
+    return "column \"" + std::string(column) + "\" holds " + std::to_string(repeat) +
+           " values a row, not one";
+}
+
+inline std::string FitsColumnNumberTooLarge(std::int32_t number, int columns) {
+    return "the table has " + std::to_string(columns) + " columns, not " + std::to_string(number);
+}
+
+inline std::string FitsTableCut(std::uint64_t size, std::uint64_t needed) {
+    return "the file ends inside its table: it holds " + std::to_string(size) + " bytes of the " +
+           std::to_string(needed) + " the table needs";
+}
+
+inline constexpr std::string_view FitsNoFluxColumn = "the table has no PDCSAP_FLUX, SAP_FLUX or FLUX column";
+
 // The failures of the skip box and of opening and reading the data file, as the general error
 // report shows them.
 inline std::string NotAValidInteger(std::string_view box) {

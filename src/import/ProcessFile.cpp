@@ -1,6 +1,7 @@
 #include "import/ProcessFile.h"
 
 #include "import/FieldRules.h"
+#include "import/FitsTable.h"
 #include "import/HeaderFields.h"
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
@@ -112,9 +113,8 @@ struct THeaderRule {
 };
 
 template <class TRule, class TMakeRule>
-TReadSummary ReadFile(TWorkData& data, std::int32_t skip, const TMakeRule& makeRule, char decimalSeparator,
-                      TMessageSink& messages, const TReadOptions& options) {
-    TReadSource source(data.State.DataFileName, options.Streams);
+TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, const TMakeRule& makeRule,
+                      char decimalSeparator, TMessageSink& messages, const TReadOptions& options) {
     try {
         TLineReader reader(source.Bytes(), TRule::Ends, options.Progress);
         // Lines skipped past the end of the file are empty; there is no need to count them out.
@@ -171,23 +171,28 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
         TSeries& Series;
         ~TTrimOnExit() { Series.TrimCapacity(); }
     } trim{data.Series1};
+    TReadSource source(data.State.DataFileName, options.Streams);
+    if (options.Streams && StartsAsFits(source.Head(FitsMagicBytes))) {
+        return ReadFitsTable(data, source, options, messages);
+    }
     if (options.Fields && NamesAnyField(options.FieldNames)) {
-        return ReadFile<TDelimitedColumns>(data, skip,
+        return ReadFile<TDelimitedColumns>(data, source, skip,
                                            THeaderRule{*options.Fields, options.FieldNames, options.Missing},
                                            decimalSeparator, messages, options);
     }
     if (options.Fields) {
         const TDelimitedColumns columns(*options.Fields, options.Missing);
-        return ReadFile<TDelimitedColumns>(data, skip, TGivenRule{columns}, decimalSeparator, messages,
-                                           options);
+        return ReadFile<TDelimitedColumns>(data, source, skip, TGivenRule{columns}, decimalSeparator,
+                                           messages, options);
     }
     const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
     if (options.FixedLineEnds == TLineEnds::AnyBreak) {
         const TFixedColumnsAnyBreak anyBreak(columns);
-        return ReadFile<TFixedColumnsAnyBreak>(data, skip, TGivenRule{anyBreak}, decimalSeparator, messages,
-                                               options);
+        return ReadFile<TFixedColumnsAnyBreak>(data, source, skip, TGivenRule{anyBreak}, decimalSeparator,
+                                               messages, options);
     }
-    return ReadFile<TFixedColumns>(data, skip, TGivenRule{columns}, decimalSeparator, messages, options);
+    return ReadFile<TFixedColumns>(data, source, skip, TGivenRule{columns}, decimalSeparator, messages,
+                                   options);
 }
 
 } // namespace zeltrovan

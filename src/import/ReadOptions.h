@@ -51,7 +51,8 @@ enum class TCutField : std::uint8_t { None, Time, Value };
 
 // How a reading ended: every line read, or stopped by a message (M4: the time decreased; M5:
 // a line did not convert), or cancelled through TReadProgress. HeaderRefused: fields named by
-// a header that does not name them once each; nothing was read.
+// a header that does not name them once each, or a FITS file whose table cannot be read as
+// asked (a message says why); nothing was read.
 enum class TReadEnd : std::uint8_t { Whole, TimeDecreased, BadLine, Cancelled, HeaderRefused };
 
 struct TReadSummary {
@@ -95,6 +96,11 @@ struct TReadOptions {
     // time, stably, once read, with their errors. For the methods that need no order.
     bool AnyOrder = false;
     TFieldNames FieldNames{}; // of Fields
+    // FITS tables, read where Streams allows: the HDU by its number (0 the primary one) or its
+    // EXTNAME, empty for the first table; rows with a nonzero QUALITY are left out unless
+    // AnyQuality.
+    std::string Hdu{};
+    bool AnyQuality = false;
 };
 
 } // namespace zeltrovan

@@ -2,6 +2,8 @@
 // out and counted in the summary, and times in any order for the methods that need none.
 
 #include "BatchProcess.h"
+#include "support/FitsTables.h"
+#include "support/GzipBytes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -172,6 +174,48 @@ TEST_F(BatchSurveyData, FixedPositionsThatCutANumberAreSaid) {
     // Positions that end at the blanks say nothing.
     const TRunResult clean = Run({"--stage", "import", Fixture("three_points.txt")});
     EXPECT_EQ(clean.Err.find("inside a number"), std::string::npos) << clean.Err;
+}
+
+// A TESS-like light curve, plain and compressed: the good rows' points, the flagged and empty
+// ones counted, and a table that cannot be read stopping its file alone.
+TEST_F(BatchSurveyData, FitsLightCurvesInASurvey) {
+    const double nan = std::nan("");
+    const std::string fits = (FScratch / "lc.fits").string();
+    WriteFits(fits, TessLayout({{1, 2, 3, 4, 5}, {10, 20, nan, 40, 50}, {1, 1, 1, 1, 1}, {0, 0, 0, 4, 0}}));
+    const std::string gzip = Write("lc.fits.gz", GzipBytes(ReadFile(fits)));
+    const std::string broken = (FScratch / "image.fits").string();
+    WriteFits(broken, {{"APERTURE", {}, 0}});
+
+    const TRunResult points = Run({"--stage", "import", gzip});
+    EXPECT_EQ(points.ExitStatus, 0) << points.Err;
+    EXPECT_EQ(points.Out, "1\t10\n2\t20\n5\t50\n");
+    const TRunResult any = Run({"--stage", "import", "--quality", "any", "--fields", "TIME,SAP_FLUX", fits});
+    EXPECT_EQ(any.Out, "1\t10\n2\t20\n4\t40\n5\t50\n");
+
+    const TRunResult rows = Run({"--summary", "--missing", "skip", "--stage", "import", fits, gzip, broken});
+    EXPECT_EQ(rows.ExitStatus, 1);
+    const std::vector<std::string> lines = Lines(rows.Out);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::size_t row : {0u, 1u}) {
+        const std::vector<std::string> fields = Split(lines[row], '\t');
+        ASSERT_EQ(fields.size(), 10u) << lines[row];
+        EXPECT_EQ(fields[1], "3");    // points
+        EXPECT_EQ(fields[2], "2");    // skipped
+        EXPECT_EQ(fields[3], "none"); // reading
+        EXPECT_EQ(fields[8], "0");
+    }
+    const std::vector<std::string> refused = Split(lines[2], '\t');
+    ASSERT_EQ(refused.size(), 10u);
+    EXPECT_EQ(refused[3], "header");
+    EXPECT_EQ(refused[8], "1");
+    EXPECT_EQ(refused[9], "Cannot read the FITS table of \"" + broken + "\": the file holds no table");
+
+    const TRunResult badHdu = Run({"--hdu", "", fits});
+    EXPECT_EQ(badHdu.ExitStatus, 2);
+    const TRunResult badQuality = Run({"--quality", "best", fits});
+    EXPECT_EQ(badQuality.ExitStatus, 2);
+    EXPECT_NE(badQuality.Err.find("--quality takes good or any, not 'best'"), std::string::npos)
+        << badQuality.Err;
 }
 
 } // namespace

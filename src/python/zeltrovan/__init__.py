@@ -92,16 +92,17 @@ def _field(field) -> str:
 
 
 def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
-                  line_ends=None, missing=None):
+                  line_ends=None, missing=None, hdu=None, quality=None):
     args = ["--time-from", _box(time_from), "--time-to", _box(time_to), "--func-from", _box(func_from),
             "--func-to", _box(func_to), "--skip", _box(skip)]
     if fields is not None:
         args += ["--fields", ",".join(_field(field) for field in fields)]
     if delimiter is not None:
         args += ["--delimiter", delimiter]
-    for name, value in (("--line-ends", line_ends), ("--missing", missing)):
+    for name, value in (("--line-ends", line_ends), ("--missing", missing), ("--hdu", hdu),
+                        ("--quality", quality)):
         if value is not None:
-            args += [name, value]
+            args += [name, value if isinstance(value, str) else str(int(value))]
     args += ["--decimal-separator", "." if decimal_separator is None else decimal_separator]
     return args
 
@@ -140,7 +141,7 @@ def _periodogram_args(method, bootstrap, seed, components):
 
 def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
          func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None, delimiter=None,
-         decimal_separator=None, line_ends=None, missing=None) -> Reading:
+         decimal_separator=None, line_ends=None, missing=None, hdu=None, quality=None) -> Reading:
     """Read a data file's (time, value) lines into the function, as zeltrovan-batch reads it.
 
     path is opened as given (relative to the current directory). The options are the
@@ -157,6 +158,12 @@ def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
     line (missing="stop"). The decimal separator is '.' unless decimal_separator gives
     another.
 
+    A FITS file (recognised by its first bytes, also gzip-compressed) is read from its first
+    table, or from hdu (its number, 0 the primary HDU, or its EXTNAME): the columns TIME and
+    PDCSAP_FLUX, SAP_FLUX or FLUX (the first of them there) with its _ERR as dy, or those
+    fields names or numbers; rows whose QUALITY is not 0 are left out unless quality="any",
+    rows whose numbers are not finite as missing values.
+
     Returns a Reading: t and y, read-only views, dy the errors (None without an error
     field), skipped the lines left out; end is 'none', 'M4' (stopped at a decreasing time)
     or 'M5' (at a line that did not convert), message the message of such an end, or for a
@@ -166,7 +173,7 @@ def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
     KeyboardInterrupt between blocks of a long file.
     """
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
-                         line_ends, missing)
+                         line_ends, missing, hdu, quality)
     return _zeltrovan.read(args + ["--", os.fspath(path)])
 
 
@@ -245,11 +252,11 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
                  method=None, bootstrap=None, seed=None, components=None, line_ends=None,
-                 missing=None):
+                 missing=None, hdu=None, quality=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
-                         line_ends, missing)
+                         line_ends, missing, hdu, quality)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args + _periodogram_args(method, bootstrap, seed, components)
     if not files:

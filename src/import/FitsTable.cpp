@@ -1,0 +1,388 @@
+#include "import/FitsTable.h"
+
+#include "import/FieldRules.h"
+#include "import/HeaderFields.h"
+#include "import/ImportMessages.h"
+#include "import/LineReader.h"
+#include "import/SeriesFill.h"
+#include "numtext/ShortestDigits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fitsio.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeltrovan {
+
+namespace {
+
+// What keeps a table from being read: its message, shown once the file is closed.
+struct TFitsRefusal {
+    std::string Reason;
+};
+
+// cfitsio's reason for status, with the first message of its stack where it left one.
+std::string Reason(int status) {
+    char text[FLEN_STATUS] = {};
+    fits_get_errstatus(status, text);
+    std::string reason = text;
+    char detail[FLEN_ERRMSG] = {};
+    if (fits_read_errmsg(detail) != 0 && detail[0] != '\0') {
+        reason += " (";
+        reason += detail;
+        reason += ')';
+    }
+    fits_clear_errmsg();
+    return reason;
+}
+
+void Check(int status) {
+    if (status != 0) {
+        throw TFitsRefusal{Reason(status)};
+    }
+}
+
+struct TCloseFits {
+    void operator()(fitsfile* file) const noexcept {
+        int status = 0;
+        fits_close_file(file, &status);
+    }
+};
+using TFitsFile = std::unique_ptr<fitsfile, TCloseFits>;
+
+// The content of a compressed or streamed file, which cfitsio reads from memory; it must
+// outlive the open file.
+struct TFitsBytes {
+    std::string Bytes;
+    void* Memory = nullptr;
+    std::size_t Size = 0;
+    std::uint64_t FileSize = 0; // of the content, on disk or in memory
+};
+
+TFitsFile Open(TReadSource& source, TFitsBytes& bytes) {
+    fitsfile* file = nullptr;
+    int status = 0;
+    if (source.OnDisk()) {
+        // The disk form takes the name as it is, without cfitsio's filters in brackets.
+        fits_open_diskfile(&file, source.Name().c_str(), READONLY, &status);
+        bytes.FileSize = source.Seekable()->Size();
+    } else {
+        char block[TLineReader::BlockSize];
+        for (std::size_t got; (got = source.Bytes().Read(block, sizeof block)) != 0;) {
+            bytes.Bytes.append(block, got);
+        }
+        bytes.Memory = bytes.Bytes.data();
+        bytes.Size = bytes.Bytes.size();
+        bytes.FileSize = bytes.Size;
+        fits_open_memfile(&file, source.Name().c_str(), READONLY, &bytes.Memory, &bytes.Size, 0, nullptr,
+                          &status);
+    }
+    TFitsFile opened(file);
+    Check(status);
+    return opened;
+}
+
+bool IsTable(int type) noexcept {
+    return type == BINARY_TBL || type == ASCII_TBL;
+}
+
+// A keyword's text, empty where the header lacks it.
+std::string TextKey(fitsfile* file, const char* key) {
+    char value[FLEN_VALUE] = {};
+    int status = 0;
+    if (fits_read_key(file, TSTRING, key, value, nullptr, &status) != 0) {
+        fits_clear_errmsg();
+        return {};
+    }
+    return value;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += list.empty() ? "\"" : ", \"";
+        list += name + '"';
+    }
+    return list.empty() ? "none" : list;
+}
+
+bool SameName(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// Moves to the HDU asked for, or the first table.
+void MoveToTable(fitsfile* file, const std::string& hdu) {
+    int status = 0;
+    int count = 0;
+    Check(fits_get_num_hdus(file, &count, &status));
+    int type = 0;
+    if (!hdu.empty() && hdu.find_first_not_of("0123456789") == std::string::npos) {
+        const long number = hdu.size() > 9 ? -1 : std::stol(hdu);
+        if (number < 0 || number >= count) {
+            throw TFitsRefusal{FitsNoSuchHdu(hdu, count)};
+        }
+        Check(fits_movabs_hdu(file, static_cast<int>(number) + 1, &type, &status));
+        if (!IsTable(type)) {
+            throw TFitsRefusal{FitsHduNotATable(hdu)};
+        }
+        return;
+    }
+    std::vector<std::string> names;
+    for (int i = 2; i <= count; ++i) {
+        Check(fits_movabs_hdu(file, i, &type, &status));
+        if (hdu.empty() && IsTable(type)) {
+            return;
+        }
+        names.push_back(TextKey(file, "EXTNAME"));
+        if (!hdu.empty() && SameName(names.back(), hdu)) {
+            if (!IsTable(type)) {
+                throw TFitsRefusal{FitsHduNotATable(hdu)};
+            }
+            return;
+        }
+    }
+    throw TFitsRefusal{hdu.empty() ? std::string(FitsHoldsNoTable) : FitsNoHduNamed(hdu, Listed(names))};
+}
+
+// The columns of the table, by the number of each (from 1), and their names.
+struct TColumns {
+    int Time = 0;
+    int Value = 0;
+    int Error = 0;   // 0: none
+    int Quality = 0; // 0: none
+    std::vector<std::string> Names;
+};
+
+int ColumnByName(const std::vector<std::string>& names, const std::string& wanted, bool required) {
+    int found = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!SameName(names[i], wanted)) {
+            continue;
+        }
+        if (found != 0) {
+            throw TFitsRefusal{FieldNamedTwice(wanted, found, static_cast<std::int32_t>(i + 1))};
+        }
+        found = static_cast<int>(i + 1);
+    }
+    if (found == 0 && required) {
+        throw TFitsRefusal{FieldNotInHeader(wanted, Listed(names))};
+    }
+    return found;
+}
+
+int ColumnByNumber(std::int32_t number, const std::vector<std::string>& names) {
+    if (number < 1 || static_cast<std::size_t>(number) > names.size()) {
+        throw TFitsRefusal{FitsColumnNumberTooLarge(number, static_cast<int>(names.size()))};
+    }
+    return number;
+}
+
+// A column read as one number a row.
+void CheckNumbers(fitsfile* file, int column, const std::vector<std::string>& names) {
+    int status = 0;
+    int type = 0;
+    long repeat = 0;
+    long width = 0;
+    Check(fits_get_coltype(file, column, &type, &repeat, &width, &status));
+    const std::string& name = names[static_cast<std::size_t>(column) - 1];
+    if (type == TSTRING) {
+        throw TFitsRefusal{FitsColumnNotNumbers(name)};
+    }
+    if (repeat != 1) {
+        throw TFitsRefusal{FitsColumnNotScalar(name, repeat)};
+    }
+}
+
+// cfitsio reads a table cut short without a word, its missing rows as zeros: the table's own
+// size is weighed against the file's before a row is read. The padding to 2880 bytes after
+// it is not needed.
+void CheckWhole(fitsfile* file, std::uint64_t fileSize) {
+    int status = 0;
+    LONGLONG headerStart = 0;
+    LONGLONG dataStart = 0;
+    LONGLONG dataEnd = 0;
+    Check(fits_get_hduaddrll(file, &headerStart, &dataStart, &dataEnd, &status));
+    LONGLONG rowBytes = 0;
+    LONGLONG rows = 0;
+    LONGLONG heap = 0;
+    Check(fits_read_key(file, TLONGLONG, "NAXIS1", &rowBytes, nullptr, &status));
+    Check(fits_read_key(file, TLONGLONG, "NAXIS2", &rows, nullptr, &status));
+    if (fits_read_key(file, TLONGLONG, "PCOUNT", &heap, nullptr, &status) != 0) {
+        status = 0;
+        fits_clear_errmsg();
+    }
+    const auto needed = static_cast<std::uint64_t>(dataStart) +
+                        static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(rows) +
+                        static_cast<std::uint64_t>(heap);
+    if (needed > fileSize) {
+        throw TFitsRefusal{FitsTableCut(fileSize, needed)};
+    }
+}
+
+TColumns FindColumns(fitsfile* file, const TReadOptions& options) {
+    int status = 0;
+    int count = 0;
+    Check(fits_get_num_cols(file, &count, &status));
+    TColumns columns;
+    for (int i = 1; i <= count; ++i) {
+        columns.Names.push_back(TextKey(file, ("TTYPE" + std::to_string(i)).c_str()));
+    }
+    const std::vector<std::string>& names = columns.Names;
+    if (options.Fields) {
+        const TFieldNames& named = options.FieldNames;
+        const TDelimitedFields& fields = *options.Fields;
+        columns.Time =
+            named[0].empty() ? ColumnByNumber(fields.TimeField, names) : ColumnByName(names, named[0], true);
+        columns.Value =
+            named[1].empty() ? ColumnByNumber(fields.ValueField, names) : ColumnByName(names, named[1], true);
+        columns.Error = !named[2].empty()        ? ColumnByName(names, named[2], true)
+                        : fields.ErrorField != 0 ? ColumnByNumber(fields.ErrorField, names)
+                                                 : 0;
+    } else {
+        columns.Time = ColumnByName(names, "TIME", true);
+        for (const char* flux : {"PDCSAP_FLUX", "SAP_FLUX", "FLUX"}) {
+            columns.Value = ColumnByName(names, flux, false);
+            if (columns.Value != 0) {
+                columns.Error = ColumnByName(names, std::string(flux) + "_ERR", false);
+                break;
+            }
+        }
+        if (columns.Value == 0) {
+            throw TFitsRefusal{std::string(FitsNoFluxColumn)};
+        }
+    }
+    columns.Quality = ColumnByName(names, "QUALITY", false);
+    for (const int column : {columns.Time, columns.Value, columns.Error, columns.Quality}) {
+        if (column != 0) {
+            CheckNumbers(file, column, names);
+        }
+    }
+    return columns;
+}
+
+// The rows of the table in chunks, each row's outcome in order.
+class TTableRows {
+  public:
+    TTableRows(TWorkData& data, fitsfile* file, const TColumns& columns, const TReadOptions& options)
+        : FFile(file), FColumns(columns), FOptions(options),
+          FFill(data, columns.Error != 0, options.AnyOrder) {}
+
+    TReadSummary Read(TMessageSink& messages) {
+        int status = 0;
+        LONGLONG rows = 0;
+        Check(fits_get_num_rowsll(FFile, &rows, &status));
+        long chunk = 0;
+        Check(fits_get_rowsize(FFile, &chunk, &status));
+        const auto chunkRows = static_cast<LONGLONG>(std::clamp<long>(chunk, 1024, 1L << 16));
+        const auto size = static_cast<std::size_t>(std::min(chunkRows, std::max<LONGLONG>(rows, 1)));
+        FTimes.resize(size);
+        FValues.resize(size);
+        FErrors.resize(FColumns.Error != 0 ? size : 0);
+        FQuality.resize(FColumns.Quality != 0 ? size : 0);
+        FFill.PreSize(static_cast<std::uint64_t>(rows) * 8, 6);
+        TReadSummary summary;
+        for (LONGLONG first = 1; first <= rows && summary.End == TReadEnd::Whole; first += chunkRows) {
+            const LONGLONG count = std::min(chunkRows, rows - first + 1);
+            ReadChunk(first, count);
+            summary = TakeChunk(static_cast<std::size_t>(count), messages);
+            if (FOptions.Progress != nullptr &&
+                !FOptions.Progress->Advance(static_cast<std::uint64_t>(first + count - 1),
+                                            static_cast<std::uint64_t>(rows))) {
+                summary.End = TReadEnd::Cancelled;
+            }
+        }
+        summary.Skipped = FSkipped;
+        summary.Sorted = FFill.Finish();
+        return summary;
+    }
+
+  private:
+    void ReadColumn(int column, LONGLONG first, LONGLONG count, double* into) const {
+        int status = 0;
+        double noNull = 0; // NaN stays NaN, with no check on the way
+        int anyNull = 0;
+        Check(fits_read_col(FFile, TDOUBLE, column, first, 1, count, &noNull, into, &anyNull, &status));
+    }
+
+    void ReadChunk(LONGLONG first, LONGLONG count) {
+        ReadColumn(FColumns.Time, first, count, FTimes.data());
+        ReadColumn(FColumns.Value, first, count, FValues.data());
+        if (FColumns.Error != 0) {
+            ReadColumn(FColumns.Error, first, count, FErrors.data());
+        }
+        if (FColumns.Quality != 0) {
+            int status = 0;
+            long noNull = 0;
+            int anyNull = 0;
+            Check(fits_read_col(FFile, TLONG, FColumns.Quality, first, 1, count, &noNull, FQuality.data(),
+                                &anyNull, &status));
+        }
+    }
+
+    TReadSummary TakeChunk(std::size_t count, TMessageSink& messages) {
+        const bool skipMissing = FOptions.Missing == TMissingRows::Skip;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!FQuality.empty() && FQuality[i] != 0 && !FOptions.AnyQuality) {
+                ++FSkipped;
+                continue;
+            }
+            const double error = FErrors.empty() ? 0 : FErrors[i];
+            const bool finite = std::isfinite(FTimes[i]) && std::isfinite(FValues[i]) &&
+                                (FErrors.empty() || std::isfinite(error));
+            if (!finite && skipMissing) {
+                ++FSkipped;
+                continue;
+            }
+            if (!finite || (!FErrors.empty() && !(error >= SmallestError))) {
+                return FFill.BadLine(messages, false);
+            }
+            if (!FFill.Accept(FTimes[i], FValues[i], error)) {
+                char text[ShortestDigitsRoom];
+                const char* const end = PutShortestDigits(text, FTimes[i]);
+                return FFill.TimeDecreased(messages,
+                                           std::string_view(text, static_cast<std::size_t>(end - text)));
+            }
+        }
+        return {};
+    }
+
+    fitsfile* FFile;
+    const TColumns& FColumns;
+    const TReadOptions& FOptions;
+    TSeriesFill FFill;
+    std::vector<double> FTimes;
+    std::vector<double> FValues;
+    std::vector<double> FErrors;
+    std::vector<long> FQuality;
+    std::uint64_t FSkipped = 0;
+};
+
+} // namespace
+
+TReadSummary ReadFitsTable(TWorkData& data, TReadSource& source, const TReadOptions& options,
+                           TMessageSink& messages) {
+    std::string refusal;
+    try {
+        TFitsBytes bytes;
+        const TFitsFile file = Open(source, bytes);
+        MoveToTable(file.get(), options.Hdu);
+        CheckWhole(file.get(), bytes.FileSize);
+        const TColumns columns = FindColumns(file.get(), options);
+        return TTableRows(data, file.get(), columns, options).Read(messages);
+    } catch (const TFitsRefusal& refused) {
+        refusal = refused.Reason;
+    }
+    // Rows read before a failure in the middle of the table are no reading.
+    data.Series1.Clear();
+    data.Errors.clear();
+    messages.ShowMessage(FitsProblem(source.Name(), refusal));
+    return {TReadEnd::HeaderRefused};
+}
+
+} // namespace zeltrovan
