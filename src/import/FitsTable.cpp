@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fitsio.h>
 #include <memory>
 #include <optional>
@@ -62,21 +63,119 @@ struct TFitsBytes {
     std::uint64_t FileSize = 0; // of the content, on disk or in memory
 };
 
+// The unit of a FITS file's headers and data.
+constexpr std::size_t Record = 2880;
+
+// The headers of a FITS file, walked as the standard lays them out, ahead of cfitsio: its
+// build copies a column's TTYPE or TUNIT text into 70 bytes unchecked, so a header card that
+// holds more is refused here. readAt(offset, count) gives the file's bytes there, fewer at
+// its end. A layout this walk cannot follow is left to cfitsio, which reports it.
+template <class TReadAt> void CheckHeaderTexts(const TReadAt& readAt) {
+    constexpr std::size_t Card = 80;
+    // The longest text a card's value may hold where cfitsio keeps it in 70 bytes.
+    constexpr std::size_t LongestText = 68;
+    std::uint64_t offset = 0;
+    for (int hdu = 0; hdu < 1000; ++hdu) {
+        long long bitpix = 0;
+        long long axes = 0;
+        long long pcount = 0;
+        long long gcount = 1;
+        std::vector<long long> sizes;
+        bool ended = false;
+        while (!ended) {
+            const std::string block = readAt(offset, Record);
+            if (block.size() < Record) {
+                return;
+            }
+            offset += Record;
+            for (std::size_t at = 0; at < Record && !ended; at += Card) {
+                const std::string_view card(block.data() + at, Card);
+                const std::string_view key = card.substr(0, 8);
+                ended = key == "END     ";
+                // cfitsio takes a value after an '=' in column 9 whatever follows it.
+                if (card[8] != '=') {
+                    continue;
+                }
+                std::string_view value = card.substr(9);
+                while (!value.empty() && value.front() == ' ') {
+                    value.remove_prefix(1);
+                }
+                // An unquoted text runs to a comment's slash.
+                std::string_view text = value.substr(0, value.find('/'));
+                while (!text.empty() && text.back() == ' ') {
+                    text.remove_suffix(1);
+                }
+                // A quoted text ends at its closing quote: one that is missing leaves cfitsio
+                // the card's rest.
+                const bool unclosed =
+                    value.starts_with('\'') && value.find('\'', 1) == std::string_view::npos;
+                if ((key.starts_with("TTYPE") || key.starts_with("TUNIT")) &&
+                    (unclosed || (!text.starts_with('\'') && text.size() > LongestText))) {
+                    throw TFitsRefusal{FitsCardTooLong(key)};
+                }
+                const long long number = std::atoll(std::string(value.substr(0, 20)).c_str());
+                if (key == "BITPIX  ") {
+                    bitpix = number;
+                } else if (key == "NAXIS   ") {
+                    axes = number;
+                } else if (key.starts_with("NAXIS")) {
+                    sizes.push_back(number);
+                } else if (key == "PCOUNT  ") {
+                    pcount = number;
+                } else if (key == "GCOUNT  ") {
+                    gcount = number;
+                }
+            }
+        }
+        if (axes < 0 || axes > 999 || static_cast<std::size_t>(axes) != sizes.size() || bitpix == 0) {
+            return;
+        }
+        // Random groups (NAXIS1 = 0) count the other axes alone.
+        long double elements = axes == 0 ? 0 : 1;
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            elements *= k == 0 && sizes[k] == 0 && axes > 1 ? 1 : static_cast<long double>(sizes[k]);
+        }
+        const long double bytes = std::abs(static_cast<long double>(bitpix)) / 8 *
+                                  static_cast<long double>(gcount) *
+                                  (static_cast<long double>(pcount) + elements);
+        if (!(bytes >= 0) || bytes > 1e18L) {
+            return;
+        }
+        offset += (static_cast<std::uint64_t>(bytes) + Record - 1) / Record * Record;
+    }
+}
+
 TFitsFile Open(TReadSource& source, TFitsBytes& bytes) {
     fitsfile* file = nullptr;
     int status = 0;
-    if (source.OnDisk()) {
+    // A file cut inside a record of 2880 bytes is read from memory, padded, as a compressed
+    // one is: cfitsio reads whole records, and both ways then read it alike.
+    if (source.OnDisk() && source.Seekable()->Size() % Record == 0) {
+        const TDataFile& disk = *source.Seekable();
+        CheckHeaderTexts([&disk](std::uint64_t offset, std::size_t count) {
+            std::string block(offset < disk.Size() ? std::min<std::uint64_t>(count, disk.Size() - offset) : 0,
+                              '\0');
+            block.resize(disk.ReadAt(block.data(), block.size(), offset));
+            return block;
+        });
         // The disk form takes the name as it is, without cfitsio's filters in brackets.
         fits_open_diskfile(&file, source.Name().c_str(), READONLY, &status);
-        bytes.FileSize = source.Seekable()->Size();
+        bytes.FileSize = disk.Size();
     } else {
         char block[TLineReader::BlockSize];
         for (std::size_t got; (got = source.Bytes().Read(block, sizeof block)) != 0;) {
             bytes.Bytes.append(block, got);
         }
+        bytes.FileSize = bytes.Bytes.size();
+        // The memory driver, too, reads past the end of a record cut short: it is padded,
+        // and weighed by its own size (CheckWhole).
+        bytes.Bytes.resize((bytes.Bytes.size() + Record - 1) / Record * Record, '\0');
         bytes.Memory = bytes.Bytes.data();
         bytes.Size = bytes.Bytes.size();
-        bytes.FileSize = bytes.Size;
+        const std::string_view content(bytes.Bytes.data(), bytes.FileSize);
+        CheckHeaderTexts([content](std::uint64_t offset, std::size_t count) {
+            return std::string(offset < content.size() ? content.substr(offset, count) : std::string_view());
+        });
         fits_open_memfile(&file, source.Name().c_str(), READONLY, &bytes.Memory, &bytes.Size, 0, nullptr,
                           &status);
     }
@@ -116,26 +215,37 @@ bool SameName(std::string_view a, std::string_view b) noexcept {
            });
 }
 
+// Moves to HDU number (from 1); false past the last one. cfitsio reads each header on the
+// way, and a header it cannot read is a refusal with its reason.
+bool MoveTo(fitsfile* file, int number, int& type) {
+    int status = 0;
+    if (fits_movabs_hdu(file, number, &type, &status) == END_OF_FILE) {
+        fits_clear_errmsg();
+        return false;
+    }
+    Check(status);
+    return true;
+}
+
 // Moves to the HDU asked for, or the first table.
 void MoveToTable(fitsfile* file, const std::string& hdu) {
-    int status = 0;
-    int count = 0;
-    Check(fits_get_num_hdus(file, &count, &status));
     int type = 0;
     if (!hdu.empty() && hdu.find_first_not_of("0123456789") == std::string::npos) {
-        const long number = hdu.size() > 9 ? -1 : std::stol(hdu);
-        if (number < 0 || number >= count) {
+        const int number = hdu.size() > 6 ? -1 : std::stoi(hdu);
+        if (number < 0 || !MoveTo(file, number + 1, type)) {
+            int count = 1;
+            while (count < number + 1 && MoveTo(file, count + 1, type)) {
+                ++count;
+            }
             throw TFitsRefusal{FitsNoSuchHdu(hdu, count)};
         }
-        Check(fits_movabs_hdu(file, static_cast<int>(number) + 1, &type, &status));
         if (!IsTable(type)) {
             throw TFitsRefusal{FitsHduNotATable(hdu)};
         }
         return;
     }
     std::vector<std::string> names;
-    for (int i = 2; i <= count; ++i) {
-        Check(fits_movabs_hdu(file, i, &type, &status));
+    for (int i = 2; MoveTo(file, i, type); ++i) {
         if (hdu.empty() && IsTable(type)) {
             return;
         }
@@ -196,6 +306,12 @@ void CheckNumbers(fitsfile* file, int column, const std::vector<std::string>& na
     }
     if (repeat != 1) {
         throw TFitsRefusal{FitsColumnNotScalar(name, repeat)};
+    }
+    // Not every way of opening has cfitsio weigh the columns against the row's width: a value
+    // that would be read past the row is refused here.
+    const FITSfile& table = *file->Fptr;
+    if (table.tableptr[column - 1].tbcol + width > table.rowlength) {
+        throw TFitsRefusal{FitsColumnPastRow(name, static_cast<long long>(table.rowlength))};
     }
 }
 

@@ -85,6 +85,15 @@ inline std::string FitsColumnNotScalar(std::string_view column, long long repeat
            " values a row, not one";
 }
 
+inline std::string FitsCardTooLong(std::string_view key) {
+    return "the header card " + std::string(key.substr(0, key.find(' '))) + " holds more than a card's text";
+}
+
+inline std::string FitsColumnPastRow(std::string_view column, long long rowBytes) {
+    return "column \"" + std::string(column) + "\" reaches past the rows of " + std::to_string(rowBytes) +
+           " bytes (NAXIS1)";
+}
+
 inline std::string FitsColumnNumberTooLarge(std::int32_t number, int columns) {
     return "the table has " + std::to_string(columns) + " columns, not " + std::to_string(number);
 }

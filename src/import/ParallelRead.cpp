@@ -51,7 +51,10 @@ struct alignas(64) TBlock {
     std::vector<double> Errors; // where the rule reads an error field
     // Where any order is allowed: some point's time is below the one before it in the block.
     bool OutOfOrder = false;
-    std::uint64_t Skipped = 0; // lines the rule found missing
+    // Lines the rule found missing: in all, and before the first point, which may yet end the
+    // reading in the ordered pass (a time below the last block's).
+    std::uint64_t Skipped = 0;
+    std::uint64_t SkippedBeforeFirstPoint = 0;
     // The first point's line, and its time field.
     std::string_view FirstLine;
     std::string_view FirstTimeText;
@@ -68,6 +71,7 @@ struct alignas(64) TBlock {
         Stop = TBlockStop::None;
         OutOfOrder = false;
         Skipped = 0;
+        SkippedBeforeFirstPoint = 0;
         Times.clear();
         Values.clear();
         Errors.clear();
@@ -149,6 +153,7 @@ void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char 
         block.LastTimeText = values.TimeText;
         if (values.Missing) {
             ++block.Skipped;
+            block.SkippedBeforeFirstPoint += block.Times.empty() ? 1 : 0;
         } else if (!values.Converted) {
             block.Stop = TBlockStop::BadLine;
             return;
@@ -198,7 +203,7 @@ template <class TRule> class TOrderedPass {
     // The lines of one block; false when they ended the reading.
     bool Block(const TBlock& block, TMessageSink& messages, TReadSummary& summary) {
         const std::size_t count = block.Times.size();
-        FLines.Skip(block.Skipped);
+        FLines.Skip(block.SkippedBeforeFirstPoint);
         if (block.OutOfOrder) {
             // Any order is allowed, so that no point ends the reading: each is taken alone.
             FLines.NoteLineRead(block.FirstLine.size());
@@ -206,12 +211,14 @@ template <class TRule> class TOrderedPass {
                 FLines.Point(block.Times[i], block.Values[i], ErrorOf(block, i), block.FirstLine,
                              block.FirstTimeText, messages, summary);
             }
+            FLines.Skip(block.Skipped - block.SkippedBeforeFirstPoint);
         } else if (count != 0) {
             FLines.NoteLineRead(block.FirstLine.size());
             if (!FLines.Point(block.Times[0], block.Values[0], ErrorOf(block, 0), block.FirstLine,
                               block.FirstTimeText, messages, summary)) {
                 return false;
             }
+            FLines.Skip(block.Skipped - block.SkippedBeforeFirstPoint);
             const std::size_t inOrder = block.Stop == TBlockStop::Decrease ? count - 1 : count;
             if (inOrder > 1) {
                 FLines.PointsInOrder(block.Times.data() + 1, block.Values.data() + 1,

@@ -139,8 +139,10 @@ TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, c
                                  options.AnyOrder);
             lineFeedFirst = reader.FirstLineHoldsLineFeed();
         }
-        summary.FirstLineHoldsLineFeed = TRule::Ends == TLineEnds::CarriageReturn &&
-                                         (lineFeedFirst ? *lineFeedFirst : FileFirstLineHoldsLineFeed(*file));
+        // A stream or compressed file that gave no byte has no first line to look at.
+        summary.FirstLineHoldsLineFeed =
+            TRule::Ends == TLineEnds::CarriageReturn &&
+            (lineFeedFirst ? *lineFeedFirst : file != nullptr && FileFirstLineHoldsLineFeed(*file));
         return summary;
     } catch (const TReadCancelled&) {
         return {TReadEnd::Cancelled};
@@ -182,17 +184,18 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
     }
     if (options.Fields) {
         const TDelimitedColumns columns(*options.Fields, options.Missing);
-        return ReadFile<TDelimitedColumns>(data, source, skip, TGivenRule{columns}, decimalSeparator,
-                                           messages, options);
+        return ReadFile<TDelimitedColumns>(data, source, skip, TGivenRule<TDelimitedColumns>{columns},
+                                           decimalSeparator, messages, options);
     }
     const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
     if (options.FixedLineEnds == TLineEnds::AnyBreak) {
         const TFixedColumnsAnyBreak anyBreak(columns);
-        return ReadFile<TFixedColumnsAnyBreak>(data, source, skip, TGivenRule{anyBreak}, decimalSeparator,
+        return ReadFile<TFixedColumnsAnyBreak>(data, source, skip,
+                                               TGivenRule<TFixedColumnsAnyBreak>{anyBreak}, decimalSeparator,
                                                messages, options);
     }
-    return ReadFile<TFixedColumns>(data, source, skip, TGivenRule{columns}, decimalSeparator, messages,
-                                   options);
+    return ReadFile<TFixedColumns>(data, source, skip, TGivenRule<TFixedColumns>{columns}, decimalSeparator,
+                                   messages, options);
 }
 
 } // namespace zeltrovan

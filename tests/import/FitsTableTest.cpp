@@ -220,6 +220,13 @@ TEST_F(FitsTable, EachTableThatCannotBeReadIsRefusedWithItsReason) {
     }
 }
 
+// The file with its TTYPE1 card's value replaced by 70 letters without quotes.
+std::string LongName(std::string bytes) {
+    const std::size_t card = bytes.find("TTYPE1  = ");
+    bytes.replace(card + 10, 70, std::string(70, 'u'));
+    return bytes;
+}
+
 TEST_F(FitsTable, ATruncatedOrCorruptFileIsRefusedWithCfitsiosReason) {
     std::vector<double> times(5000);
     for (std::size_t i = 0; i < times.size(); ++i) {
@@ -238,6 +245,8 @@ TEST_F(FitsTable, ATruncatedOrCorruptFileIsRefusedWithCfitsiosReason) {
         {"cut inside the first header", whole.substr(0, 200)},
         {"a header card of control bytes", corrupt},
         {"nothing but the magic", "SIMPLE  ="},
+        // cfitsio would copy the name into 70 bytes and overflow them.
+        {"a column name of 70 unquoted letters", LongName(whole)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

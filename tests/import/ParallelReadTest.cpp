@@ -182,6 +182,12 @@ TEST_F(ParallelRead, SurveyLayoutsAtEveryBlockBoundary) {
         {"missing rows", {}, false, "1,10\n\n# c\n2,nan\n3,30\n,\n4,40\n\n"},
         {"missing rows then a decrease", {}, false, "1,10\n\n3,30\nNA,1\n2,20\n5,50\n"},
         {"named fields", {"t", "v", "e"}, false, "# head\nv,e,t\n10,1,1\n20,nan,2\n30,2,3\n40,4,4\n"},
+        // A block's first point ends the reading: the block's rows left out after it were
+        // never reached.
+        {"rows left out after the point that ends the reading",
+         {"t", "v", ""},
+         false,
+         "v,t\n11,1\n20,2\n# c\n10,1\n\n12,3\n\n"},
         {"any order", {}, true, "5,50\n1,10\n3,30\n3,31\n2,20\n0,0\n3,32\n7,70\n6,60\n"},
         {"any order with missing rows and a bad line",
          {},
