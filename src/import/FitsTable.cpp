@@ -5,9 +5,11 @@
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
 #include "import/SeriesFill.h"
+#include "model/Parallel.h"
 #include "numtext/ShortestDigits.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fitsio.h>
@@ -382,101 +384,208 @@ TColumns FindColumns(fitsfile* file, const TReadOptions& options) {
     return columns;
 }
 
-// The rows of the table in chunks, each row's outcome in order.
+// Another handle on the same file, at the table's HDU, for a thread of its own: cfitsio's
+// handles keep their own buffers. A memory handle keeps its own pointer and size too.
+struct THandle {
+    TFitsFile File;
+    void* Memory = nullptr;
+    std::size_t Size = 0;
+};
+
+void OpenAgain(THandle& handle, const TReadSource& source, const TFitsBytes& bytes, int hdu) {
+    fitsfile* file = nullptr;
+    int status = 0;
+    if (bytes.Memory == nullptr) {
+        fits_open_diskfile(&file, source.Name().c_str(), READONLY, &status);
+    } else {
+        handle.Memory = bytes.Memory;
+        handle.Size = bytes.Size;
+        fits_open_memfile(&file, source.Name().c_str(), READONLY, &handle.Memory, &handle.Size, 0, nullptr,
+                          &status);
+    }
+    handle.File.reset(file);
+    Check(status);
+    int type = 0;
+    Check(fits_movabs_hdu(file, hdu, &type, &status));
+}
+
+// The rows of the table in windows, read on threads (each with a handle of its own) and taken
+// in order on the calling thread, so that the outcome does not depend on the threads.
 class TTableRows {
   public:
-    TTableRows(TWorkData& data, fitsfile* file, const TColumns& columns, const TReadOptions& options)
-        : FFile(file), FColumns(columns), FOptions(options),
+    TTableRows(TWorkData& data, const TReadSource& source, const TFitsBytes& bytes, fitsfile* file,
+               const TColumns& columns, const TReadOptions& options)
+        : FSource(source), FBytes(bytes), FFile(file), FColumns(columns), FOptions(options),
           FFill(data, columns.Error != 0, options.AnyOrder) {}
 
     TReadSummary Read(TMessageSink& messages) {
         int status = 0;
         LONGLONG rows = 0;
         Check(fits_get_num_rowsll(FFile, &rows, &status));
-        long chunk = 0;
-        Check(fits_get_rowsize(FFile, &chunk, &status));
-        const auto chunkRows = static_cast<LONGLONG>(std::clamp<long>(chunk, 1024, 1L << 16));
-        const auto size = static_cast<std::size_t>(std::min(chunkRows, std::max<LONGLONG>(rows, 1)));
-        FTimes.resize(size);
-        FValues.resize(size);
-        FErrors.resize(FColumns.Error != 0 ? size : 0);
-        FQuality.resize(FColumns.Quality != 0 ? size : 0);
+        int hdu = 0;
+        fits_get_hdu_num(FFile, &hdu);
+        // As many rows as cfitsio's buffers of a handle hold, so that each column of a window
+        // is read from them: it depends on the table alone, never on the threads.
+        long bufferRows = 0;
+        Check(fits_get_rowsize(FFile, &bufferRows, &status));
+        const LONGLONG windowRows = std::clamp<long>(bufferRows, 256, 1L << 16);
         FFill.PreSize(static_cast<std::uint64_t>(rows) * 8, 6);
+        const auto windows = static_cast<std::size_t>((rows + windowRows - 1) / windowRows);
+        const unsigned threads = ThreadsFor(windows, 2, FOptions.Threads);
+        std::vector<TWindow> slots(threads > 1 ? 2 * std::size_t{threads} : 1);
         TReadSummary summary;
-        for (LONGLONG first = 1; first <= rows && summary.End == TReadEnd::Whole; first += chunkRows) {
-            const LONGLONG count = std::min(chunkRows, rows - first + 1);
-            ReadChunk(first, count);
-            summary = TakeChunk(static_cast<std::size_t>(count), messages);
-            if (FOptions.Progress != nullptr &&
-                !FOptions.Progress->Advance(static_cast<std::uint64_t>(first + count - 1),
-                                            static_cast<std::uint64_t>(rows))) {
+        TOrderedWork work;
+        work.Count = windows;
+        work.Slots = slots.size();
+        work.Make = [&](std::size_t item, std::size_t slot) {
+            TWindow& window = slots[slot];
+            if (FStopped) {
+                return;
+            }
+            if (threads > 1 && window.Handle.File == nullptr) {
+                OpenAgain(window.Handle, FSource, FBytes, hdu);
+            }
+            const LONGLONG first = static_cast<LONGLONG>(item) * windowRows + 1;
+            ReadWindow(threads > 1 ? window.Handle.File.get() : FFile, first,
+                       std::min(windowRows, rows - first + 1), window);
+        };
+        work.Consume = [&](std::size_t item, std::size_t slot) {
+            if (FStopped) {
+                return;
+            }
+            summary = TakeWindow(slots[slot], messages);
+            const auto done = static_cast<std::uint64_t>(std::min<LONGLONG>((item + 1) * windowRows, rows));
+            if (summary.End == TReadEnd::Whole && FOptions.Progress != nullptr &&
+                !FOptions.Progress->Advance(done, static_cast<std::uint64_t>(rows))) {
                 summary.End = TReadEnd::Cancelled;
             }
-        }
+            FStopped = summary.End != TReadEnd::Whole;
+        };
+        RunOrdered(work, threads);
         summary.Skipped = FSkipped;
         summary.Sorted = FFill.Finish();
         return summary;
     }
 
   private:
-    void ReadColumn(int column, LONGLONG first, LONGLONG count, double* into) const {
+    // One window's rows, filtered on its thread: the points of the rows kept up to the first
+    // row that ends the reading (Bad), each with its row's place in the window.
+    struct TWindow {
+        THandle Handle;
+        std::vector<double> Times;
+        std::vector<double> Values;
+        std::vector<double> Errors;
+        std::vector<long> Quality;
+        std::size_t Count = 0;
+        std::size_t Kept = 0;
+        std::vector<std::uint32_t> Rows;
+        bool Bad = false;       // a row that is no point and not to be skipped ends the window
+        std::size_t BadRow = 0; // its place
+        bool Ascending = true;  // the kept points' times do not decrease
+    };
+
+    static void ReadColumn(fitsfile* file, int column, LONGLONG first, LONGLONG count, double* into) {
         int status = 0;
         double noNull = 0; // NaN stays NaN, with no check on the way
         int anyNull = 0;
-        Check(fits_read_col(FFile, TDOUBLE, column, first, 1, count, &noNull, into, &anyNull, &status));
+        Check(fits_read_col(file, TDOUBLE, column, first, 1, count, &noNull, into, &anyNull, &status));
     }
 
-    void ReadChunk(LONGLONG first, LONGLONG count) {
-        ReadColumn(FColumns.Time, first, count, FTimes.data());
-        ReadColumn(FColumns.Value, first, count, FValues.data());
+    void ReadWindow(fitsfile* file, LONGLONG first, LONGLONG count, TWindow& window) const {
+        const auto size = static_cast<std::size_t>(count);
+        window.Count = size;
+        window.Times.resize(size);
+        window.Values.resize(size);
+        ReadColumn(file, FColumns.Time, first, count, window.Times.data());
+        ReadColumn(file, FColumns.Value, first, count, window.Values.data());
         if (FColumns.Error != 0) {
-            ReadColumn(FColumns.Error, first, count, FErrors.data());
+            window.Errors.resize(size);
+            ReadColumn(file, FColumns.Error, first, count, window.Errors.data());
         }
         if (FColumns.Quality != 0) {
+            window.Quality.resize(size);
             int status = 0;
             long noNull = 0;
             int anyNull = 0;
-            Check(fits_read_col(FFile, TLONG, FColumns.Quality, first, 1, count, &noNull, FQuality.data(),
-                                &anyNull, &status));
+            Check(fits_read_col(file, TLONG, FColumns.Quality, first, 1, count, &noNull,
+                                window.Quality.data(), &anyNull, &status));
         }
+        Filter(window);
     }
 
-    TReadSummary TakeChunk(std::size_t count, TMessageSink& messages) {
+    // Moves the points of the rows kept to the front of the window's arrays.
+    void Filter(TWindow& window) const {
         const bool skipMissing = FOptions.Missing == TMissingRows::Skip;
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!FQuality.empty() && FQuality[i] != 0 && !FOptions.AnyQuality) {
-                ++FSkipped;
+        const bool errors = FColumns.Error != 0;
+        const bool quality = FColumns.Quality != 0 && !FOptions.AnyQuality;
+        window.Rows.clear();
+        window.Bad = false;
+        window.Ascending = true;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < window.Count; ++i) {
+            if (quality && window.Quality[i] != 0) {
                 continue;
             }
-            const double error = FErrors.empty() ? 0 : FErrors[i];
-            const bool finite = std::isfinite(FTimes[i]) && std::isfinite(FValues[i]) &&
-                                (FErrors.empty() || std::isfinite(error));
+            const double time = window.Times[i];
+            const double value = window.Values[i];
+            const double error = errors ? window.Errors[i] : 0;
+            const bool finite =
+                std::isfinite(time) && std::isfinite(value) && (!errors || std::isfinite(error));
             if (!finite && skipMissing) {
-                ++FSkipped;
                 continue;
             }
-            if (!finite || (!FErrors.empty() && !(error >= SmallestError))) {
-                return FFill.BadLine(messages, false);
+            if (!finite || (errors && !(error >= SmallestError))) {
+                window.Bad = true;
+                window.BadRow = i;
+                break;
             }
-            if (!FFill.Accept(FTimes[i], FValues[i], error)) {
-                char text[ShortestDigitsRoom];
-                const char* const end = PutShortestDigits(text, FTimes[i]);
-                return FFill.TimeDecreased(messages,
-                                           std::string_view(text, static_cast<std::size_t>(end - text)));
+            window.Ascending = window.Ascending && (kept == 0 || time >= window.Times[kept - 1]);
+            window.Times[kept] = time;
+            window.Values[kept] = value;
+            if (errors) {
+                window.Errors[kept] = error;
+            }
+            window.Rows.push_back(static_cast<std::uint32_t>(i));
+            ++kept;
+        }
+        window.Kept = kept;
+    }
+
+    // The window's points in order, as each row would be taken one by one.
+    TReadSummary TakeWindow(const TWindow& window, TMessageSink& messages) {
+        const std::size_t kept = window.Kept;
+        const double* const errors = FColumns.Error != 0 ? window.Errors.data() : nullptr;
+        if (kept != 0 && window.Ascending && FFill.InOrderAfterLast(window.Times[0])) {
+            FFill.AcceptInOrder(window.Times.data(), window.Values.data(), errors, kept);
+        } else {
+            for (std::size_t k = 0; k < kept; ++k) {
+                if (!FFill.Accept(window.Times[k], window.Values[k], errors != nullptr ? errors[k] : 0)) {
+                    // The rows before it that were left out.
+                    FSkipped += window.Rows[k] - k;
+                    char text[ShortestDigitsRoom];
+                    const char* const end = PutShortestDigits(text, window.Times[k]);
+                    return FFill.TimeDecreased(messages,
+                                               std::string_view(text, static_cast<std::size_t>(end - text)));
+                }
             }
         }
+        if (window.Bad) {
+            FSkipped += window.BadRow - kept;
+            return FFill.BadLine(messages, false);
+        }
+        FSkipped += window.Count - kept;
         return {};
     }
 
+    const TReadSource& FSource;
+    const TFitsBytes& FBytes;
     fitsfile* FFile;
     const TColumns& FColumns;
     const TReadOptions& FOptions;
     TSeriesFill FFill;
-    std::vector<double> FTimes;
-    std::vector<double> FValues;
-    std::vector<double> FErrors;
-    std::vector<long> FQuality;
     std::uint64_t FSkipped = 0;
+    // The reading ended in a window taken: the windows after it are neither read nor taken.
+    std::atomic<bool> FStopped = false;
 };
 
 } // namespace
@@ -490,7 +599,7 @@ TReadSummary ReadFitsTable(TWorkData& data, TReadSource& source, const TReadOpti
         MoveToTable(file.get(), options.Hdu);
         CheckWhole(file.get(), bytes.FileSize);
         const TColumns columns = FindColumns(file.get(), options);
-        return TTableRows(data, file.get(), columns, options).Read(messages);
+        return TTableRows(data, source, bytes, file.get(), columns, options).Read(messages);
     } catch (const TFitsRefusal& refused) {
         refusal = refused.Reason;
     }

@@ -44,6 +44,12 @@ class TSeriesFill {
         return true;
     }
 
+    // Whether points from time on, ascending, may go in by AcceptInOrder: time is not below
+    // the last accepted one, and no point waits to be sorted.
+    bool InOrderAfterLast(double time) const noexcept {
+        return !FUnordered && (FData.Series1.Empty() || time >= FData.State.PrevTime);
+    }
+
     // Points known to be in order, none below the last accepted time.
     void AcceptInOrder(const double* times, const double* values, const double* errors, std::size_t count);
 

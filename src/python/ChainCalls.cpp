@@ -172,8 +172,6 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
     options.Stage = batch::TBatchStage::Import;
     const batch::TChainSettings settings{options, nullptr, UsableCpuCount()};
     auto result = std::make_unique<TReadingResult>();
-    result->ReadErrors =
-        options.Fields && (options.Fields->ErrorField != 0 || !options.FieldNames[2].empty());
     TMessageList messages(result->Messages);
     // The batch tool's own lines go among the messages too.
     class TOwnLines : public TMessageSink {
@@ -198,6 +196,10 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
     if (interrupt.Interrupted) {
         throw py::error_already_set();
     }
+    // A FITS table gives errors where it has the flux's _ERR column.
+    result->ReadErrors =
+        (options.Fields && (options.Fields->ErrorField != 0 || !options.FieldNames[2].empty())) ||
+        !result->Data.Errors.empty();
     RaiseUnlessCompleted(result->File);
     return result;
 }

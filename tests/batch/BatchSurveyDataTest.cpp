@@ -210,6 +210,11 @@ TEST_F(BatchSurveyData, FitsLightCurvesInASurvey) {
     EXPECT_EQ(refused[8], "1");
     EXPECT_EQ(refused[9], "Cannot read the FITS table of \"" + broken + "\": the file holds no table");
 
+    // A compressed file of no bytes is an empty reading, as an empty file is.
+    const TRunResult empty = Run({"--stage", "import", Write("empty.gz", GzipBytes(""))});
+    EXPECT_EQ(empty.ExitStatus, 0) << empty.Err;
+    EXPECT_EQ(empty.Out, "");
+
     const TRunResult badHdu = Run({"--hdu", "", fits});
     EXPECT_EQ(badHdu.ExitStatus, 2);
     const TRunResult badQuality = Run({"--quality", "best", fits});

@@ -100,6 +100,65 @@ TEST_F(FitsTable, TheOrderRuleAndAnyOrderActAsOnLines) {
     EXPECT_EQ(Data.Errors, (std::vector<double>{4, 0.25, 1, 0.5, 3, 2}));
 }
 
+// A long table read in windows on threads: the same points, errors, counts and end as on one
+// thread, for gaps, flags, a decrease and a bad error placed around the windows' edges.
+TEST_F(FitsTable, ThreadsGiveTheSerialReading) {
+    const std::size_t rows = 20000;
+    TLightCurve base;
+    for (std::size_t i = 0; i < rows; ++i) {
+        base.Time.push_back(static_cast<double>(i) * 0.01);
+        base.Flux.push_back(i % 97 == 0 ? NaN : static_cast<double>(i % 1000));
+        base.FluxError.push_back(1);
+        base.Quality.push_back(i % 89 == 0 ? 8 : 0);
+    }
+    TLightCurve decrease = base;
+    decrease.Time[13001] = 1;
+    TLightCurve badError = base;
+    badError.FluxError[7777] = 0;
+    // The rows left out before row `end`, counted one by one.
+    const auto leftOut = [&](std::size_t end) {
+        std::uint64_t count = 0;
+        for (std::size_t i = 0; i < end; ++i) {
+            count += base.Quality[i] != 0 || std::isnan(base.Flux[i]) ? 1 : 0;
+        }
+        return count;
+    };
+    const struct {
+        const char* Name;
+        const TLightCurve& Curve;
+        bool AnyOrder;
+        TReadEnd End;
+        std::uint64_t Skipped;
+    } cases[] = {
+        {"gaps and flags", base, false, TReadEnd::Whole, leftOut(rows)},
+        {"a decrease", decrease, false, TReadEnd::TimeDecreased, leftOut(13001)},
+        {"a decrease in any order", decrease, true, TReadEnd::Whole, leftOut(rows)},
+        {"a zero error", badError, false, TReadEnd::BadLine, leftOut(7777)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReadOptions options = Skipping();
+        options.AnyOrder = c.AnyOrder;
+        options.Threads = 1;
+        const TReadSummary serial = ReadFits(TessLayout(c.Curve), options);
+        EXPECT_EQ(serial.End, c.End);
+        EXPECT_EQ(serial.Skipped, c.Skipped);
+        const std::vector<TPointXY> points = Points();
+        const std::vector<double> errors = Data.Errors;
+        const std::vector<std::string> messages = Messages.Texts;
+        for (const unsigned threads : {2u, 5u}) {
+            options.Threads = threads;
+            const TReadSummary parallel = ReadFits(TessLayout(c.Curve), options);
+            EXPECT_EQ(parallel.End, serial.End) << threads;
+            EXPECT_EQ(parallel.Skipped, serial.Skipped) << threads;
+            EXPECT_EQ(parallel.Sorted, serial.Sorted) << threads;
+            EXPECT_EQ(Points(), points) << threads;
+            EXPECT_EQ(Data.Errors, errors) << threads;
+            EXPECT_EQ(Messages.Texts, messages) << threads;
+        }
+    }
+}
+
 TEST_F(FitsTable, ColumnsByDefaultByNameAndByNumber) {
     const std::vector<double> time{1, 2};
     const auto table = [&](std::vector<TFitsColumn> columns) {
