@@ -16,6 +16,9 @@ void TSeriesFill::PreSize(std::uint64_t fileSize, std::size_t lineLength) noexce
     const std::uint64_t estimate = std::min(lines + lines / 16 + 16, fileSize / 2 + 1);
     try {
         FData.Series1.Reserve(static_cast<std::size_t>(estimate));
+        if (FKeepErrors) {
+            FData.Errors.reserve(static_cast<std::size_t>(estimate));
+        }
     } catch (const std::bad_alloc&) {
         // One of the arrays may have been reserved before the other failed.
         FData.Series1.TrimCapacity();

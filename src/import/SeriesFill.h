@@ -20,7 +20,8 @@ class TSeriesFill {
     TSeriesFill(TWorkData& data, bool keepErrors, bool anyOrder = false) noexcept
         : FData(data), FKeepErrors(keepErrors), FAnyOrder(anyOrder) {}
 
-    // Sizes Series1 once for a file of fileSize bytes whose lines are about lineLength long.
+    // Sizes Series1 (and the errors, where kept) once for a file of fileSize bytes whose lines
+    // are about lineLength long.
     // The estimate is capped by the most lines such a file can hold, and where even that
     // cannot be had the series grows as points come.
     void PreSize(std::uint64_t fileSize, std::size_t lineLength) noexcept;

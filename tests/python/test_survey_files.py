@@ -1,5 +1,9 @@
 """Survey files through the module, as zeltrovan-batch reads them: fields named by a header,
-errors as dy, rows without a point left out and counted, and the reading's hints as its message."""
+errors as dy, rows without a point left out and counted, the reading's hints as its message, and
+FITS light curves."""
+import ctypes
+
+import numpy as np
 import pytest
 
 import zeltrovan
@@ -57,3 +61,39 @@ def test_fields_read_with_a_point_whatever_the_separator_of_the_positions(tmp_pa
     comma = zeltrovan.read(_write(tmp_path / "comma.csv", "t;v\n0,5;1,25\n"), fields=("t", "v"), delimiter=";",
                            decimal_separator=",")
     assert comma.t.tolist() == [0.5] and comma.y.tolist() == [1.25]
+
+
+def _write_light_curve(path, t, flux, error, quality):
+    """A TESS-like table written through cfitsio itself: TIME (D), PDCSAP_FLUX and its _ERR (E),
+    QUALITY (J), EXTNAME LIGHTCURVE."""
+    cfitsio = ctypes.CDLL("libcfitsio.so.10")
+    file, status = ctypes.c_void_p(), ctypes.c_int(0)
+    cfitsio.ffinit(ctypes.byref(file), f"!{path}".encode(), ctypes.byref(status))
+    cfitsio.ffcrim(file, 8, 0, None, ctypes.byref(status))
+    names = (ctypes.c_char_p * 4)(b"TIME", b"PDCSAP_FLUX", b"PDCSAP_FLUX_ERR", b"QUALITY")
+    forms = (ctypes.c_char_p * 4)(b"D", b"E", b"E", b"J")
+    rows = ctypes.c_longlong(len(t))
+    cfitsio.ffcrtb(file, 2, rows, 4, names, forms, None, b"LIGHTCURVE", ctypes.byref(status))
+    for number, values in enumerate((t, flux, error, quality), start=1):
+        column = np.ascontiguousarray(values, dtype=np.float64)
+        cfitsio.ffpcld(file, number, ctypes.c_longlong(1), ctypes.c_longlong(1), rows,
+                       column.ctypes.data_as(ctypes.POINTER(ctypes.c_double)), ctypes.byref(status))
+    cfitsio.ffclos(file, ctypes.byref(status))
+    assert status.value == 0
+    return path
+
+
+def test_a_fits_light_curve_reads_its_good_rows_with_dy(tmp_path, batch):
+    nan = float("nan")
+    path = _write_light_curve(tmp_path / "lc.fits", [1.0, 2.0, 3.0, 4.0, 5.0], [10, 20, nan, 40, 50],
+                              [0.5, 0.25, 1, 2, 4], [0, 0, 0, 8, 0])
+    reading = zeltrovan.read(path)
+    status, out, _ = batch("--stage", "import", path)
+    assert status == 0 and out == "1\t10\n2\t20\n5\t50\n"
+    assert reading.t.tolist() == [1.0, 2.0, 5.0] and reading.y.tolist() == [10.0, 20.0, 50.0]
+    assert reading.dy.tolist() == [0.5, 0.25, 4.0] and reading.skipped == 2
+    flagged = zeltrovan.read(path, quality="any", hdu="lightcurve")
+    assert flagged.t.tolist() == [1.0, 2.0, 4.0, 5.0] and flagged.skipped == 1
+    with pytest.raises(zeltrovan.Error) as raised:
+        zeltrovan.read(path, hdu=2)
+    assert raised.value.status == 1 and "the file holds HDUs 0 to 1, not 2" in str(raised.value)
