@@ -240,12 +240,11 @@ constexpr TOptionRow Rows[] = {
              "comment, any letter case) of each line instead of the positions,\n"
              "with '.' as decimal point unless --decimal-separator says\n"
              "otherwise; a name the header lacks stops the file (status 1);\n"
-             "fields are separated by runs\n"
-             "of blanks and tabs, or by each --delimiter C (one byte, ',' or ';';\n"
-             "not a line end, a digit, '+', '-', '.', 'e', 'E' or the decimal\n"
-             "separator); E: each value's error sigma, weighting the Lomb-Scargle,\n"
-             "refit and window by 1 / sigma^2 (a zero, negative or unreadable\n"
-             "sigma is M5)",
+             "fields are separated by runs of blanks and tabs, or by each\n"
+             "--delimiter C (one byte, ',' or ';'; not a line end, a digit, '+',\n"
+             "'-', '.', 'e', 'E' or the decimal separator); E: each value's error\n"
+             "sigma, weighting the Lomb-Scargle, refit and window by 1 / sigma^2\n"
+             "(a zero, negative or unreadable sigma is M5)",
      .Limits = {1, LargestInt32}},
     {.Name = "--missing",
      .ValueName = "RULE",
