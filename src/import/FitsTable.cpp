@@ -424,11 +424,12 @@ class TTableRows {
         Check(fits_get_num_rowsll(FFile, &rows, &status));
         int hdu = 0;
         fits_get_hdu_num(FFile, &hdu);
-        // As many rows as cfitsio's buffers of a handle hold, so that each column of a window
-        // is read from them: it depends on the table alone, never on the threads.
+        // Sixteen times the rows cfitsio's buffers of a handle hold: fewer windows to hand
+        // between threads cost less than reading each column of a window past those buffers
+        // (measured on a TESS-like table). It depends on the table alone, never on the threads.
         long bufferRows = 0;
         Check(fits_get_rowsize(FFile, &bufferRows, &status));
-        const LONGLONG windowRows = std::clamp<long>(bufferRows, 256, 1L << 16);
+        const LONGLONG windowRows = std::clamp<long>(bufferRows * 16, 256, 1L << 18);
         FFill.PreSize(static_cast<std::uint64_t>(rows) * 8, 6);
         const auto windows = static_cast<std::size_t>((rows + windowRows - 1) / windowRows);
         const unsigned threads = ThreadsFor(windows, 2, FOptions.Threads);

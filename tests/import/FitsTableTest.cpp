@@ -100,10 +100,11 @@ TEST_F(FitsTable, TheOrderRuleAndAnyOrderActAsOnLines) {
     EXPECT_EQ(Data.Errors, (std::vector<double>{4, 0.25, 1, 0.5, 3, 2}));
 }
 
-// A long table read in windows on threads: the same points, errors, counts and end as on one
-// thread, for gaps, flags, a decrease and a bad error placed around the windows' edges.
+// A long table read in windows (of some 30,000 rows here) on threads: the same points, errors,
+// counts and end as on one thread, for gaps, flags, a decrease and a bad error in later
+// windows.
 TEST_F(FitsTable, ThreadsGiveTheSerialReading) {
-    const std::size_t rows = 20000;
+    const std::size_t rows = 100000;
     TLightCurve base;
     for (std::size_t i = 0; i < rows; ++i) {
         base.Time.push_back(static_cast<double>(i) * 0.01);
@@ -112,9 +113,9 @@ TEST_F(FitsTable, ThreadsGiveTheSerialReading) {
         base.Quality.push_back(i % 89 == 0 ? 8 : 0);
     }
     TLightCurve decrease = base;
-    decrease.Time[13001] = 1;
+    decrease.Time[73001] = 1;
     TLightCurve badError = base;
-    badError.FluxError[7777] = 0;
+    badError.FluxError[47777] = 0;
     // The rows left out before row `end`, counted one by one.
     const auto leftOut = [&](std::size_t end) {
         std::uint64_t count = 0;
@@ -131,9 +132,9 @@ TEST_F(FitsTable, ThreadsGiveTheSerialReading) {
         std::uint64_t Skipped;
     } cases[] = {
         {"gaps and flags", base, false, TReadEnd::Whole, leftOut(rows)},
-        {"a decrease", decrease, false, TReadEnd::TimeDecreased, leftOut(13001)},
+        {"a decrease", decrease, false, TReadEnd::TimeDecreased, leftOut(73001)},
         {"a decrease in any order", decrease, true, TReadEnd::Whole, leftOut(rows)},
-        {"a zero error", badError, false, TReadEnd::BadLine, leftOut(7777)},
+        {"a zero error", badError, false, TReadEnd::BadLine, leftOut(47777)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
