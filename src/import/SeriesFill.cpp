@@ -68,7 +68,10 @@ bool TSeriesFill::Finish() {
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = i;
     }
-    std::ranges::stable_sort(order, [this](std::size_t a, std::size_t b) { return FTimes[a] < FTimes[b]; });
+    // Stable by the file order as the second key, with no temporary buffer to allocate.
+    std::ranges::sort(order, [this](std::size_t a, std::size_t b) {
+        return FTimes[a] < FTimes[b] || (FTimes[a] == FTimes[b] && a < b);
+    });
     FData.Series1.Clear();
     const TSeries::TInOrderArrays arrays = FData.Series1.StartInOrder(count);
     std::vector<double> errors(FKeepErrors ? count : 0);
