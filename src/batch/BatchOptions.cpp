@@ -15,6 +15,14 @@ namespace {
 // The checks that need the whole command line.
 std::string Conflicts(TParseState& state) {
     TBatchOptions& options = state.Options;
+    // Delimited data is written with '.' whatever the locale of the one who reads it.
+    if (options.Fields && !state.SeparatorGiven) {
+        options.DecimalSeparator = '.';
+    }
+    if (!state.PeriodGiven) {
+        options.Edit1 = DefaultEdit1;
+        std::ranges::replace(options.Edit1, '.', options.DecimalSeparator);
+    }
     if (state.Delimiter) {
         if (!options.Fields) {
             return std::string(texts::DelimiterWithoutFields);

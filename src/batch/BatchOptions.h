@@ -65,6 +65,14 @@ struct TBatchOptions {
     bool Summary = false;
     unsigned Jobs = 0; // 0: the CPUs the process may use
     std::optional<TDelimitedFields> Fields;
+    TFieldNames FieldNames; // of Fields, found in each file's header
+    // Blank lines, comments and rows with a missing time, value or error in --fields; rows
+    // whose numbers are not finite in a FITS table.
+    TMissingRows Missing = TMissingRows::Skip;
+    // A summary row counts the rows left out (column skipped): --fields or --missing given.
+    bool CountSkipped = false;
+    std::string Hdu;         // of a FITS file: a number or EXTNAME; empty: the first table
+    bool AnyQuality = false; // rows of a nonzero QUALITY are read too
     TTextFormat Format = TTextFormat::Tsv;
     TNumberDigits Digits = TNumberDigits::Shortest;
     // What ends a line in fixed columns; --fields lines end at any line break.

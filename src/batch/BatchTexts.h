@@ -74,6 +74,13 @@ inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t le
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
     return "--fields needs two field numbers T,F or three T,F,E counted from 1, not " + Quoted(value);
 }
+inline std::string UnknownMissingRule(std::string_view value) {
+    return "--missing takes skip or stop, not " + Quoted(value);
+}
+inline std::string UnknownQualityRule(std::string_view value) {
+    return "--quality takes good or any, not " + Quoted(value);
+}
+inline constexpr std::string_view EmptyHdu = "--hdu needs an HDU's number or name";
 inline std::string DelimiterNotOneByte(std::string_view value) {
     return "the delimiter must be one byte, not " + Quoted(value);
 }
@@ -203,6 +210,20 @@ inline std::string OtherSeparatorHint(char otherSeparator) {
 }
 
 // The Lomb–Scargle and the sampling window over times that never change.
+inline constexpr std::string_view TimesSorted =
+    "the times were not in order: the points were sorted by time (equal times in file order)";
+
+// delimiter: the byte that seems to separate the line's fields, 0 for blanks and tabs.
+inline std::string FixedColumnsCutNumber(bool timeField, char delimiter) {
+    std::string text = timeField ? "the time" : "the value";
+    text += " field of the first data line ends inside a number: the positions may cut it; for "
+            "fields separated by ";
+    text += delimiter == 0 ? "blanks try --fields 1,2"
+                           : "'" + std::string(1, delimiter) + "' try --fields 1,2 --delimiter '" +
+                                 std::string(1, delimiter) + "'";
+    return text;
+}
+
 inline constexpr std::string_view OneTimeOnly =
     "every time is the same: a periodogram needs two distinct times";
 

@@ -146,6 +146,11 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         }
         TReadOptions readOptions;
         readOptions.Fields = options.Fields;
+        readOptions.FieldNames = options.FieldNames;
+        readOptions.Missing = options.Missing;
+        readOptions.AnyOrder = WorksOnValues(options);
+        readOptions.Hdu = options.Hdu;
+        readOptions.AnyQuality = options.AnyQuality;
         readOptions.Progress = progress;
         // A file alone lets the reading choose from the CPUs and its size; files side by side
         // read on their share.
@@ -158,8 +163,21 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         result.ReadEnd = reading.End;
         result.OtherSeparatorReads = reading.OtherSeparatorReads;
         result.Points = data.Series1.Count();
+        result.Skipped = reading.Skipped;
+        if (reading.End == TReadEnd::HeaderRefused) {
+            result.Status = ExitStopped;
+            result.Note = PlainLines(shown.Last);
+            return result;
+        }
+        if (reading.Sorted) {
+            ownLines.ShowMessage(std::string(texts::TimesSorted));
+        }
         if (reading.FirstLineHoldsLineFeed) {
             ownLines.ShowMessage(std::string(texts::LineFeedHint));
+        }
+        if (reading.CutField != TCutField::None) {
+            ownLines.ShowMessage(
+                texts::FixedColumnsCutNumber(reading.CutField == TCutField::Time, reading.LikelyDelimiter));
         }
         if (reading.OtherSeparatorReads) {
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));

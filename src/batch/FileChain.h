@@ -58,6 +58,7 @@ struct TFileResult {
     std::optional<TReadEnd> ReadEnd;
     bool OtherSeparatorReads = false;
     std::size_t Points = 0;
+    std::uint64_t Skipped = 0; // lines of --fields left out by --missing skip
     std::optional<std::size_t> Removed;
     std::optional<double> DerivMean;
     std::optional<std::pair<double, double>> Best; // period and amplitude

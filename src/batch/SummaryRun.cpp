@@ -50,12 +50,21 @@ struct TRowSource {
     bool Fitted = false;   // whether the component's fit settled
 };
 
-// A column of the summary: its name and how a row's field is filled. The periodogram's
-// columns stand only in the rows of a run that finds components.
+// Which runs show a column: every run, a run that finds components, or one that counts the
+// rows left out (--fields, --missing).
+enum class TColumnRuns : std::uint8_t { Every, Periodogram, CountingSkipped };
+
+// A column of the summary: its name and how a row's field is filled.
 struct TSummaryColumn {
     std::string_view Name;
-    bool OfPeriodogram;
+    TColumnRuns Runs;
     TRecordField (*Fill)(const TRowSource&);
+};
+
+// Which columns a run shows.
+struct TShownColumns {
+    bool Periodogram = false;
+    bool CountingSkipped = false;
 };
 
 TRecordField Whole(std::size_t n) {
@@ -92,52 +101,64 @@ using TComponent = const TFoundComponent&;
 
 // Every column in the order of a row.
 constexpr TSummaryColumn Columns[] = {
-    {"file", false, [](const TRowSource& row) { return TRecordField{row.File}; }},
-    {"points", false, [](const TRowSource& row) { return Whole(row.Result.Points); }},
-    {"reading", false,
+    {"file", TColumnRuns::Every, [](const TRowSource& row) { return TRecordField{row.File}; }},
+    {"points", TColumnRuns::Every, [](const TRowSource& row) { return Whole(row.Result.Points); }},
+    {"skipped", TColumnRuns::CountingSkipped,
+     [](const TRowSource& row) { return TRecordField{static_cast<std::int64_t>(row.Result.Skipped)}; }},
+    {"reading", TColumnRuns::Every,
      [](const TRowSource& row) {
          const std::optional<TReadEnd>& end = row.Result.ReadEnd;
          return end ? TRecordField{std::string(ReadEndName(*end))} : TRecordField{};
      }},
-    {"removed", false,
+    {"removed", TColumnRuns::Every,
      [](const TRowSource& row) { return row.Result.Removed ? Whole(*row.Result.Removed) : TRecordField{}; }},
-    {"deriv_mean", false, [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
-    {"best_period", false,
+    {"deriv_mean", TColumnRuns::Every, [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
+    {"best_period", TColumnRuns::Every,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->first} : TRecordField{};
      }},
-    {"best_amplitude", false,
+    {"best_amplitude", TColumnRuns::Every,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->second} : TRecordField{};
      }},
-    {"component", true,
+    {"component", TColumnRuns::Periodogram,
      [](const TRowSource& row) { return row.Component != nullptr ? Whole(row.Index + 1) : TRecordField{}; }},
-    {"power", true, OfComponent<[](TComponent c) { return Optional(c.Power); }>},
-    {"fap", true, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
-    {"fap_bootstrap", true, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
-    {"snr", true, OfComponent<[](TComponent c) { return c.Snr; }>},
-    {"fit_period", true, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
-    {"fit_period_error", true,
+    {"power", TColumnRuns::Periodogram, OfComponent<[](TComponent c) { return Optional(c.Power); }>},
+    {"fap", TColumnRuns::Periodogram, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
+    {"fap_bootstrap", TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
+    {"snr", TColumnRuns::Periodogram, OfComponent<[](TComponent c) { return c.Snr; }>},
+    {"fit_period", TColumnRuns::Periodogram, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
+    {"fit_period_error", TColumnRuns::Periodogram,
      OfFit<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
-    {"fit_amplitude", true, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
-    {"fit_amplitude_error", true, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
-    {"fit_phase", true, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
-    {"fit_phase_error", true, OfFit<[](TComponent c) { return c.Error.Phase; }>},
-    {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
-    {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
+    {"fit_amplitude", TColumnRuns::Periodogram, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
+    {"fit_amplitude_error", TColumnRuns::Periodogram, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
+    {"fit_phase", TColumnRuns::Periodogram, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
+    {"fit_phase_error", TColumnRuns::Periodogram, OfFit<[](TComponent c) { return c.Error.Phase; }>},
+    {"status", TColumnRuns::Every,
+     [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
+    {"note", TColumnRuns::Every, [](const TRowSource& row) { return Text(row.Note); }},
 };
 
-bool Shown(const TSummaryColumn& column, bool periodogram) {
-    return periodogram || !column.OfPeriodogram;
+bool Shown(const TSummaryColumn& column, TShownColumns shown) {
+    switch (column.Runs) {
+    case TColumnRuns::Periodogram:
+        return shown.Periodogram;
+    case TColumnRuns::CountingSkipped:
+        return shown.CountingSkipped;
+    case TColumnRuns::Every:
+        break;
+    }
+    return true;
 }
 
 // The fields of one row, a field for each column shown.
-std::vector<TRecordField> FieldsOf(const TRowSource& source, bool periodogram) {
+std::vector<TRecordField> FieldsOf(const TRowSource& source, TShownColumns shown) {
     std::vector<TRecordField> fields;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
+        if (Shown(column, shown)) {
             fields.push_back(column.Fill(source));
         }
     }
@@ -155,14 +176,15 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram);
+    return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram,
+                         settings.Options.CountSkipped);
 }
 
 class TWrittenRows : public TSummaryRows {
   public:
-    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, bool periodogram,
+    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, const TBatchOptions& options,
                  TTerminalProgress& progress)
-        : FWriter(out, rules, SummaryColumns(periodogram)), FProgress(progress) {}
+        : FWriter(out, rules, SummaryColumns(options)), FProgress(progress) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
@@ -179,21 +201,26 @@ class TWrittenRows : public TSummaryRows {
 
 } // namespace
 
-std::vector<std::string> SummaryColumns(bool periodogram) {
+std::vector<std::string> SummaryColumns(bool periodogram, bool countingSkipped) {
     std::vector<std::string> names;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
+        if (Shown(column, {periodogram, countingSkipped})) {
             names.emplace_back(column.Name);
         }
     }
     return names;
 }
 
+std::vector<std::string> SummaryColumns(const TBatchOptions& options) {
+    return SummaryColumns(options.Periodogram, options.CountSkipped);
+}
+
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram) {
+                                       const std::string& hint, bool periodogram, bool countingSkipped) {
+    const TShownColumns shown{periodogram, countingSkipped};
     const std::string note = Joined(result.Note, hint);
     if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
-        return {{FieldsOf({file, result, note}, periodogram), result.Status}};
+        return {{FieldsOf({file, result, note}, shown), result.Status}};
     }
     const TPrewhitening& found = *result.Periodogram;
     const std::size_t count = found.Components.size();
@@ -203,7 +230,7 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
         const bool last = k + 1 == count;
         const TRowSource source{
             file, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
-        rows.push_back({FieldsOf(source, periodogram), result.Status});
+        rows.push_back({FieldsOf(source, shown), result.Status});
     }
     return rows;
 }
@@ -232,8 +259,7 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress) {
-    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options.Periodogram,
-                      progress);
+    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options, progress);
     RunSummaryRows(settings, files, jobs, rows);
     progress.Wipe();
     rows.Finish();

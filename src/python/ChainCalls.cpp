@@ -184,15 +184,33 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
                                          Planned(options, std::nullopt, options.Files).Threads};
     auto result = std::make_unique<TReadingResult>();
     TMessageList messages(result->Messages);
+    // The batch tool's own lines go among the messages too.
+    class TOwnLines : public TMessageSink {
+      public:
+        TOwnLines(TMessageSink& messages, std::vector<std::string>& lines)
+            : FMessages(messages), FLines(lines) {}
+        void ShowMessage(const std::string& text) override {
+            FMessages.ShowMessage(text);
+            FLines.push_back(batch::PlainLines(text));
+        }
+
+      private:
+        TMessageSink& FMessages;
+        std::vector<std::string>& FLines;
+    } ownLines(messages, result->OwnLines);
     TInterruptCheck interrupt;
     {
         const py::gil_scoped_release released;
-        result->File = batch::RunFileChain(result->Data, settings, options.Files.front(), messages, messages,
+        result->File = batch::RunFileChain(result->Data, settings, options.Files.front(), messages, ownLines,
                                            &interrupt);
     }
     if (interrupt.Interrupted) {
         throw py::error_already_set();
     }
+    // A FITS table gives errors where it has the flux's _ERR column.
+    result->ReadErrors =
+        (options.Fields && (options.Fields->ErrorField != 0 || !options.FieldNames[2].empty())) ||
+        !result->Data.Errors.empty();
     RaiseUnlessCompleted(result->File);
     return result;
 }
@@ -241,7 +259,7 @@ py::tuple Survey(const std::vector<std::string>& args, const std::optional<TDoub
         batch::RunSummaryRows(settings, options.Files, plan.Jobs, rows);
     }
     // Each row's fields stand in the order of the names, which key them.
-    const std::vector<std::string> names = batch::SummaryColumns(options.Periodogram);
+    const std::vector<std::string> names = batch::SummaryColumns(options);
     const std::vector<py::str> keys(names.begin(), names.end());
     py::list out;
     for (const batch::TSummaryRow& row : rows.Rows) {

@@ -28,7 +28,8 @@ TEST(BatchArguments, DefaultsAreTheWindowsBoxTexts) {
     EXPECT_EQ(options.Boxes.Edit5, "11");
     EXPECT_EQ(options.Boxes.Edit6, "18");
     EXPECT_EQ(options.Boxes.Edit7, "0");
-    EXPECT_EQ(options.Edit1, "1.00");
+    // The central period's default is written with the separator in force.
+    EXPECT_EQ(options.Edit1, "1,00");
     EXPECT_EQ(options.DecimalSeparator, ',');
     EXPECT_EQ(options.Stage, TBatchStage::Spectrum);
     EXPECT_EQ(options.Files, std::vector<std::string>{"data.txt"});
@@ -119,6 +120,43 @@ TEST(BatchArguments, ManyFilesAndTheRunOptions) {
     EXPECT_EQ(ParseOptions({"--scan", "1:2:10000000", "a"}).Scan->Count, 10000000u);
 }
 
+// Each of T, F and E a number or a header's name; '.' for delimited data whatever the locale
+// unless --decimal-separator says otherwise, and the default period written to match.
+TEST(BatchArguments, FieldsByNameAndTheirDecimalSeparator) {
+    const struct {
+        std::vector<std::string_view> Args;
+        std::int32_t Time;
+        std::int32_t Value;
+        std::int32_t Error;
+        TFieldNames Names;
+    } cases[] = {
+        {{"--fields", "time,flux,flux_err", "f"}, 1, 2, 0, {"time", "flux", "flux_err"}},
+        {{"--fields", "3,PDCSAP_FLUX", "f"}, 3, 2, 0, {"", "PDCSAP_FLUX", ""}},
+        {{"--fields", "1,2,e", "f"}, 1, 2, 0, {"", "", "e"}},
+        {{"--fields", "2,1,4", "f"}, 2, 1, 4, {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        const TBatchOptions options = ParseOptions(c.Args);
+        ASSERT_TRUE(options.Fields);
+        EXPECT_EQ(options.Fields->TimeField, c.Time) << c.Args[1];
+        EXPECT_EQ(options.Fields->ValueField, c.Value) << c.Args[1];
+        EXPECT_EQ(options.Fields->ErrorField, c.Error) << c.Args[1];
+        EXPECT_EQ(options.FieldNames, c.Names) << c.Args[1];
+        EXPECT_EQ(options.Missing, TMissingRows::Skip);
+    }
+    EXPECT_EQ(ParseOptions({"--missing", "stop", "--fields", "1,2", "f"}).Missing, TMissingRows::Stop);
+
+    // Under a comma locale: '.' with --fields, so that ',' may separate the fields.
+    const TBatchOptions comma = ParseOptions({"--fields", "t,v", "--delimiter", ",", "f"}, ',');
+    EXPECT_EQ(comma.DecimalSeparator, '.');
+    EXPECT_EQ(comma.Edit1, "1.00");
+    const TBatchOptions told = ParseOptions({"--fields", "t,v", "--decimal-separator", ",", "f"}, '.');
+    EXPECT_EQ(told.DecimalSeparator, ',');
+    EXPECT_EQ(told.Edit1, "1,00");
+    EXPECT_EQ(ParseOptions({"--decimal-separator", ",", "--period", "2.5", "f"}).Edit1, "2.5");
+    EXPECT_EQ(ParseOptions({"f"}, ',').DecimalSeparator, ',');
+}
+
 struct TUsageCase {
     std::vector<std::string_view> Args;
     std::string Problem;
@@ -176,6 +214,11 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
          "--fields needs two field numbers T,F or three T,F,E counted from 1, not '1,2,0'"},
         {{"--fields", "1,-2", "f"},
          "--fields needs two field numbers T,F or three T,F,E counted from 1, not '1,-2'"},
+        {{"--fields", "1,+", "f"},
+         "--fields needs two field numbers T,F or three T,F,E counted from 1, not '1,+'"},
+        {{"--fields", "t,,e", "f"},
+         "--fields needs two field numbers T,F or three T,F,E counted from 1, not 't,,e'"},
+        {{"--fields", "1,2", "--missing", "keep", "f"}, "--missing takes skip or stop, not 'keep'"},
         {{"--fields", "1,2", "--delimiter", ";;", "f"}, "the delimiter must be one byte, not ';;'"},
         {{"--fields", "1,2", "--delimiter=", "f"}, "the delimiter must be one byte, not ''"},
         {{"--delimiter", ",", "f"}, "--delimiter needs --fields: it separates fields"},

@@ -252,7 +252,10 @@ def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, fo
     status, out, err = batch("--summary", "--format", "json", "--fields", "1,2,3", *args, *paths)
     expected = [json.loads(line) for line in out.splitlines()[:-1]]
     assert status == 0, err
-    assert list(expected[0]) == list(zeltrovan.periodogram_columns)
+    # Read by fields, a row counts the lines left out after its points.
+    names = list(zeltrovan.periodogram_columns)
+    names.insert(names.index("points") + 1, "skipped")
+    assert list(expected[0]) == names
     assert [row["component"] for row in expected] == list(range(1, found + 1)) * 3
     if found == 2:
         assert {round(row["fit_period"], 2) for row in expected} == {1.7, 0.37}
@@ -261,7 +264,7 @@ def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, fo
     else:
         assert expected[0]["fit_period"] is None and expected[0]["note"]
     table = zeltrovan.survey(paths, jobs=2, fields=(1, 2, 3), **options)
-    assert list(table.columns) == list(zeltrovan.periodogram_columns) and _same_rows(table, expected)
+    assert list(table.columns) == names and _same_rows(table, expected)
     assert zeltrovan.summary(paths[0], fields=(1, 2, 3), **options) == expected[:found]
 
 

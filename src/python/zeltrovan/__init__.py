@@ -65,9 +65,10 @@ __all__ = [
     "window",
 ]
 
-#: The fields of a summary row, in order: file, points, reading (none, M4 or M5), removed,
+#: The fields of a summary row, in order: file, points, reading (none, M4, M5 or header), removed,
 #: deriv_mean, best_period, best_amplitude, status (zeltrovan-batch's exit status for the
-#: file), note (the message that stopped it or the failure's description).
+#: file), note (the message that stopped it or the failure's description). Read by fields,
+#: a row has skipped after points: the blank, comment and missing-value lines left out.
 columns = tuple(_zeltrovan.columns)
 
 #: The fields of a summary row when the periodogram runs (method, bootstrap or components
@@ -105,13 +106,28 @@ def _box(value) -> str:
     return repr(float(value))
 
 
-def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator):
+def _field(field) -> str:
+    """A field of fields=: a header's name as given, a number as its digits; nothing else, so a
+    fractional number is not cut to a field nor taken for a name."""
+    if isinstance(field, str):
+        return field
+    if isinstance(field, numbers.Integral):
+        return str(int(field))
+    raise _mistake(f"--fields takes field numbers or names, not {field!r}")
+
+
+def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                  line_ends=None, missing=None, hdu=None, quality=None):
     args = ["--time-from", _box(time_from), "--time-to", _box(time_to), "--func-from", _box(func_from),
             "--func-to", _box(func_to), "--skip", _box(skip)]
     if fields is not None:
-        args += ["--fields", ",".join(_box(field) for field in fields)]
+        args += ["--fields", ",".join(_field(field) for field in fields)]
     if delimiter is not None:
         args += ["--delimiter", delimiter]
+    for name, value in (("--line-ends", line_ends), ("--missing", missing), ("--hdu", hdu),
+                        ("--quality", quality)):
+        if value is not None:
+            args += [name, _box(value)]
     args += ["--decimal-separator", "." if decimal_separator is None else decimal_separator]
     return args
 
@@ -162,25 +178,39 @@ def _threads(threads):
 
 def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
          func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None, delimiter=None,
-         decimal_separator=None) -> Reading:
+         decimal_separator=None, line_ends=None, missing=None, hdu=None, quality=None) -> Reading:
     """Read a data file's (time, value) lines into the function, as zeltrovan-batch reads it.
 
     path is opened as given (relative to the current directory). The options are the
     window's boxes, as text or numbers: time_from/time_to and func_from/func_to are the
     1-based character positions of the fields (the last ones may be "EOL"), skip the leading
-    lines to ignore. fields=(T, F) reads the time from field T and the value from field F
-    (from 1) instead, separated by blanks and tabs or by each delimiter byte; fields=(T, F, E)
-    reads each value's error from field E too (for the Lomb-Scargle, the refit and the window
-    of summary() and survey(); a line whose error is not a positive number ends the reading,
-    M5). The decimal
-    separator is '.' unless decimal_separator gives another.
+    lines to ignore; line_ends "any" ends their lines at a line feed alone too (default "cr").
+    fields=(T, F) reads the time from field T and the value from field F (from 1, or a name
+    of the header line, the first line that is not blank or a comment, in any letter case)
+    instead, separated by blanks and tabs or by each delimiter byte; fields=(T, F, E) reads
+    each value's error from field E too (for the Lomb-Scargle, the refit and the window of
+    summary() and survey(); a line whose error is not a positive number ends the reading,
+    M5). Blank lines, '#' comments and rows whose time, value or error is empty, nan, null or
+    NA are left out and counted (missing="skip", the default), or end the reading as a bad
+    line (missing="stop"). The decimal separator is '.' unless decimal_separator gives
+    another.
 
-    Returns a Reading: t and y, read-only views; end is 'none', 'M4' (stopped at a
-    decreasing time) or 'M5' (at a line that did not convert), message the message of such
-    an end. Raises Error with the batch tool's description when a setting is wrong or the
-    file cannot be read; KeyboardInterrupt between blocks of a long file.
+    A FITS file (recognised by its first bytes, also gzip-compressed) is read from its first
+    table, or from hdu (its number, 0 the primary HDU, or its EXTNAME): the columns TIME and
+    PDCSAP_FLUX, SAP_FLUX or FLUX (the first of them there) with its _ERR as dy, or those
+    fields names or numbers; rows whose QUALITY is not 0 are left out unless quality="any",
+    rows whose numbers are not finite as missing values.
+
+    Returns a Reading: t and y, read-only views, dy the errors (None without an error
+    field), skipped the lines left out; end is 'none', 'M4' (stopped at a decreasing time)
+    or 'M5' (at a line that did not convert), message the message of such an end, or for a
+    whole reading the batch tool's lines about the file (such as the hint for a file whose
+    lines end in a line feed alone). Raises Error with the batch tool's description when a
+    setting is wrong, the header lacks a named field (status 1) or the file cannot be read;
+    KeyboardInterrupt between blocks of a long file.
     """
-    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
+    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                         line_ends, missing, hdu, quality)
     return _zeltrovan.read(args + ["--", os.fspath(path)])
 
 
@@ -258,10 +288,12 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
 def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
-                 method=None, bootstrap=None, seed=None, components=None):
+                 method=None, bootstrap=None, seed=None, components=None, line_ends=None,
+                 missing=None, hdu=None, quality=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
-    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
+    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                         line_ends, missing, hdu, quality)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
     args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs)

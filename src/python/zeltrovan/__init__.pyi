@@ -40,6 +40,10 @@ class Reading(Series):
     def end(self) -> Literal["none", "M4", "M5"]: ...
     @property
     def message(self) -> str | None: ...
+    @property
+    def dy(self) -> npt.NDArray[np.float64] | None: ...
+    @property
+    def skipped(self) -> int: ...
 
 class Spectrum:
     @property
@@ -69,9 +73,13 @@ def read(
     func_from: _Box = ...,
     func_to: _Box = ...,
     skip: _Box = ...,
-    fields: tuple[int, int] | tuple[int, int, int] | None = None,
+    fields: tuple[int | str, int | str] | tuple[int | str, int | str, int | str] | None = None,
     delimiter: str | None = None,
     decimal_separator: str | None = None,
+    line_ends: Literal["cr", "any"] | None = None,
+    missing: Literal["skip", "stop"] | None = None,
+    hdu: int | str | None = None,
+    quality: Literal["good", "any"] | None = None,
 ) -> Reading: ...
 def derivative(t: _ArrayLike, y: _ArrayLike) -> Series: ...
 def sigma(t: _ArrayLike, y: _ArrayLike) -> Series: ...
