@@ -48,12 +48,18 @@ class TScanMethod {
     }
 };
 
-// The generalized Lomb–Scargle periodogram (Zechmeister & Kürster 2009).
+// The generalized Lomb–Scargle periodogram (Zechmeister & Kürster 2009), of one sine or of a
+// model of several harmonics (THarmonicSums; Baluev's probability holds for one alone).
 class TLombScargleMethod final : public TScanMethod {
   public:
+    explicit TLombScargleMethod(unsigned terms = 1) : FTerms(terms) {}
     std::unique_ptr<TScanner> Prepare(std::span<const double> times, std::span<const double> weights,
                                       const TTrialGrid& grid, unsigned threads) const override;
-    bool HasPower() const override { return true; }
+    bool HasPower() const override { return FTerms == 1; }
+    unsigned Terms() const { return FTerms; }
+
+  private:
+    unsigned FTerms;
 };
 
 // The program's own chain on the values: derivative, three-sigma filter, offset removal and
