@@ -3,6 +3,7 @@
 #include "batch/BatchTexts.h"
 #include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
+#include "periodogram/HarmonicSums.h"
 
 #include <array>
 #include <limits>
@@ -364,6 +365,20 @@ constexpr TOptionRow Rows[] = {
              "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
              "derivative method)",
      .Limits = {1, LargestComponents}},
+    {.Name = "--terms",
+     .ValueName = "K",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Terms = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "harmonics of the lomb-scargle model (default 1): the generalized\n"
+             "periodogram of c + K harmonics of f, each component refitted with\n"
+             "its harmonics; rows gain terms and peak_to_peak (the fitted shape's),\n"
+             "and fap stays empty above one term (Baluev's holds for one)",
+     .Limits = {1, MostTerms}},
     {.Name = "--summary",
      .Kind = TValueKind::None,
      .Take =

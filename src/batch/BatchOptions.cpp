@@ -36,6 +36,9 @@ std::string Conflicts(TParseState& state) {
     if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);
     }
+    if (options.Terms && options.Method != TBatchMethod::LombScargle) {
+        return std::string(texts::TermsNeedLombScargle);
+    }
     if (options.Files.empty() && !options.FilesFrom) {
         return std::string(texts::NoFileNamed);
     }

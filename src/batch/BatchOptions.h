@@ -82,6 +82,9 @@ struct TBatchOptions {
     std::uint32_t Bootstrap = 0; // permutations; 0: no fap_bootstrap
     std::uint64_t Seed = DefaultBootstrapSeed;
     std::uint32_t Components = 1;
+    // --terms: harmonics of the Lomb–Scargle's model; summary rows then carry terms and
+    // peak_to_peak.
+    std::optional<std::uint32_t> Terms;
 };
 
 struct THelpRequest {};

@@ -100,8 +100,9 @@ const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settin
     TTrialGrid made;
     const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data, made);
     const std::vector<double> weights = Weights(data);
-    const TPeriodogram periodogram(TLombScargleMethod(), data.Series1.XValues(), data.Series1.YValues(),
-                                   weights, grid, settings.Threads);
+    const TPeriodogram periodogram(TLombScargleMethod(settings.Options.Terms.value_or(1)),
+                                   data.Series1.XValues(), data.Series1.YValues(), weights, grid,
+                                   settings.Threads);
     if (settings.FindComponents) {
         result.Periodogram = Prewhiten(periodogram, settings);
     }

@@ -56,6 +56,7 @@ struct TSummaryColumn {
     std::string_view Name;
     bool OfPeriodogram;
     TRecordField (*Fill)(const TRowSource&);
+    bool OfHarmonics = false; // shown with --terms alone
 };
 
 TRecordField Whole(std::size_t n) {
@@ -125,19 +126,23 @@ constexpr TSummaryColumn Columns[] = {
     {"fit_amplitude_error", true, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
     {"fit_phase", true, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
     {"fit_phase_error", true, OfFit<[](TComponent c) { return c.Error.Phase; }>},
+    {"terms", true,
+     OfComponent<[](TComponent c) { return Whole(std::max<std::size_t>(c.Harmonics.size(), 1)); }>, true},
+    {"peak_to_peak", true,
+     OfFit<[](TComponent c) { return c.Harmonics.empty() ? 2 * c.Fit.Amplitude : c.PeakToPeak; }>, true},
     {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
 };
 
-bool Shown(const TSummaryColumn& column, bool periodogram) {
-    return periodogram || !column.OfPeriodogram;
+bool Shown(const TSummaryColumn& column, bool periodogram, bool harmonics) {
+    return (periodogram || !column.OfPeriodogram) && (harmonics || !column.OfHarmonics);
 }
 
 // The fields of one row, a field for each column shown.
-std::vector<TRecordField> FieldsOf(const TRowSource& source, bool periodogram) {
+std::vector<TRecordField> FieldsOf(const TRowSource& source, bool periodogram, bool harmonics) {
     std::vector<TRecordField> fields;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
+        if (Shown(column, periodogram, harmonics)) {
             fields.push_back(column.Fill(source));
         }
     }
@@ -155,14 +160,15 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram);
+    return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram,
+                         settings.Options.Terms.has_value());
 }
 
 class TWrittenRows : public TSummaryRows {
   public:
-    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, bool periodogram,
+    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, bool periodogram, bool harmonics,
                  TTerminalProgress& progress)
-        : FWriter(out, rules, SummaryColumns(periodogram)), FProgress(progress) {}
+        : FWriter(out, rules, SummaryColumns(periodogram, harmonics)), FProgress(progress) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
@@ -179,10 +185,10 @@ class TWrittenRows : public TSummaryRows {
 
 } // namespace
 
-std::vector<std::string> SummaryColumns(bool periodogram) {
+std::vector<std::string> SummaryColumns(bool periodogram, bool harmonics) {
     std::vector<std::string> names;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
+        if (Shown(column, periodogram, harmonics)) {
             names.emplace_back(column.Name);
         }
     }
@@ -190,12 +196,15 @@ std::vector<std::string> SummaryColumns(bool periodogram) {
 }
 
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram) {
-    const std::string note = Joined(result.Note, hint);
+                                       const std::string& hint, bool periodogram, bool harmonics) {
+    std::string note = Joined(result.Note, hint);
     if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
-        return {{FieldsOf({file, result, note}, periodogram), result.Status}};
+        return {{FieldsOf({file, result, note}, periodogram, harmonics), result.Status}};
     }
     const TPrewhitening& found = *result.Periodogram;
+    if (found.Components.front().Harmonics.size() > 1) {
+        note = Joined(note, std::string(texts::FapForOneTerm));
+    }
     const std::size_t count = found.Components.size();
     const std::string lastNote = Joined(note, StopNote(found));
     std::vector<TSummaryRow> rows;
@@ -203,7 +212,7 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
         const bool last = k + 1 == count;
         const TRowSource source{
             file, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
-        rows.push_back({FieldsOf(source, periodogram), result.Status});
+        rows.push_back({FieldsOf(source, periodogram, harmonics), result.Status});
     }
     return rows;
 }
@@ -233,7 +242,7 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress) {
     TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options.Periodogram,
-                      progress);
+                      settings.Options.Terms.has_value(), progress);
     RunSummaryRows(settings, files, jobs, rows);
     progress.Wipe();
     rows.Finish();

@@ -13,7 +13,8 @@ namespace zeltrovan::batch {
 
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
 // ran (--method, --bootstrap, --components).
-std::vector<std::string> SummaryColumns(bool periodogram = false);
+// harmonics: the columns of --terms too (terms, peak_to_peak).
+std::vector<std::string> SummaryColumns(bool periodogram = false, bool harmonics = false);
 
 // A summary row, a field for each column, and its file's exit status alone. A file has one
 // row, or one a component found when the periodogram ran.
@@ -26,7 +27,7 @@ struct TSummaryRow {
 // one a component its periodogram found. The program's own lines about the file (hint) follow
 // its note.
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram);
+                                       const std::string& hint, bool periodogram, bool harmonics = false);
 
 // Where the rows of a run of many files go, all on the thread that started the run.
 class TSummaryRows {

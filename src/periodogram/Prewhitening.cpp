@@ -9,8 +9,9 @@ namespace zeltrovan {
 TPeriodogram::TPeriodogram(const TScanMethod& method, std::span<const double> times,
                            std::span<const double> values, std::span<const double> weights,
                            const TTrialGrid& grid, unsigned threads)
-    : FHasPower(method.HasPower()), FTimes(times), FValues(values), FWeights(weights), FGrid(grid),
-      FScanner(method.Prepare(times, weights, grid, threads)), FSpectrum(FScanner->Scan(values, threads)) {}
+    : FHasPower(method.HasPower()), FHarmonics(method.Harmonics()), FTimes(times), FValues(values),
+      FWeights(weights), FGrid(grid), FScanner(method.Prepare(times, weights, grid, threads)),
+      FSpectrum(FScanner->Scan(values, threads)) {}
 
 TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const {
     TPrewhitening result;
@@ -24,8 +25,10 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         found.GridPeriod = FGrid.Periods[best];
         found.GridFrequency = static_cast<double>(TrialFrequency(FGrid, best));
         found.GridAmplitude = spectrum.Amplitude[best];
-        if (FHasPower) {
+        if (!spectrum.Power.empty()) {
             found.Power = spectrum.Power[best];
+        }
+        if (FHasPower) {
             found.Fap = BaluevFalseAlarmProbability(
                 *found.Power, FTimes.size(),
                 static_cast<double>(TrialFrequency(FGrid, FGrid.Periods.size() - 1)), D_t);
@@ -35,9 +38,11 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             }
         }
         std::vector<TSineComponent> start = accepted;
-        const TSineComponent candidate = LinearSine(FTimes, residuals, FWeights, found.GridFrequency);
-        start.push_back(candidate);
-        TSineFit fit = FitSines(FTimes, FValues, FWeights, start);
+        const std::vector<TSineComponent> shape =
+            LinearHarmonics(FTimes, residuals, FWeights, found.GridFrequency, FHarmonics);
+        const TSineComponent& candidate = shape.front();
+        start.insert(start.end(), shape.begin(), shape.end());
+        TSineFit fit = FitSines(FTimes, FValues, FWeights, start, FHarmonics);
         if (!fit.Converged && round > 0) {
             result.Stop = TPrewhiteningStop::NotConverged;
             break;
@@ -55,8 +60,17 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         }
         result.Components.push_back(found);
         for (std::size_t k = 0; k < result.Components.size(); ++k) {
-            result.Components[k].Fit = fit.Components[k];
-            result.Components[k].Error = fit.Errors[k];
+            TFoundComponent& component = result.Components[k];
+            const auto first = static_cast<std::ptrdiff_t>(k * FHarmonics);
+            component.Fit = fit.Components[k * FHarmonics];
+            component.Error = fit.Errors[k * FHarmonics];
+            if (FHarmonics > 1) {
+                component.Harmonics.assign(fit.Components.begin() + first,
+                                           fit.Components.begin() + first + FHarmonics);
+                component.HarmonicErrors.assign(fit.Errors.begin() + first,
+                                                fit.Errors.begin() + first + FHarmonics);
+                component.PeakToPeak = PeakToPeak(component.Harmonics);
+            }
         }
         result.Converged = fit.Converged;
         result.Offset = fit.Offset;

@@ -41,6 +41,9 @@ class TScanMethod {
     // Whether the spectrum has a power whose Baluev (2008) false-alarm probability means
     // something.
     virtual bool HasPower() const = 0;
+    // The harmonics of the shape the method fits at a frequency: each component found carries
+    // them.
+    virtual unsigned Harmonics() const { return 1; }
 
     TSpectrum Scan(std::span<const double> times, std::span<const double> values,
                    std::span<const double> weights, const TTrialGrid& grid, unsigned threads) const {
@@ -56,7 +59,7 @@ class TLombScargleMethod final : public TScanMethod {
     std::unique_ptr<TScanner> Prepare(std::span<const double> times, std::span<const double> weights,
                                       const TTrialGrid& grid, unsigned threads) const override;
     bool HasPower() const override { return FTerms == 1; }
-    unsigned Terms() const { return FTerms; }
+    unsigned Harmonics() const override { return FTerms; }
 
   private:
     unsigned FTerms;

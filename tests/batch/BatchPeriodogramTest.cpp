@@ -95,6 +95,64 @@ TEST_F(BatchPeriodogram, PrewhiteningRowsCarryTheFitAndItsSignificance) {
         << rows[1].at("note");
 }
 
+// A shape of three harmonics, sin x + 0.5 sin 2x + 0.25 sin 3x at P = 1.37 under noise of 0.05:
+// with --terms 3 one row carries the shape, its terms and the peak-to-peak amplitude within a
+// few hundredths of the shape's own 2.775; fap stays empty and the note says why, while
+// --bootstrap gives fap_bootstrap. --terms 1 keeps every other column of the plain run and
+// adds terms 1 and twice the amplitude.
+TEST_F(BatchPeriodogram, TermsFitTheShapeAndSayWhyFapIsEmpty) {
+    std::mt19937_64 random(8);
+    std::exponential_distribution<double> gap(10);
+    std::normal_distribution<double> noise(0, 0.05);
+    const std::string data = (FScratch / "shape.txt").string();
+    {
+        std::ofstream out(data);
+        out.precision(17);
+        double t = 0;
+        for (int j = 0; j < 500; ++j) {
+            const double x = 2 * std::numbers::pi * t / 1.37;
+            out << t << ' ' << std::sin(x) + 0.5 * std::sin(2 * x) + 0.25 * std::sin(3 * x) + noise(random)
+                << '\n';
+            t += gap(random);
+        }
+    }
+    const std::vector<std::string> common = {"--summary", "--format", "csv",         "--fields",
+                                             "1,2",       "--method", "lomb-scargle"};
+    std::vector<std::string> three = common;
+    three.insert(three.end(), {"--terms", "3", "--bootstrap", "20", data});
+    const TRunResult run = Run(three);
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const auto rows = Rows(run.Out);
+    ASSERT_EQ(rows.size(), 1U) << run.Out;
+    const auto& row = rows[0];
+    EXPECT_EQ(row.at("terms"), "3");
+    EXPECT_NEAR(std::stod(row.at("fit_period")), 1.37, 3 * std::stod(row.at("fit_period_error")));
+    EXPECT_NEAR(std::stod(row.at("fit_amplitude")), 1, 3 * std::stod(row.at("fit_amplitude_error")));
+    // sin x + 0.5 sin 2x + 0.25 sin 3x peaks at 1.38757 near x = 0.8274 and is odd.
+    EXPECT_NEAR(std::stod(row.at("peak_to_peak")), 2.77514, 0.03);
+    EXPECT_EQ(row.at("fap"), "");
+    EXPECT_EQ(row.at("fap_bootstrap"), "0");
+    EXPECT_GT(std::stod(row.at("power")), 0.9);
+    EXPECT_NE(row.at("note").find("Baluev's false-alarm probability holds for one term only"),
+              std::string::npos)
+        << row.at("note");
+
+    std::vector<std::string> plainArgs = common;
+    plainArgs.push_back(data);
+    std::vector<std::string> oneArgs = common;
+    oneArgs.insert(oneArgs.end(), {"--terms", "1", data});
+    const auto plain = Rows(Run(plainArgs).Out);
+    const auto one = Rows(Run(oneArgs).Out);
+    ASSERT_EQ(plain.size(), 1U);
+    ASSERT_EQ(one.size(), 1U);
+    for (const auto& [name, value] : plain[0]) {
+        EXPECT_EQ(one[0].at(name), value) << name;
+    }
+    EXPECT_EQ(one[0].at("terms"), "1");
+    EXPECT_DOUBLE_EQ(std::stod(one[0].at("peak_to_peak")), 2 * std::stod(plain[0].at("fit_amplitude")));
+    EXPECT_EQ(plain[0].count("terms"), 0U);
+}
+
 // The same seed gives the same fap_bootstrap; the text output of the Lomb–Scargle spectrum stays
 // period<TAB>amplitude, and CSV adds each bar's power.
 TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {

@@ -2,6 +2,7 @@
 
 #include "Simulated.h"
 #include "periodogram/AutoGrid.h"
+#include "periodogram/Prewhitening.h"
 #include "periodogram/ScanMethod.h"
 
 #include <algorithm>
@@ -219,6 +220,57 @@ TEST(HarmonicSums, UndeterminedHarmonicsAndBadTerms) {
     }
     EXPECT_FALSE(TLombScargleMethod(2).HasPower());
     EXPECT_TRUE(TLombScargleMethod(1).HasPower());
+}
+
+// An eclipsing binary of period 2.6996 d with eclipses of depths 1 and 0.6, forty nights of
+// eight hours, noise 2 % of the deeper eclipse: one sine finds half the period, where the
+// eclipses look alike; four harmonics tell them apart and the refit gives the full period
+// within its error, its four harmonics and a peak-to-peak amplitude near the deeper eclipse's.
+TEST(HarmonicSums, EclipsingBinaryTakesItsFullPeriodWithFourTerms) {
+    const double period = 2.6996;
+    TDraws draws(2027);
+    std::vector<double> t, y;
+    for (int night = 0; night < 40; ++night) {
+        for (int reading = 0; reading < 48; ++reading) {
+            const double time = 2459000.6 + night + reading / 144.0 + draws.Uniform(0, 0.001);
+            // Each eclipse a Gaussian dip, half a period apart.
+            const double phase = std::fmod(time / period, 1.0);
+            const auto dip = [&](double centre, double depth) {
+                const double d = std::remainder(phase - centre, 1.0) / 0.08;
+                return depth * std::exp(-d * d);
+            };
+            t.push_back(time);
+            y.push_back(12.0 - dip(0.2, 1.0) - dip(0.7, 0.6) + 0.02 * draws.Normal());
+        }
+    }
+    const TTrialGrid grid = AutoFrequencyGrid(t, {});
+    for (const unsigned terms : {1U, 4U}) {
+        SCOPED_TRACE(terms);
+        const TPeriodogram periodogram(TLombScargleMethod(terms), t, y, {}, grid, 2);
+        const std::size_t best = periodogram.Spectrum().Best();
+        const double expected = terms == 1 ? period / 2 : period;
+        EXPECT_NEAR(grid.Periods[best], expected, 0.01 * expected);
+        if (terms == 4) {
+            const TPrewhitening found = periodogram.Prewhiten({});
+            ASSERT_EQ(found.Components.size(), 1U);
+            const TFoundComponent& binary = found.Components.front();
+            ASSERT_TRUE(found.Converged);
+            ASSERT_EQ(binary.Harmonics.size(), 4U);
+            EXPECT_FALSE(binary.Fap);
+            ASSERT_TRUE(binary.Power);
+            EXPECT_GT(*binary.Power, 0.9);
+            const double fitted = 1 / binary.Fit.Frequency;
+            const double error = binary.Error.Frequency * fitted * fitted;
+            EXPECT_GT(error, 0);
+            EXPECT_LT(std::fabs(fitted - period), 4 * error);
+            EXPECT_GT(binary.PeakToPeak, 0.6);
+            EXPECT_LT(binary.PeakToPeak, 1.1);
+            for (std::size_t h = 0; h < 4; ++h) {
+                EXPECT_DOUBLE_EQ(binary.Harmonics[h].Frequency,
+                                 static_cast<double>(h + 1) * binary.Fit.Frequency);
+            }
+        }
+    }
 }
 
 } // namespace
