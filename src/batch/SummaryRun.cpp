@@ -130,6 +130,7 @@ constexpr TSummaryColumn Columns[] = {
      OfComponent<[](TComponent c) { return Whole(std::max<std::size_t>(c.Harmonics.size(), 1)); }>, true},
     {"peak_to_peak", true,
      OfFit<[](TComponent c) { return c.Harmonics.empty() ? 2 * c.Fit.Amplitude : c.PeakToPeak; }>, true},
+    {"relation", true, OfComponent<[](TComponent c) { return Text(c.Relation); }>, true},
     {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
 };

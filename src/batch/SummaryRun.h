@@ -13,7 +13,7 @@ namespace zeltrovan::batch {
 
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
 // ran (--method, --bootstrap, --components).
-// harmonics: the columns of --terms too (terms, peak_to_peak).
+// harmonics: the columns of --terms too (terms, peak_to_peak, relation).
 std::vector<std::string> SummaryColumns(bool periodogram = false, bool harmonics = false);
 
 // A summary row, a field for each column, and its file's exit status alone. A file has one

@@ -2,7 +2,11 @@
 
 #include "periodogram/Baluev.h"
 #include "periodogram/Breger.h"
+#include "periodogram/Relations.h"
+#include "periodogram/Subharmonics.h"
 #include "periodogram/ZechmeisterKurster.h"
+
+#include <algorithm>
 
 namespace zeltrovan {
 
@@ -20,7 +24,8 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     TSpectrum spectrum = FSpectrum;
     std::vector<TSineComponent> accepted;
     for (std::size_t round = 0; round < options.Components; ++round) {
-        const std::size_t best = spectrum.Best();
+        const std::size_t best =
+            ShapeFundamental(spectrum, FGrid, spectrum.Best(), FTimes, residuals, FWeights, FHarmonics);
         TFoundComponent found;
         found.GridPeriod = FGrid.Periods[best];
         found.GridFrequency = static_cast<double>(TrialFrequency(FGrid, best));
@@ -84,9 +89,14 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             break;
         }
     }
+    std::vector<double> earlier;
+    const auto [first, last] = std::minmax_element(FTimes.begin(), FTimes.end());
+    const double peakWidth = FTimes.empty() ? 0 : 1 / (*last - *first);
     for (TFoundComponent& component : result.Components) {
         component.Snr =
             BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, FGrid, spectrum.Amplitude);
+        component.Relation = FrequencyRelation(earlier, component.Fit.Frequency, peakWidth);
+        earlier.push_back(component.Fit.Frequency);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zeltrovan {
@@ -44,6 +45,9 @@ struct TFoundComponent {
     std::vector<TSineComponent> Harmonics;
     std::vector<TSineComponent> HarmonicErrors;
     double PeakToPeak = 0;
+    // Its fitted frequency's relation to the earlier components' (FrequencyRelation): "2f1",
+    // "f1+f2", or empty.
+    std::string Relation;
 };
 
 // Why prewhitening found fewer components than asked for.

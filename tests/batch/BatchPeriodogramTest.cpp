@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <random>
@@ -29,27 +30,44 @@ std::vector<std::string> CsvFields(const std::string& line) {
 
 class BatchPeriodogram : public BatchRun {
   protected:
-    // "t y" lines: A = 1 at P = 1 and A = 0.3 at P = 1.37 under noise of 0.3, exponential gaps.
-    std::string TwoSines() {
-        std::mt19937_64 random(5);
+    // "t y" lines of shape(t) under noise of the given deviation at `count` times with exponential
+    // gaps of mean 0.1, from the seed.
+    std::string Series(const char* name, int count, std::uint64_t seed, double deviation,
+                       const std::function<double(double)>& shape) {
+        std::mt19937_64 random(seed);
         std::exponential_distribution<double> gap(10);
-        std::normal_distribution<double> noise(0, 0.3);
-        const std::string path = (FScratch / "two_sines.txt").string();
+        std::normal_distribution<double> noise(0, deviation);
+        const std::string path = (FScratch / name).string();
         std::ofstream out(path);
         out.precision(17);
         double t = 0;
-        for (int j = 0; j < 400; ++j) {
-            const double y = std::sin(2 * std::numbers::pi * t + 0.3) +
-                             0.3 * std::sin(2 * std::numbers::pi * t / 1.37 + 2.1) + noise(random);
+        for (int j = 0; j < count; ++j) {
+            const double y = shape(t) + noise(random);
             out << t << ' ' << y << '\n';
             t += gap(random);
         }
         return path;
     }
 
-    // The CSV rows as maps from column name to text.
+    // A = 1 at P = 1 and A = 0.3 at P = 1.37 under noise of 0.3.
+    std::string TwoSines() {
+        return Series("two_sines.txt", 400, 5, 0.3, [](double t) {
+            return std::sin(2 * std::numbers::pi * t + 0.3) +
+                   0.3 * std::sin(2 * std::numbers::pi * t / 1.37 + 2.1);
+        });
+    }
+
+    // The CSV rows as maps from column name to text; a quoted field may hold line feeds (a note
+    // of two lines), and keeps its quotes.
     static std::vector<std::map<std::string, std::string>> Rows(const std::string& csv) {
-        const std::vector<std::string> lines = Lines(csv);
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(csv)) {
+            if (!lines.empty() && std::ranges::count(lines.back(), '"') % 2 == 1) {
+                lines.back() += "\n" + line;
+            } else {
+                lines.push_back(line);
+            }
+        }
         std::vector<std::map<std::string, std::string>> rows;
         if (lines.empty()) {
             return rows;
@@ -101,21 +119,10 @@ TEST_F(BatchPeriodogram, PrewhiteningRowsCarryTheFitAndItsSignificance) {
 // --bootstrap gives fap_bootstrap. --terms 1 keeps every other column of the plain run and
 // adds terms 1 and twice the amplitude.
 TEST_F(BatchPeriodogram, TermsFitTheShapeAndSayWhyFapIsEmpty) {
-    std::mt19937_64 random(8);
-    std::exponential_distribution<double> gap(10);
-    std::normal_distribution<double> noise(0, 0.05);
-    const std::string data = (FScratch / "shape.txt").string();
-    {
-        std::ofstream out(data);
-        out.precision(17);
-        double t = 0;
-        for (int j = 0; j < 500; ++j) {
-            const double x = 2 * std::numbers::pi * t / 1.37;
-            out << t << ' ' << std::sin(x) + 0.5 * std::sin(2 * x) + 0.25 * std::sin(3 * x) + noise(random)
-                << '\n';
-            t += gap(random);
-        }
-    }
+    const std::string data = Series("shape.txt", 500, 8, 0.05, [](double t) {
+        const double x = 2 * std::numbers::pi * t / 1.37;
+        return std::sin(x) + 0.5 * std::sin(2 * x) + 0.25 * std::sin(3 * x);
+    });
     const std::vector<std::string> common = {"--summary", "--format", "csv",         "--fields",
                                              "1,2",       "--method", "lomb-scargle"};
     std::vector<std::string> three = common;
@@ -151,6 +158,49 @@ TEST_F(BatchPeriodogram, TermsFitTheShapeAndSayWhyFapIsEmpty) {
     EXPECT_EQ(one[0].at("terms"), "1");
     EXPECT_DOUBLE_EQ(std::stod(one[0].at("peak_to_peak")), 2 * std::stod(plain[0].at("fit_amplitude")));
     EXPECT_EQ(plain[0].count("terms"), 0U);
+}
+
+// A sawtooth pulsator, five harmonics of amplitude 1/k at P = 0.5671, with an independent mode of
+// amplitude 0.05 at P = 0.3179 under noise of 0.01: with one term prewhitening reports the
+// harmonics named 2f1 to 5f1 and the mode unnamed; with five terms the shape is one component
+// and the mode the second, unnamed, and nothing else stands out.
+TEST_F(BatchPeriodogram, HarmonicsOfASawtoothAreNamedOrCarried) {
+    const std::string data = Series("sawtooth.txt", 600, 12, 0.01, [](double t) {
+        double y = 0.05 * std::sin(2 * std::numbers::pi * t / 0.3179 + 1.0);
+        for (int k = 1; k <= 5; ++k) {
+            y += std::sin(2 * std::numbers::pi * k * t / 0.5671) / k;
+        }
+        return y;
+    });
+    struct TCase {
+        const char* Terms;
+        const char* Components;
+        std::vector<std::string> Relations;
+        std::vector<double> Periods;
+    };
+    const TCase cases[] = {
+        {"1",
+         "7",
+         {"", "2f1", "3f1", "4f1", "5f1", ""},
+         {0.5671, 0.5671 / 2, 0.5671 / 3, 0.5671 / 4, 0.5671 / 5, 0.3179}},
+        {"5", "3", {"", ""}, {0.5671, 0.3179}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Terms);
+        const TRunResult run = Run({"--summary", "--format", "csv", "--fields", "1,2", "--method",
+                                    "lomb-scargle", "--terms", c.Terms, "--components", c.Components, data});
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        const auto rows = Rows(run.Out);
+        ASSERT_EQ(rows.size(), c.Relations.size()) << run.Out;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(rows[k].at("relation"), c.Relations[k]);
+            EXPECT_NEAR(std::stod(rows[k].at("fit_period")), c.Periods[k], 1e-3 * c.Periods[k]);
+        }
+        EXPECT_NE(rows.back().at("note").find("prewhitening stopped after " + std::to_string(rows.size())),
+                  std::string::npos)
+            << rows.back().at("note");
+    }
 }
 
 // The same seed gives the same fap_bootstrap; the text output of the Lomb–Scargle spectrum stays

@@ -4,6 +4,7 @@
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Prewhitening.h"
 #include "periodogram/ScanMethod.h"
+#include "periodogram/Subharmonics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,27 @@ TEST(HarmonicSums, EclipsingBinaryTakesItsFullPeriodWithFourTerms) {
             }
         }
     }
+}
+
+// A sine's peak of four harmonics at a third or a quarter of its frequency (its power there as
+// high, with more terms free) is taken back to the sine's own; a shape of three harmonics at its
+// frequency, and a single term, stay where they are.
+TEST(HarmonicSums, SubharmonicPeaksGoBackToTheShapesFrequency) {
+    TDraws draws(31);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 500, 0.1);
+    const TTrialGrid grid = EvenFrequencyGrid(0.05, 0.01, 400); // 3 c/u is point 295
+    const std::vector<double> sine = testing::Observed(draws, t, {{1 / 3.0, 1.0, 0.2}}, 0.1);
+    const std::vector<double> shape =
+        testing::Observed(draws, t, {{1 / 3.0, 1.0, 0.2}, {1 / 6.0, 0.6, 1.0}, {1 / 9.0, 0.3, 2.0}}, 0.1);
+    const auto spectrum = [&](const std::vector<double>& y, unsigned terms) {
+        return TLombScargleMethod(terms).Scan(t, y, {}, grid, 1);
+    };
+    const TSpectrum sineSpectrum = spectrum(sine, 4);
+    EXPECT_EQ(ShapeFundamental(sineSpectrum, grid, 95, t, sine, {}, 4), 295U); // from 1 c/u
+    EXPECT_EQ(ShapeFundamental(sineSpectrum, grid, 70, t, sine, {}, 4), 295U); // from 0.75 c/u
+    EXPECT_EQ(ShapeFundamental(sineSpectrum, grid, 295, t, sine, {}, 4), 295U);
+    EXPECT_EQ(ShapeFundamental(spectrum(shape, 4), grid, 295, t, shape, {}, 4), 295U);
+    EXPECT_EQ(ShapeFundamental(spectrum(sine, 1), grid, 95, t, sine, {}, 1), 95U);
 }
 
 } // namespace
