@@ -3,6 +3,7 @@
 #include "Simulated.h"
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Prewhitening.h"
+#include "periodogram/Relations.h"
 #include "periodogram/ScanMethod.h"
 #include "periodogram/Subharmonics.h"
 
@@ -293,6 +294,34 @@ TEST(HarmonicSums, SubharmonicPeaksGoBackToTheShapesFrequency) {
     EXPECT_EQ(ShapeFundamental(sineSpectrum, grid, 295, t, sine, {}, 4), 295U);
     EXPECT_EQ(ShapeFundamental(spectrum(shape, 4), grid, 295, t, shape, {}, 4), 295U);
     EXPECT_EQ(ShapeFundamental(spectrum(sine, 1), grid, 95, t, sine, {}, 1), 95U);
+}
+
+// Harmonics, sums and differences of earlier components within a peak's width are named, the
+// earliest component's harmonic first; a frequency just beyond the width, and the first
+// component, are not.
+TEST(FrequencyRelation, NamesHarmonicsSumsAndDifferences) {
+    struct TCase {
+        std::vector<double> Earlier;
+        double Frequency;
+        const char* Relation;
+    };
+    const TCase cases[] = {
+        {{}, 1.0, ""},
+        {{1.0}, 2.0009, "2f1"},
+        {{1.0}, 1.9989, ""},
+        {{1.0, 2.0}, 4.0, "4f1"},
+        {{1.0}, 10.0, "10f1"},
+        {{1.0}, 11.0, ""},
+        {{1.0, 1.37}, 2.3705, "f1+f2"},
+        {{1.0, 1.37}, 0.37, "f2-f1"},
+        {{1.37, 1.0}, 0.3695, "f1-f2"},
+        {{1.0, 1.37, 3.1}, 4.1, "f1+f3"},
+        {{1.0, 1.37}, 0.5, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Frequency);
+        EXPECT_EQ(FrequencyRelation(c.Earlier, c.Frequency, 0.001), c.Relation);
+    }
 }
 
 } // namespace
