@@ -12,13 +12,14 @@ namespace zeltrovan::batch {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TBatchStage>, 6> StageNames{{
+constexpr std::array<std::pair<std::string_view, TBatchStage>, 7> StageNames{{
     {"import", TBatchStage::Import},
     {"derivative", TBatchStage::Derivative},
     {"sigma", TBatchStage::Sigma},
     {"offset", TBatchStage::Offset},
     {"spectrum", TBatchStage::Spectrum},
     {"window", TBatchStage::Window},
+    {"fold", TBatchStage::Fold},
 }};
 
 constexpr std::array<std::pair<std::string_view, TBatchMethod>, 2> MethodNames{{
@@ -254,6 +255,7 @@ constexpr TOptionRow Rows[] = {
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
              s.Options.Edit1 = v.Text;
+             s.Options.PeriodGiven = true;
              return std::string();
          },
      .Help = "central period of the spectrum (default {default}); not zero, its\n"
@@ -304,7 +306,9 @@ constexpr TOptionRow Rows[] = {
          },
      .Help = "import, derivative, sigma, offset or spectrum (default spectrum);\n"
              "window: the amplitude spectrum of the sampling alone on the\n"
-             "spectrum's grid, to tell aliases from signals"},
+             "spectrum's grid, to tell aliases from signals; fold: phase, value and\n"
+             "model a point, sorted by phase, folded at --period or else at the\n"
+             "lomb-scargle's refitted best period (with --terms K harmonics)"},
     {.Name = "--method",
      .ValueName = "METHOD",
      .Kind = TValueKind::Text,

@@ -36,6 +36,10 @@ std::string Conflicts(TParseState& state) {
     if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);
     }
+    if (options.Stage == TBatchStage::Fold && !options.PeriodGiven &&
+        options.Method != TBatchMethod::LombScargle) {
+        return std::string(texts::FoldNeedsPeriod);
+    }
     if (options.Terms && options.Method != TBatchMethod::LombScargle) {
         return std::string(texts::TermsNeedLombScargle);
     }

@@ -226,6 +226,8 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
         {{"--method", "lomb-scargle", "--terms", "11", "f"},
          "--terms needs a whole number from 1 to 10, not '11'"},
         {{"--terms", "2", "f"}, "--terms needs --method lomb-scargle"},
+        {{"--stage", "fold", "f"},
+         "--stage fold needs a period: --period T, or --method lomb-scargle to fold at its best period"},
         {{"--terms", "1", "--method", "derivative", "f"}, "--terms needs --method lomb-scargle"},
     };
     for (const TUsageCase& c : cases) {

@@ -203,6 +203,63 @@ TEST_F(BatchPeriodogram, HarmonicsOfASawtoothAreNamedOrCarried) {
     }
 }
 
+// --stage fold on a shape of two harmonics at P = 0.731 on a Julian-date axis: a line a point,
+// phase, value and model, phases ascending within [0, 1), the model within the noise of the
+// values at the Lomb–Scargle's best period with two terms and at --period 0.731 with the
+// derivative method's options; at a wrong period the model misses them.
+TEST_F(BatchPeriodogram, FoldGivesPhaseValueAndModelByPhase) {
+    const std::string data = Series("folded.txt", 400, 21, 0.05, [](double t) {
+        const double x = 2 * std::numbers::pi * (2459000.5 + t) / 0.731;
+        return 5 + std::sin(x + 1) + 0.4 * std::sin(2 * x);
+    });
+    // The times as written, on the Julian-date axis.
+    const std::string julian = (FScratch / "julian.txt").string();
+    {
+        std::ifstream in(data);
+        std::ofstream out(julian);
+        out.precision(17);
+        for (double t, y; in >> t >> y;) {
+            out << 2459000.5 + t << ' ' << y << '\n';
+        }
+    }
+    struct TCase {
+        std::vector<std::string> Args;
+        bool Fits;
+    };
+    const TCase cases[] = {
+        {{"--method", "lomb-scargle", "--terms", "2"}, true},
+        {{"--period", "0.731", "--terms", "2", "--method", "lomb-scargle"}, true},
+        {{"--period", "0.731"}, false}, // one sine leaves the second harmonic: 0.28 rms
+        {{"--period", "0.6"}, false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = {"--fields", "1,2", "--stage", "fold"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        args.push_back(julian);
+        SCOPED_TRACE(args[5]);
+        const TRunResult run = Run(args);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        const std::vector<std::string> lines = Lines(run.Out);
+        ASSERT_EQ(lines.size(), 400U);
+        double previous = 0, squares = 0;
+        for (const std::string& line : lines) {
+            std::istringstream fields(line);
+            double phase = 0, value = 0, model = 0;
+            ASSERT_TRUE(fields >> phase >> value >> model) << line;
+            EXPECT_GE(phase, previous);
+            EXPECT_LT(phase, 1);
+            previous = phase;
+            squares += (value - model) * (value - model);
+        }
+        const double rms = std::sqrt(squares / 400);
+        if (c.Fits) {
+            EXPECT_LT(rms, 0.06);
+        } else {
+            EXPECT_GT(rms, 0.2);
+        }
+    }
+}
+
 // The same seed gives the same fap_bootstrap; the text output of the Lomb–Scargle spectrum stays
 // period<TAB>amplitude, and CSV adds each bar's power.
 TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
