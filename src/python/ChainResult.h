@@ -22,6 +22,7 @@ struct TChainResult {
 struct TSeriesResult : TChainResult {};
 struct TReadingResult : TSeriesResult {};
 struct TSpectrumResult : TChainResult {};
+struct TFoldedResult : TChainResult {};
 
 void BindResults(pybind11::module_& module);
 

@@ -22,11 +22,8 @@ _Method = Literal["derivative", "lomb-scargle"]
 class Error(ValueError):
     status: int
 
-class Series:
-    @property
-    def t(self) -> npt.NDArray[np.float64]: ...
-    @property
-    def y(self) -> npt.NDArray[np.float64]: ...
+# What every result of the chain has, as the extension's _ChainResult.
+class _ChainResult:
     @property
     def messages(self) -> list[str]: ...
     @property
@@ -35,13 +32,19 @@ class Series:
     def deriv_mean(self) -> float | None: ...
     def __len__(self) -> int: ...
 
+class Series(_ChainResult):
+    @property
+    def t(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def y(self) -> npt.NDArray[np.float64]: ...
+
 class Reading(Series):
     @property
     def end(self) -> Literal["none", "M4", "M5"]: ...
     @property
     def message(self) -> str | None: ...
 
-class Spectrum:
+class Spectrum(_ChainResult):
     @property
     def period(self) -> npt.NDArray[np.float64]: ...
     @property
@@ -52,13 +55,14 @@ class Spectrum:
     def best_period(self) -> float | None: ...
     @property
     def best_amplitude(self) -> float | None: ...
+
+class Folded(_ChainResult):
     @property
-    def messages(self) -> list[str]: ...
+    def phase(self) -> npt.NDArray[np.float64]: ...
     @property
-    def removed(self) -> int | None: ...
+    def value(self) -> npt.NDArray[np.float64]: ...
     @property
-    def deriv_mean(self) -> float | None: ...
-    def __len__(self) -> int: ...
+    def model(self) -> npt.NDArray[np.float64]: ...
 
 def usable_cpus() -> int: ...
 def read(
@@ -86,7 +90,19 @@ def scan(
     method: _Method = "derivative",
     dy: _ArrayLike | None = None,
     threads: int | None = None,
+    terms: int | None = None,
 ) -> Spectrum: ...
+def fold(
+    t: _ArrayLike,
+    y: _ArrayLike,
+    period: _Box | None = None,
+    *,
+    terms: int | None = None,
+    dy: _ArrayLike | None = None,
+    periods: _ArrayLike | None = None,
+    grid: _Grid | None = None,
+    threads: int | None = None,
+) -> Folded: ...
 def window(
     t: _ArrayLike,
     dy: _ArrayLike | None = None,
