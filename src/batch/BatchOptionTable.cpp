@@ -3,6 +3,7 @@
 #include "batch/BatchTexts.h"
 #include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
+#include "periodogram/HarmonicSums.h"
 
 #include <array>
 #include <limits>
@@ -11,13 +12,14 @@ namespace zeltrovan::batch {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TBatchStage>, 6> StageNames{{
+constexpr std::array<std::pair<std::string_view, TBatchStage>, 7> StageNames{{
     {"import", TBatchStage::Import},
     {"derivative", TBatchStage::Derivative},
     {"sigma", TBatchStage::Sigma},
     {"offset", TBatchStage::Offset},
     {"spectrum", TBatchStage::Spectrum},
     {"window", TBatchStage::Window},
+    {"fold", TBatchStage::Fold},
 }};
 
 constexpr std::array<std::pair<std::string_view, TBatchMethod>, 2> MethodNames{{
@@ -326,7 +328,7 @@ constexpr TOptionRow Rows[] = {
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
              s.Options.Edit1 = v.Text;
-             s.PeriodGiven = true;
+             s.Options.PeriodGiven = true;
              return std::string();
          },
      .Help = "central period of the spectrum (default {default}), its default written\n"
@@ -380,7 +382,9 @@ constexpr TOptionRow Rows[] = {
          },
      .Help = "import, derivative, sigma, offset or spectrum (default spectrum);\n"
              "window: the amplitude spectrum of the sampling alone on the\n"
-             "spectrum's grid, to tell aliases from signals"},
+             "spectrum's grid, to tell aliases from signals; fold: phase, value and\n"
+             "model a point, sorted by phase, folded at --period or else at the\n"
+             "lomb-scargle's refitted best period (with --terms K harmonics)"},
     {.Name = "--method",
      .ValueName = "METHOD",
      .Kind = TValueKind::Text,
@@ -441,6 +445,20 @@ constexpr TOptionRow Rows[] = {
              "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
              "derivative method)",
      .Limits = {1, LargestComponents}},
+    {.Name = "--terms",
+     .ValueName = "K",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Terms = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "harmonics of the lomb-scargle model (default 1): the generalized\n"
+             "periodogram of c + K harmonics of f, each component refitted with\n"
+             "its harmonics; rows gain terms and peak_to_peak (the fitted shape's),\n"
+             "and fap stays empty above one term (Baluev's holds for one)",
+     .Limits = {1, MostTerms}},
     {.Name = "--summary",
      .Kind = TValueKind::None,
      .Take =

@@ -19,7 +19,7 @@ std::string Conflicts(TParseState& state) {
     if (options.Fields && !state.SeparatorGiven) {
         options.DecimalSeparator = '.';
     }
-    if (!state.PeriodGiven) {
+    if (!options.PeriodGiven) {
         options.Edit1 = DefaultEdit1;
         std::ranges::replace(options.Edit1, '.', options.DecimalSeparator);
     }
@@ -43,6 +43,13 @@ std::string Conflicts(TParseState& state) {
     }
     if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);
+    }
+    if (options.Stage == TBatchStage::Fold && !options.PeriodGiven &&
+        options.Method != TBatchMethod::LombScargle) {
+        return std::string(texts::FoldNeedsPeriod);
+    }
+    if (options.Terms && options.Method != TBatchMethod::LombScargle) {
+        return std::string(texts::TermsNeedLombScargle);
     }
     if (options.Files.empty() && !options.FilesFrom) {
         return std::string(texts::NoFileNamed);

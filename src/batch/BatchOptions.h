@@ -18,8 +18,9 @@
 namespace zeltrovan::batch {
 
 // The chain's steps in the order of the window's buttons; a run stops after the named one.
-// Window is the spectral window of the sampling on the spectrum's grid instead of a spectrum.
-enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum, Window };
+// Window is the spectral window of the sampling on the spectrum's grid instead of a spectrum;
+// Fold the points folded at the Lomb–Scargle's best period or at --period, with the model.
+enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum, Window, Fold };
 
 // How the spectrum is found: the window's chain (derivative, three-sigma filter, offset
 // removal, the eight-phase scan) or the generalized Lomb–Scargle of the values as read.
@@ -54,6 +55,7 @@ std::optional<double> PositivePeriod(std::string_view text);
 struct TBatchOptions {
     TImportBoxes Boxes;
     std::string Edit1 = DefaultEdit1; // central period
+    bool PeriodGiven = false;         // --period named: --stage fold folds at it
     char DecimalSeparator = '.';
     TBatchStage Stage = TBatchStage::Spectrum;
     // The data files named on the command line, in their order.
@@ -90,6 +92,9 @@ struct TBatchOptions {
     std::uint32_t Bootstrap = 0; // permutations; 0: no fap_bootstrap
     std::uint64_t Seed = DefaultBootstrapSeed;
     std::uint32_t Components = 1;
+    // --terms: harmonics of the Lomb–Scargle's model; summary rows then carry terms and
+    // peak_to_peak.
+    std::optional<std::uint32_t> Terms;
 };
 
 struct THelpRequest {};

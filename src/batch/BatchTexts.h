@@ -185,6 +185,11 @@ inline std::string PrewhiteningStoppedBySnr(std::size_t found) {
     return "prewhitening stopped after " + std::to_string(found) +
            " component(s): the next peak's S/N was below 4";
 }
+inline constexpr std::string_view FoldNeedsPeriod =
+    "--stage fold needs a period: --period T, or --method lomb-scargle to fold at its best period";
+inline constexpr std::string_view TermsNeedLombScargle = "--terms needs --method lomb-scargle";
+inline constexpr std::string_view FapForOneTerm =
+    "fap: Baluev's false-alarm probability holds for one term only (--bootstrap gives fap_bootstrap)";
 inline constexpr std::string_view FitNotConverged = "the least-squares refit did not converge";
 inline std::string UnknownMethod(std::string_view value) {
     return "unknown method " + Quoted(value) + ": derivative or lomb-scargle";

@@ -69,6 +69,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (options.Stage == TBatchStage::Window) {
         return SamplingWindow(data, settings);
     }
+    if (options.Stage == TBatchStage::Fold) {
+        return FoldedPoints(data, settings, result);
+    }
     if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle) {
         return LombScargleSpectrum(data, settings, result);
     }

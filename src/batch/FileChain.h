@@ -69,6 +69,8 @@ struct TFileResult {
     // The Lomb–Scargle's power at each frequency of its spectrum, ascending; empty for the
     // other stages and methods.
     std::vector<double> Power;
+    // --stage fold's model at each folded point, in their order.
+    std::vector<double> Model;
     // The components, significance and refit when the settings find them (FindComponents) and
     // the spectrum was reached.
     std::optional<TPrewhitening> Periodogram;

@@ -2,8 +2,13 @@
 
 #include "batch/BatchTexts.h"
 #include "model/UsableMemory.h"
+#include "periodogram/Fold.h"
 #include "periodogram/SamplingWindow.h"
+#include "periodogram/ZechmeisterKurster.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -72,7 +77,7 @@ TAutoGridRule AutoScanRule(const TBatchOptions& options) {
 } // namespace
 
 bool WorksOnValues(const TBatchOptions& options) {
-    return options.Stage == TBatchStage::Window ||
+    return options.Stage == TBatchStage::Window || options.Stage == TBatchStage::Fold ||
            (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle);
 }
 
@@ -100,8 +105,9 @@ const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settin
     TTrialGrid made;
     const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data, made);
     const std::vector<double> weights = Weights(data);
-    const TPeriodogram periodogram(TLombScargleMethod(), data.Series1.XValues(), data.Series1.YValues(),
-                                   weights, grid, settings.Threads);
+    const TPeriodogram periodogram(TLombScargleMethod(settings.Options.Terms.value_or(1)),
+                                   data.Series1.XValues(), data.Series1.YValues(), weights, grid,
+                                   settings.Threads);
     if (settings.FindComponents) {
         result.Periodogram = Prewhiten(periodogram, settings);
     }
@@ -120,6 +126,55 @@ void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFil
     const TPeriodogram periodogram(TDerivativeMethod(), data.Series1.XValues(), data.Series1.YValues(),
                                    weights, grid, settings.Threads);
     result.Periodogram = Prewhiten(periodogram, settings);
+}
+
+const TSeries* FoldedPoints(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
+    const TBatchOptions& options = settings.Options;
+    const unsigned terms = options.Terms.value_or(1);
+    const auto times = data.Series1.XValues();
+    const auto values = data.Series1.YValues();
+    const std::vector<double> weights = Weights(data);
+    double frequency = 0;
+    double offset = 0;
+    std::vector<TSineComponent> shape;
+    if (options.PeriodGiven) {
+        std::string text = options.Edit1;
+        std::replace(text.begin(), text.end(), options.DecimalSeparator, '.');
+        double period = 0;
+        std::from_chars(text.data(), text.data() + text.size(), period);
+        frequency = 1 / std::fabs(period);
+    } else {
+        TTrialGrid made;
+        const TTrialGrid& grid = ChosenGrid(settings, times, AutomaticGrid, data, made);
+        const TPeriodogram periodogram(TLombScargleMethod(terms), times, values, weights, grid,
+                                       settings.Threads);
+        TPrewhiteningOptions one;
+        one.Threads = settings.Threads;
+        const TPrewhitening found = periodogram.Prewhiten(one);
+        const TFoundComponent& best = found.Components.front();
+        frequency = best.GridFrequency;
+        if (found.Converged) {
+            frequency = best.Fit.Frequency;
+            offset = found.Offset;
+            shape = terms > 1 ? best.Harmonics : std::vector<TSineComponent>{best.Fit};
+        }
+    }
+    if (shape.empty()) {
+        shape = LinearHarmonics(times, values, weights, frequency, terms);
+        // The least-squares offset: the weighted mean of what the harmonics leave.
+        const std::vector<double> normalised = NormalisedWeights(weights, times.size());
+        long double mean = 0;
+        for (std::size_t j = 0; j < times.size(); ++j) {
+            mean += static_cast<long double>(normalised[j]) *
+                    (values[j] - static_cast<long double>(ShapeAt(times[j], 0, shape)));
+        }
+        offset = static_cast<double>(mean);
+    }
+    TFolded folded = FoldAt(times, values, frequency, offset, shape);
+    data.Series2.Clear();
+    data.Series2.AppendInOrder(folded.Phase, folded.Value);
+    result.Model = std::move(folded.Model);
+    return &data.Series2;
 }
 
 const TSeries* SamplingWindow(TWorkData& data, const TChainSettings& settings) {

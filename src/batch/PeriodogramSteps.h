@@ -32,6 +32,12 @@ const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settin
 // on the scan's grid (the 21 bars' periods without --scan).
 void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFileResult& result);
 
+// Series1 folded (TFolded) into Series2, phase and value, ordered by phase, and the model at
+// each point in result.Model: at --period with the shape of --terms harmonics fitted there
+// linearly, or else at the Lomb–Scargle's best period refitted with them (the grid's where the
+// refit does not settle). Returns Series2.
+const TSeries* FoldedPoints(TWorkData& data, const TChainSettings& settings, TFileResult& result);
+
 // The spectral window of Series1's times into Series2 (period and window amplitude) on the
 // spectrum's grid (the automatic one without --scan); returns Series2.
 const TSeries* SamplingWindow(TWorkData& data, const TChainSettings& settings);

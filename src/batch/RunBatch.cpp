@@ -55,6 +55,8 @@ TPointNames PointNames(TBatchStage stage) {
         return {"period", "amplitude"};
     case TBatchStage::Window:
         return {"period", "window"};
+    case TBatchStage::Fold:
+        return {"phase", "value", "model"};
     case TBatchStage::Derivative:
     case TBatchStage::Sigma:
     case TBatchStage::Offset:
@@ -78,14 +80,17 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
         written.push_back(result.Note);
     }
     if (result.Produced != nullptr) {
-        // The Lomb–Scargle's power beside each bar in CSV and JSON; the text keeps two columns.
-        std::vector<double> power;
+        // The Lomb–Scargle's power beside each bar in CSV and JSON, the text keeping two columns;
+        // the folded points' model in every format.
+        std::vector<double> third;
         TPointNames names = PointNames(options.Stage);
-        if (!result.Power.empty() && options.Format != TTextFormat::Tsv) {
-            power.assign(result.Power.rbegin(), result.Power.rend()); // the bars run by ascending period
+        if (options.Stage == TBatchStage::Fold) {
+            third = result.Model;
+        } else if (!result.Power.empty() && options.Format != TTextFormat::Tsv) {
+            third.assign(result.Power.rbegin(), result.Power.rend()); // the bars run by ascending period
             names.Third = "power";
         }
-        WritePoints(*result.Produced, out, {options.Format, options.Digits}, names, settings.Threads, power);
+        WritePoints(*result.Produced, out, {options.Format, options.Digits}, names, settings.Threads, third);
     }
     TTextFormatRules(options.Format, options.Digits).Finish(out, written, status);
     return status;

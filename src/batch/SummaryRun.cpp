@@ -50,21 +50,15 @@ struct TRowSource {
     bool Fitted = false;   // whether the component's fit settled
 };
 
-// Which runs show a column: every run, a run that finds components, or one that counts the
-// rows left out (--fields, --missing).
-enum class TColumnRuns : std::uint8_t { Every, Periodogram, CountingSkipped };
+// Which runs show a column: every run, a run that finds components, one that finds them with
+// their harmonics (--terms), or one that counts the rows left out (--fields, --missing).
+enum class TColumnRuns : std::uint8_t { Every, Periodogram, Harmonics, CountingSkipped };
 
 // A column of the summary: its name and how a row's field is filled.
 struct TSummaryColumn {
     std::string_view Name;
     TColumnRuns Runs;
     TRecordField (*Fill)(const TRowSource&);
-};
-
-// Which columns a run shows.
-struct TShownColumns {
-    bool Periodogram = false;
-    bool CountingSkipped = false;
 };
 
 TRecordField Whole(std::size_t n) {
@@ -137,6 +131,11 @@ constexpr TSummaryColumn Columns[] = {
     {"fit_amplitude_error", TColumnRuns::Periodogram, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
     {"fit_phase", TColumnRuns::Periodogram, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
     {"fit_phase_error", TColumnRuns::Periodogram, OfFit<[](TComponent c) { return c.Error.Phase; }>},
+    {"terms", TColumnRuns::Harmonics,
+     OfComponent<[](TComponent c) { return Whole(std::max<std::size_t>(c.Harmonics.size(), 1)); }>},
+    {"peak_to_peak", TColumnRuns::Harmonics,
+     OfFit<[](TComponent c) { return c.Harmonics.empty() ? 2 * c.Fit.Amplitude : c.PeakToPeak; }>},
+    {"relation", TColumnRuns::Harmonics, OfComponent<[](TComponent c) { return Text(c.Relation); }>},
     {"status", TColumnRuns::Every,
      [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", TColumnRuns::Every, [](const TRowSource& row) { return Text(row.Note); }},
@@ -146,6 +145,8 @@ bool Shown(const TSummaryColumn& column, TShownColumns shown) {
     switch (column.Runs) {
     case TColumnRuns::Periodogram:
         return shown.Periodogram;
+    case TColumnRuns::Harmonics:
+        return shown.Periodogram && shown.Harmonics;
     case TColumnRuns::CountingSkipped:
         return shown.CountingSkipped;
     case TColumnRuns::Every:
@@ -176,15 +177,14 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram,
-                         settings.Options.CountSkipped);
+    return SummaryRowsOf(file, result, hint.Text, ShownColumns(settings.Options));
 }
 
 class TWrittenRows : public TSummaryRows {
   public:
     TWrittenRows(std::ostream& out, const TTextFormatRules& rules, const TBatchOptions& options,
                  TTerminalProgress& progress)
-        : FWriter(out, rules, SummaryColumns(options)), FProgress(progress) {}
+        : FWriter(out, rules, SummaryColumns(ShownColumns(options))), FProgress(progress) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
@@ -201,28 +201,32 @@ class TWrittenRows : public TSummaryRows {
 
 } // namespace
 
-std::vector<std::string> SummaryColumns(bool periodogram, bool countingSkipped) {
+std::vector<std::string> SummaryColumns(TShownColumns shown) {
     std::vector<std::string> names;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, {periodogram, countingSkipped})) {
+        if (Shown(column, shown)) {
             names.emplace_back(column.Name);
         }
     }
     return names;
 }
 
-std::vector<std::string> SummaryColumns(const TBatchOptions& options) {
-    return SummaryColumns(options.Periodogram, options.CountSkipped);
+TShownColumns ShownColumns(const TBatchOptions& options) {
+    return {.Periodogram = options.Periodogram,
+            .CountingSkipped = options.CountSkipped,
+            .Harmonics = options.Terms.has_value()};
 }
 
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram, bool countingSkipped) {
-    const TShownColumns shown{periodogram, countingSkipped};
-    const std::string note = Joined(result.Note, hint);
-    if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
+                                       const std::string& hint, TShownColumns shown) {
+    std::string note = Joined(result.Note, hint);
+    if (!shown.Periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
         return {{FieldsOf({file, result, note}, shown), result.Status}};
     }
     const TPrewhitening& found = *result.Periodogram;
+    if (found.Components.front().Harmonics.size() > 1) {
+        note = Joined(note, std::string(texts::FapForOneTerm));
+    }
     const std::size_t count = found.Components.size();
     const std::string lastNote = Joined(note, StopNote(found));
     std::vector<TSummaryRow> rows;

@@ -12,11 +12,17 @@
 namespace zeltrovan::batch {
 
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
-// ran (--method, --bootstrap, --components), and with skipped when it counts the rows left
-// out (--fields, --missing).
-std::vector<std::string> SummaryColumns(bool periodogram = false, bool countingSkipped = false);
-// The columns of a run under options.
-std::vector<std::string> SummaryColumns(const TBatchOptions& options);
+// ran (--method, --bootstrap, --components), with those of --terms (terms, peak_to_peak,
+// relation) when it fits harmonics, and with skipped when it counts the rows left out
+// (--fields, --missing).
+struct TShownColumns {
+    bool Periodogram = false;
+    bool CountingSkipped = false;
+    bool Harmonics = false;
+};
+std::vector<std::string> SummaryColumns(TShownColumns shown = {});
+// The columns a run under options shows.
+TShownColumns ShownColumns(const TBatchOptions& options);
 
 // A summary row, a field for each column, and its file's exit status alone. A file has one
 // row, or one a component found when the periodogram ran.
@@ -25,12 +31,11 @@ struct TSummaryRow {
     int Status = ExitCompleted;
 };
 
-// The rows of one file's result, each a field for each of SummaryColumns(periodogram): one, or
+// The rows of one file's result, each a field for each of SummaryColumns(shown): one, or
 // one a component its periodogram found. The program's own lines about the file (hint) follow
 // its note.
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram,
-                                       bool countingSkipped = false);
+                                       const std::string& hint, TShownColumns shown);
 
 // Where the rows of a run of many files go, all on the thread that started the run.
 class TSummaryRows {

@@ -243,6 +243,11 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
         run(*result);
         return py::cast(std::move(result));
     }
+    if (options.Stage == batch::TBatchStage::Fold) {
+        auto result = std::make_unique<TFoldedResult>();
+        run(*result);
+        return py::cast(std::move(result));
+    }
     auto result = std::make_unique<TSeriesResult>();
     run(*result);
     return py::cast(std::move(result));
@@ -259,7 +264,7 @@ py::tuple Survey(const std::vector<std::string>& args, const std::optional<TDoub
         batch::RunSummaryRows(settings, options.Files, plan.Jobs, rows);
     }
     // Each row's fields stand in the order of the names, which key them.
-    const std::vector<std::string> names = batch::SummaryColumns(options);
+    const std::vector<std::string> names = batch::SummaryColumns(batch::ShownColumns(options));
     const std::vector<py::str> keys(names.begin(), names.end());
     py::list out;
     for (const batch::TSummaryRow& row : rows.Rows) {

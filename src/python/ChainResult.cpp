@@ -151,6 +151,21 @@ void BindResults(py::module_& module) {
         .def_property_readonly("best_amplitude", &BestAmplitude, "The largest amplitude; None when empty.");
     AddChainAttributes(spectrum);
     spectrum.def("__len__", [](const TSpectrumResult& result) { return Produced(result).Count(); });
+
+    py::class_<TFoldedResult, TChainResult> folded(
+        module, "Folded",
+        "The points folded at a period, sorted by phase: phase, value and model are read-only "
+        "views of the result's memory, which this object keeps alive (it is their base).");
+    folded
+        .def_property_readonly("phase", &XView<TFoldedResult>,
+                               "Each point's phase, t / P less its whole cycles.")
+        .def_property_readonly("value", &YView<TFoldedResult>, "Each point's value.")
+        .def_property_readonly(
+            "model",
+            [](py::object self) { return ReadOnlyView(self.cast<const TFoldedResult&>().File.Model, self); },
+            "The fitted shape at each point's time.");
+    AddChainAttributes(folded);
+    folded.def("__len__", [](const TFoldedResult& result) { return Produced(result).Count(); });
 }
 
 } // namespace zeltrovan::python

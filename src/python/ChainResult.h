@@ -27,6 +27,7 @@ struct TReadingResult : TSeriesResult {
     bool ReadErrors = false; // an error field was read into Data.Errors
 };
 struct TSpectrumResult : TChainResult {};
+struct TFoldedResult : TChainResult {};
 
 void BindResults(pybind11::module_& module);
 

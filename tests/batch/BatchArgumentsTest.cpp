@@ -264,6 +264,14 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
          "standard input cannot give both the file list (--files-from -) and a data file (-)"},
         {{"--line-ends", "LF", "f"}, "the line ends must be cr or any, not 'LF'"},
         {{"--digits", "15", "f"}, "the digits must be shortest or 17, not '15'"},
+        {{"--method", "lomb-scargle", "--terms", "0", "f"},
+         "--terms needs a whole number from 1 to 10, not '0'"},
+        {{"--method", "lomb-scargle", "--terms", "11", "f"},
+         "--terms needs a whole number from 1 to 10, not '11'"},
+        {{"--terms", "2", "f"}, "--terms needs --method lomb-scargle"},
+        {{"--stage", "fold", "f"},
+         "--stage fold needs a period: --period T, or --method lomb-scargle to fold at its best period"},
+        {{"--terms", "1", "--method", "derivative", "f"}, "--terms needs --method lomb-scargle"},
     };
     for (const TUsageCase& c : cases) {
         std::ostringstream out;

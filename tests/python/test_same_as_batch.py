@@ -222,6 +222,33 @@ def test_lomb_scargle_scans_match_the_batch_tools(batch, tmp_path, grid, errors)
         assert plain.power.tobytes() != got.power.tobytes()
 
 
+@pytest.mark.parametrize("terms", [1, 3])
+def test_terms_scans_folds_and_rows_are_the_batch_tools(batch, tmp_path, terms):
+    t, y, dy = _uneven_series()
+    y = y + 0.4 * np.sin(4 * np.pi * t / 1.7 + 0.5)
+    data = tmp_path / "series.txt"
+    data.write_text("".join(f"{a!r} {b!r} {c!r}\n" for a, b, c in zip(t, y, dy)))
+    got = zeltrovan.scan(t, y, grid="auto", method="lomb-scargle", dy=dy, terms=terms)
+    period, amplitude, power = _lomb_scargle_points(batch, "--fields", "1,2,3", data, "--scan", "auto",
+                                                    "--terms", str(terms))
+    assert got.period.tobytes() == period.tobytes()
+    assert got.amplitude.tobytes() == amplitude.tobytes() and got.power.tobytes() == power.tobytes()
+    folded = zeltrovan.fold(t, y, dy=dy, terms=terms)
+    status, out, err = batch("--stage", "fold", "--fields", "1,2,3", "--method", "lomb-scargle", "--terms",
+                             str(terms), "--digits", "17", data)
+    assert status == 0, err
+    expected = np.array([[float(v) for v in line.split("\t")] for line in out.splitlines()])
+    assert len(folded) == len(t) and folded.model.base is folded
+    assert np.array_equal(folded.phase, expected[:, 0]) and np.array_equal(folded.value, expected[:, 1])
+    assert np.array_equal(folded.model, expected[:, 2])
+    row = zeltrovan.summary(data, fields=(1, 2, 3), method="lomb-scargle", terms=terms)
+    status, out, err = batch("--summary", "--format", "json", "--fields", "1,2,3", "--method", "lomb-scargle",
+                             "--terms", str(terms), data)
+    assert status == 0, err
+    assert row == json.loads(out.splitlines()[0])
+    assert row["terms"] == terms and row["peak_to_peak"] > 2
+
+
 def test_the_spectral_window_is_the_batch_tools(batch, tmp_path):
     t, _, dy = _uneven_series()
     data = tmp_path / "series.txt"

@@ -43,16 +43,18 @@ import os
 import numpy as np
 
 from . import _zeltrovan
-from ._zeltrovan import Error, Reading, Series, Spectrum
+from ._zeltrovan import Error, Folded, Reading, Series, Spectrum
 
 __version__ = _zeltrovan.__version__
 __all__ = [
     "Error",
+    "Folded",
     "Reading",
     "Series",
     "Spectrum",
     "columns",
     "derivative",
+    "fold",
     "offset",
     "periodogram_columns",
     "read",
@@ -214,9 +216,11 @@ def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
     return _zeltrovan.read(args + ["--", os.fspath(path)])
 
 
-def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None):
+def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None,
+           terms=None):
     scan_args, listed = _scan_args(periods, grid)
-    args = ["--stage", stage, "--period", _box(period)] + scan_args + _named_args(method=method)
+    period_args = [] if period is None else ["--period", _box(period)]
+    args = ["--stage", stage] + period_args + scan_args + _named_args(method=method, terms=terms)
     return _zeltrovan.chain(args, t, y, dy, listed, _threads(threads))
 
 
@@ -252,7 +256,7 @@ def spectrum(t, y, period=_BOX["period"]) -> Spectrum:
     return _chain("spectrum", t, y, period=period)
 
 
-def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None) -> Spectrum:
+def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None, terms=None) -> Spectrum:
     """Amplitudes of the function (t, y) at many trial periods, as zeltrovan-batch --stage
     spectrum with --method, --scan or --scan-periods.
 
@@ -268,11 +272,22 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     and its correlation scan; "lomb-scargle" the generalized Lomb-Scargle periodogram of the
     values themselves, which also gives `power`, on the automatic grid when neither periods
     nor grid is given. dy, the values' errors (positive, one a value), weighs it by 1 / dy**2,
-    as an error field (--fields T,F,E) does; the derivative method does not use them.
+    as an error field (--fields T,F,E) does; the derivative method does not use them. terms
+    (1 to 10) is --terms: the Lomb-Scargle of a model of that many harmonics.
     """
     if grid is None and periods is None and method == "derivative":
         raise _mistake("scan needs periods or grid; spectrum() scans the 21 around a central period")
-    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy)
+    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy,
+                  terms=terms)
+
+
+def fold(t, y, period=None, *, terms=None, dy=None, periods=None, grid=None, threads=None) -> Folded:
+    """The points folded for a phase diagram, as zeltrovan-batch --stage fold: phase, value
+    and model (the fitted shape of `terms` harmonics) of each point, sorted by phase; at period
+    when given, else at the Lomb-Scargle's refitted best period on the grid scan() takes.
+    """
+    return _chain("fold", t, y, period=period, grid=grid, periods=periods, threads=threads, method="lomb-scargle",
+                  dy=dy, terms=terms)
 
 
 def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
@@ -288,7 +303,7 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
 def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
-                 method=None, bootstrap=None, seed=None, components=None, line_ends=None,
+                 method=None, bootstrap=None, seed=None, components=None, terms=None, line_ends=None,
                  missing=None, hdu=None, quality=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
@@ -296,7 +311,8 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                          line_ends, missing, hdu, quality)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
-    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs)
+    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs,
+                        terms=terms)
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
         # the same.
@@ -326,7 +342,8 @@ def summary(path, **options):
     --components: with any of them the row has the columns of periodogram_columns (the
     false-alarm probabilities, S/N and the least-squares refit with its errors). With
     components the result is a list of such dicts, one a component found (fewer than asked
-    when prewhitening stops at noise, the last row's note saying so).
+    when prewhitening stops at noise, the last row's note saying so). terms (1 to 10) is
+    --terms: the rows then also carry terms, peak_to_peak and relation.
     """
     rows = _survey_rows([path], 1, **options)[1]
     return rows if options.get("components") is not None else rows[0]
