@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <random>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -111,11 +112,90 @@ bool WriteAll(int descriptor, const char* data, std::size_t size) {
     return true;
 }
 
+// Waits for the whole-file locks that readers of a data file test for (a record lock and a
+// flock), so that no reading sees a half-copied file and two runs never copy into one file at
+// once. 0, or the error; a file system that keeps no locks is written without them.
+int LockForWriting(int descriptor) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int locked = ::fcntl(descriptor, F_OFD_SETLKW, &lock);
+    if (locked != 0 && errno == EINVAL) {
+        locked = ::fcntl(descriptor, F_SETLKW, &lock);
+    }
+    if (locked != 0 && errno != ENOLCK) {
+        return errno;
+    }
+    if (::flock(descriptor, LOCK_EX) != 0 && errno != ENOLCK) {
+        return errno;
+    }
+    return 0;
+}
+
+// Room for size bytes in the file, claimed before a byte of it changes, so that a full disk
+// refuses the copy instead of cutting the old contents short. 0, or the error; a file system
+// that cannot reserve is copied into unreserved.
+int ReserveSpace(int descriptor, off_t size) {
+    if (size == 0 || ::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+        return 0;
+    }
+    return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+}
+
+// Writes the whole of source over target from its start, then cuts target to that length and
+// syncs it. 0, or the error that stopped it.
+int CopyAll(int target, int source, off_t size) {
+    std::array<char, 1 << 16> block{};
+    for (off_t offset = 0; offset < size;) {
+        const ssize_t got = ::pread(source, block.data(), block.size(), offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0 ? EIO : errno;
+        }
+        if (!WriteAll(target, block.data(), static_cast<std::size_t>(got))) {
+            return errno;
+        }
+        offset += got;
+    }
+    if (::ftruncate(target, size) != 0 || ::fsync(target) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+// Replaces the contents of target, a file other names share, by those of source: under the
+// writers' lock, with the room reserved first and the ending signals held off until the copy
+// is whole. 0, or the error.
+int OverwriteWith(int target, int source) {
+    struct stat status {};
+    if (::fstat(source, &status) != 0) {
+        return errno;
+    }
+    if (const int error = LockForWriting(target); error != 0) {
+        return error;
+    }
+    if (const int error = ReserveSpace(target, status.st_size); error != 0) {
+        return error;
+    }
+    const TEndingSignalsBlocked blocked;
+    return CopyAll(target, source, status.st_size);
+}
+
 } // namespace
 
 std::optional<TFileIdentity> IdentityOf(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return TFileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<TFileIdentity> IdentityOf(int descriptor) {
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
         return std::nullopt;
     }
     return TFileIdentity{status.st_dev, status.st_ino};
@@ -220,31 +300,19 @@ void TAtomicOutput::CreateTemporary() {
 }
 
 bool TAtomicOutput::CopyIntoTarget() {
-    const int target = ::open(FTarget.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    // Opened without O_TRUNC: the old contents stay whole until the new ones are sure to fit.
+    const int target = ::open(FTarget.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (target < 0) {
         Fail(errno);
         return false;
     }
-    bool copied = ::lseek(FDescriptor, 0, SEEK_SET) == 0;
-    std::array<char, 1 << 16> block{};
-    while (copied) {
-        const ssize_t size = ::read(FDescriptor, block.data(), block.size());
-        if (size < 0 && errno == EINTR) {
-            continue;
-        }
-        if (size <= 0) {
-            copied = size == 0;
-            break;
-        }
-        copied = WriteAll(target, block.data(), static_cast<std::size_t>(size));
+    const int error = OverwriteWith(target, FDescriptor);
+    const bool closed = ::close(target) == 0;
+    if (error != 0 || !closed) {
+        Fail(error != 0 ? error : errno);
+        return false;
     }
-    copied = copied && ::fsync(target) == 0;
-    const int error = errno;
-    copied = ::close(target) == 0 && copied;
-    if (!copied) {
-        Fail(error);
-    }
-    return copied;
+    return true;
 }
 
 bool TAtomicOutput::Commit() {

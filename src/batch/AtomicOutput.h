@@ -18,6 +18,8 @@ struct TFileIdentity {
 
 // The identity of the file path names, after its links; nullopt when there is none.
 std::optional<TFileIdentity> IdentityOf(const std::string& path);
+// The identity of the file open on descriptor; nullopt when it is closed.
+std::optional<TFileIdentity> IdentityOf(int descriptor);
 
 // A result file that appears whole or not at all. The name is looked at when the object is
 // made, before anything is read: symbolic links are followed to the file they end at, and a
@@ -25,7 +27,9 @@ std::optional<TFileIdentity> IdentityOf(const std::string& path);
 // the same folder (created exclusively, its mode from the umask), synced and renamed over the
 // target by Commit, which gives it the replaced file's mode and, as far as the process may,
 // its owner; a file with other hard links is rewritten in place from the complete temporary
-// instead, so the links keep sharing it. A device, FIFO or other special file is written
+// instead, so the links keep sharing it: under the lock readers of data files test for, with
+// its room reserved before its first byte changes and the ending signals held off until the
+// copy is whole. A device, FIFO or other special file is written
 // through as it is. Dropped without Commit, the temporary file is removed, also when a
 // signal ends the process, and the target is left as it was.
 class TAtomicOutput {

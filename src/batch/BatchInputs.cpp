@@ -3,6 +3,7 @@
 #include "batch/BatchTexts.h"
 #include "batch/OptionChecks.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -132,6 +133,11 @@ TDataFiles DataFiles(const TBatchOptions& options, int standardInput) {
             result.Problem = std::string(texts::NoFileInList);
             return result;
         }
+    }
+    // Two readings of one pipe would share out its bytes between them, as they happen to come.
+    if (std::ranges::count(all, "-") > 1) {
+        result.Problem = std::string(texts::StandardInputAsTwoFiles);
+        return result;
     }
     if (!options.Slice) {
         result.Files = std::move(all);

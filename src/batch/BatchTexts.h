@@ -120,6 +120,10 @@ inline std::string OutputIsInput(std::string_view file, std::string_view what, s
     return "the output file " + Quoted(file) + " is the " + std::string(what) + " " + Quoted(input) +
            ": it would be replaced";
 }
+inline std::string OutputIsStandardInput(std::string_view file, std::string_view what) {
+    return "the output file " + Quoted(file) + " is the standard input, read as the " + std::string(what) +
+           ": it would be replaced";
+}
 inline std::string CannotWriteStandardOutput(std::string_view reason) {
     return "cannot write to standard output: " + std::string(reason);
 }
@@ -190,6 +194,8 @@ inline std::string AutoScanNotTwoNumbers(std::string_view value) {
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+inline constexpr std::string_view StandardInputAsTwoFiles =
+    "standard input (-) is read once: it can be only one of the data files";
 inline constexpr std::string_view StandardInputTwice =
     "standard input cannot give both the file list (--files-from -) and a data file (-)";
 

@@ -91,18 +91,25 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
 }
 
 // Where the result would destroy an input: the output file is one of the data files, the
-// file list or the periods file, by whatever name. The problem, or an empty text.
+// file list or the periods file, by whatever name, or the file standard input reads ("-").
+// The problem, or an empty text.
 std::string InputReplaced(const TBatchOptions& options, const std::vector<std::string>& files,
-                          const TFileIdentity& output) {
-    const auto isOutput = [&](const std::string& name) { return IdentityOf(name) == output; };
+                          const TFileIdentity& output, int standardInput) {
     const std::string& outputName = *options.OutputFile;
+    const bool inputIsOutput = IdentityOf(standardInput) == output;
+    const auto isOutput = [&](const std::string& name) {
+        return name == "-" ? inputIsOutput : IdentityOf(name) == output;
+    };
     for (const std::string& file : files) {
         if (isOutput(file)) {
-            return texts::OutputIsInput(outputName, texts::DataFile, file);
+            return file == "-" ? texts::OutputIsStandardInput(outputName, texts::DataFile)
+                               : texts::OutputIsInput(outputName, texts::DataFile, file);
         }
     }
-    if (options.FilesFrom && *options.FilesFrom != "-" && isOutput(*options.FilesFrom)) {
-        return texts::OutputIsInput(outputName, texts::FileList, *options.FilesFrom);
+    if (options.FilesFrom && isOutput(*options.FilesFrom)) {
+        return *options.FilesFrom == "-"
+                   ? texts::OutputIsStandardInput(outputName, texts::FileList)
+                   : texts::OutputIsInput(outputName, texts::FileList, *options.FilesFrom);
     }
     if (options.ScanPeriodsFile && isOutput(*options.ScanPeriodsFile)) {
         return texts::OutputIsInput(outputName, texts::PeriodsFile, *options.ScanPeriodsFile);
@@ -150,7 +157,7 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     }
 
     if (outputFile && outputFile->Replaced()) {
-        const std::string problem = InputReplaced(options, files.Files, *outputFile->Replaced());
+        const std::string problem = InputReplaced(options, files.Files, *outputFile->Replaced(), console.In);
         if (!problem.empty()) {
             err << texts::LinePrefix << problem << '\n';
             return ExitUsage;

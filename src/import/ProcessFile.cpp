@@ -87,8 +87,10 @@ TReadSummary ReadFile(TWorkData& data, std::int32_t skip, const TRule& rule, cha
             summary = ReadSerial(data, reader, source.SizeHint(), rule, decimalSeparator, messages);
             lineFeedFirst = reader.FirstLineHoldsLineFeed();
         }
-        summary.FirstLineHoldsLineFeed = TRule::Ends == TLineEnds::CarriageReturn &&
-                                         (lineFeedFirst ? *lineFeedFirst : FileFirstLineHoldsLineFeed(*file));
+        // A stream that gave no byte has no first line to look at again.
+        summary.FirstLineHoldsLineFeed =
+            TRule::Ends == TLineEnds::CarriageReturn &&
+            (lineFeedFirst ? *lineFeedFirst : file != nullptr && FileFirstLineHoldsLineFeed(*file));
         return summary;
     } catch (const TReadCancelled&) {
         return {TReadEnd::Cancelled};

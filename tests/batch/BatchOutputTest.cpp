@@ -26,17 +26,6 @@ struct stat StatusOf(const fs::path& path) {
     return status;
 }
 
-// The temporary files a run left in folder.
-std::vector<std::string> LeftTemporaries(const fs::path& folder) {
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind(".zeltrovan-batch-", 0) == 0) {
-            left.push_back(entry.path().filename().string());
-        }
-    }
-    return left;
-}
-
 class BatchOutput : public BatchRun {
   protected:
     void SetUp() override {
@@ -230,6 +219,39 @@ TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(ReadFile(FOut / "data.txt"), ReadFile(Fixture("decreasing_time.txt")));
     EXPECT_EQ(ReadFile(FOut / "list.txt"), "data.txt\n");
     EXPECT_EQ(ReadFile(FOut / "periods.txt"), "1\n2\n");
+    EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+}
+
+TEST_F(BatchOutput, TheFileStandardInputReadsIsNeverReplaced) {
+    fs::copy_file(Fixture("three_points.txt"), FOut / "data.txt");
+    const std::string data = ReadFile(Fixture("three_points.txt"));
+    // The run's standard input is this file, written with the case's bytes before each run.
+    const std::string input = (FScratch / "stdin").string();
+    const std::string asData = " is the standard input, read as the data file: it would be replaced\n";
+    const std::string asList = " is the standard input, read as the file list: it would be replaced\n";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Input;
+        std::string Err; // after the program's name
+    } cases[] = {
+        {{"--summary", "--output", input, "-"}, data, "the output file '" + input + "'" + asData},
+        {{"--output", input, "data.txt", "-"}, data, "the output file '" + input + "'" + asData},
+        {{"--output", "/dev/stdin", "-"}, data, "the output file '/dev/stdin'" + asData},
+        {{"--files-from", "-", "--output", input}, "data.txt\n", "the output file '" + input + "'" + asList},
+        {{"--output", "/dev/stdin", "--files-from", "-"},
+         "data.txt\n",
+         "the output file '/dev/stdin'" + asList},
+    };
+    for (const auto& c : cases) {
+        const TRunResult result = Run(c.Args, {FOut, c.Input});
+        EXPECT_EQ(result.ExitStatus, 2) << c.Err;
+        EXPECT_EQ(result.Err, "zeltrovan-batch: " + c.Err);
+        EXPECT_EQ(ReadFile(input), c.Input) << c.Err;
+    }
+    // Another file as standard input leaves the output free.
+    const TRunResult other = Run({"--summary", "--output", "rows.tsv", "-"}, {FOut, data});
+    EXPECT_EQ(other.ExitStatus, 0) << other.Err;
+    EXPECT_EQ(Lines(ReadFile(FOut / "rows.tsv")).size(), 1u);
     EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
 }
 

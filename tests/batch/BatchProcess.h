@@ -165,6 +165,17 @@ class BatchRun : public ::testing::Test {
     std::filesystem::path FScratch;
 };
 
+// The temporary files a run left in folder.
+inline std::vector<std::string> LeftTemporaries(const std::filesystem::path& folder) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".zeltrovan-batch-", 0) == 0) {
+            left.push_back(entry.path().filename().string());
+        }
+    }
+    return left;
+}
+
 inline std::string Fixture(const char* name) {
     return (Fixtures / name).string();
 }
