@@ -194,6 +194,8 @@ inline std::string AutoScanNotTwoNumbers(std::string_view value) {
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+inline constexpr std::string_view OutOfMemory =
+    "out of memory: the work needs more memory than the process may use (see ulimit -v and --jobs)";
 inline constexpr std::string_view StandardInputAsTwoFiles =
     "standard input (-) is read once: it can be only one of the data files";
 inline constexpr std::string_view StandardInputTwice =

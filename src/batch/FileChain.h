@@ -8,6 +8,7 @@
 #include "periodogram/Prewhitening.h"
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,6 +73,9 @@ struct TFileResult {
     // the spectrum was reached.
     std::optional<TPrewhitening> Periodogram;
 };
+
+// What a failure's note says: its report text, or plain words for a memory failure.
+std::string FailureText(const std::exception& failure);
 
 // Runs the window's actions on the data file at path (opened as given, relative to the
 // current directory, which is never changed) up to the stage asked for. Failures are caught

@@ -4,6 +4,8 @@
 #include "model/UsableMemory.h"
 #include "periodogram/SamplingWindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -57,11 +59,20 @@ void FillByPeriod(TSeries& series, const TFrequencyGrid& grid, std::span<const d
     }
 }
 
-// 1 / sigma^2 of each point, or empty without an error field.
+// 1 / sigma^2 of each point, all times one factor, or empty without an error field. Every use
+// of the weights gives the same for weights all scaled alike; the factor is the power of two
+// that brings the smallest sigma to [1, 2), so any positive finite sigma has a weight where
+// 1 / sigma^2 alone would overflow or vanish, and within those bounds the scaling is exact.
 std::vector<double> Weights(const TWorkData& data) {
+    if (data.Errors.empty()) {
+        return {};
+    }
+    int exponent = 0;
+    std::frexp(*std::ranges::min_element(data.Errors), &exponent);
     std::vector<double> weights(data.Errors.size());
     for (std::size_t j = 0; j < weights.size(); ++j) {
-        weights[j] = 1 / (data.Errors[j] * data.Errors[j]);
+        const double scaled = std::ldexp(data.Errors[j], 1 - exponent);
+        weights[j] = 1 / (scaled * scaled);
     }
     return weights;
 }

@@ -10,7 +10,6 @@
 #include "batch/RunPlan.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
-#include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
 #include "output/PointWriter.h"
 #include "output/TextFormat.h"
@@ -203,7 +202,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
     try {
         return Run(std::get<TBatchOptions>(parsed), out, err, console);
     } catch (const std::exception& failure) {
-        err << ErrorReportText(failure.what()) << '\n';
+        err << FailureText(failure) << '\n';
         return ExitFailure;
     }
 }

@@ -24,8 +24,9 @@ struct TLineValues {
     std::string_view TimeText;
 };
 
-// The least error sigma a line may give: its weight 1 / sigma^2 stays a finite double.
-inline constexpr double SmallestError = 1e-150;
+// The least error sigma a line may give: any positive one, the weights being scaled by a
+// common factor before 1 / sigma^2 is taken.
+inline constexpr double SmallestError = std::numeric_limits<double>::denorm_min();
 
 // The separator that a file written in the other common convention uses, or 0.
 constexpr char OtherSeparator(char decimalSeparator) noexcept {
@@ -129,7 +130,6 @@ class TDelimitedColumns {
         values.Value = value.Value;
         if (values.Converted && ReadsErrors()) {
             const auto error = ParseFraction(Unquoted(errorText), separator);
-            // Below SmallestError the weight 1 / sigma^2 would not be a number.
             values.Converted = static_cast<bool>(error) && error.Value >= SmallestError;
             values.Error = error.Value;
         }

@@ -218,6 +218,36 @@ TEST_F(BatchPeriodogram, ErrorsWeighAndABadSigmaIsM5) {
     EXPECT_EQ(rows[0].at("points"), "300");
 }
 
+// Only the ratios of the errors count: every sigma times a power of two, as far as 2^-1000 and
+// 2^1000 where 1 / sigma^2 alone would vanish or overflow, gives the same row to the last digit.
+TEST_F(BatchPeriodogram, ErrorsOfAnyScaleWeighAlike) {
+    std::mt19937_64 random(3);
+    std::normal_distribution<double> noise;
+    const std::string path = (FScratch / "scaled_errors.txt").string();
+    const auto rowFor = [&](int exponent) {
+        {
+            std::ofstream out(path);
+            out.precision(17);
+            std::mt19937_64 same(random);
+            for (int j = 0; j < 200; ++j) {
+                const double t = 0.05 * j;
+                const double sigma = j % 3 == 0 ? 0.05 : 0.4;
+                out << t << ' ' << std::sin(2 * std::numbers::pi * t / 1.3) + sigma * noise(same) << ' '
+                    << std::ldexp(sigma, exponent) << '\n';
+            }
+        }
+        const TRunResult run = Run({"--summary", "--fields", "1,2,3", "--method", "lomb-scargle",
+                                    "--bootstrap", "20", "--scan", "0.5:3:500", path});
+        EXPECT_EQ(run.ExitStatus, 0) << exponent << ": " << run.Err;
+        return run.Out;
+    };
+    const std::string unscaled = rowFor(0);
+    ASSERT_NE(unscaled.find("\t1.29"), std::string::npos) << unscaled; // the period found
+    for (const int exponent : {-1000, -520, -30, 7, 520, 1000}) {
+        EXPECT_EQ(rowFor(exponent), unscaled) << exponent;
+    }
+}
+
 // A single point stops the Lomb–Scargle and the window where it stops the derivative: status 1
 // with the chain's own message.
 TEST_F(BatchPeriodogram, OnePointStopsAsTheChainDoes) {
