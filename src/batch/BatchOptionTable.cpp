@@ -253,6 +253,7 @@ constexpr TOptionRow Rows[] = {
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
              s.Options.Edit1 = v.Text;
+             s.PeriodGiven = true;
              return std::string();
          },
      .Help = "central period of the spectrum (default {default}); not zero, its\n"

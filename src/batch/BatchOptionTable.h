@@ -28,6 +28,7 @@ struct TLimits {
 struct TParseState {
     TBatchOptions Options;
     std::optional<char> Delimiter;
+    bool PeriodGiven = false; // --period, whose text must then be a number
     // Set by an option that ends the parsing where it stands (--help, --version).
     std::optional<TParsedCommandLine> Ended;
 };

@@ -26,7 +26,8 @@ std::string Conflicts(TParseState& state) {
         options.Fields->Delimiter = *state.Delimiter;
     }
     // The decimal separator may come after these on the command line.
-    if (std::string problem = CentralPeriodProblem(options.Edit1, options.DecimalSeparator);
+    if (std::string problem =
+            CentralPeriodProblem(options.Edit1, options.DecimalSeparator, state.PeriodGiven);
         !problem.empty()) {
         return problem;
     }

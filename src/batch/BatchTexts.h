@@ -150,6 +150,13 @@ inline std::string PeriodsFileLineOutOfBounds(std::string_view file, std::size_t
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
            " is not a period from " + std::string(bounds);
 }
+inline std::string CentralPeriodNotANumber(std::string_view value, char decimalSeparator) {
+    return "the central period " + Quoted(value) + " is not a number written with the decimal separator " +
+           Quoted(std::string(1, decimalSeparator));
+}
+inline std::string SkipNegative(std::string_view value) {
+    return "--skip needs 0 lines or more, not " + Quoted(value);
+}
 inline std::string SkipNotWhole(std::string_view value) {
     return "--skip needs a whole number of lines, not " + Quoted(value);
 }

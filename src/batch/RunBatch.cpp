@@ -172,8 +172,9 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     if (!outputFile) {
         return AfterWriting(out, err, status);
     }
-    // A single file's failure leaves no result file; a summary's rows are its result.
-    if ((summary || status != ExitFailure) && !outputFile->Commit()) {
+    // A single file that gave no series (a stop or a failure) leaves the target as it was; a
+    // summary's rows are its result whatever their statuses.
+    if ((summary || (status != ExitFailure && status != ExitStopped)) && !outputFile->Commit()) {
         err << texts::LinePrefix << outputFile->Problem() << '\n';
         return ExitFailure;
     }

@@ -255,6 +255,34 @@ TEST_F(BatchOutput, TheFileStandardInputReadsIsNeverReplaced) {
     EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
 }
 
+TEST_F(BatchOutput, ASingleFileThatGivesNoSeriesLeavesTheTargetAsItWas) {
+    std::ofstream(FOut / "empty.txt") << "";
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+    } cases[] = {
+        {{"empty.txt"}, 1},
+        {{"--format", "json", "empty.txt"}, 1},
+        {{"--stage", "derivative", Fixture("single_data_line.txt")}, 1},
+        {{"missing.txt"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.back());
+        std::ofstream(FOut / "r.tsv") << "old\n";
+        std::vector<std::string> args = {"--output", "r.tsv"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRunResult result = Run(args, TProcessSetup(FOut));
+        EXPECT_EQ(result.ExitStatus, c.Status) << result.Err;
+        EXPECT_EQ(ReadFile(FOut / "r.tsv"), "old\n");
+        EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+    }
+    // A summary's rows are its result, a stopped file's row among them.
+    const TRunResult summary = Run({"--summary", "--output", "r.tsv", "empty.txt"}, TProcessSetup(FOut));
+    EXPECT_EQ(summary.ExitStatus, 1);
+    EXPECT_EQ(Lines(ReadFile(FOut / "r.tsv")).size(), 1u);
+    EXPECT_EQ(ReadFile(FOut / "r.tsv").rfind("empty.txt\t", 0), 0u);
+}
+
 TEST_F(BatchOutput, TheResultIsSyncedBeforeItsRenameAndItsFolderAfter) {
     if (!fs::exists("/usr/bin/strace")) {
         GTEST_SKIP() << "strace is not installed (scripts/install-deps.sh brings it): not checked";

@@ -38,7 +38,7 @@ def test_arrays_view_the_results_memory_read_only():
     (lambda: zeltrovan.read(EXAMPLE, delimiter=","), 2, "--delimiter"),
     (lambda: zeltrovan.derivative([1.0], [2.0]), 1, None),
     (lambda: zeltrovan.derivative([0.0, 1.0, 1.0], [0.0, 1.0, 5.0]), 1, None),
-    (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period="one"), 1, None),
+    (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period="one"), 2, "not a number"),
     (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period=1e300), 2, "central period"),
     (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid=(2, 1, 10)), 2, "--scan"),
     (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid="auto:5"), 2, "auto"),
