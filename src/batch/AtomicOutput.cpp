@@ -174,20 +174,6 @@ class TEndingSignalsBlocked {
     sigset_t FBefore;
 };
 
-bool WriteAll(int descriptor, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size);
-        if (written < 0 && errno != EINTR) {
-            return false;
-        }
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-    }
-    return true;
-}
-
 // Waits for the whole-file locks that readers of a data file test for (a record lock and a
 // flock), so that no reading sees a half-copied file and two runs never copy into one file at
 // once. 0, or the error; a file system that keeps no locks is written without them.
@@ -230,7 +216,7 @@ int CopyAll(int target, int source, off_t size) {
         if (got <= 0) {
             return got == 0 ? EIO : errno;
         }
-        if (!WriteAll(target, block.data(), static_cast<std::size_t>(got))) {
+        if (!WriteWhole(target, std::string_view(block.data(), static_cast<std::size_t>(got)))) {
             return errno;
         }
         offset += got;

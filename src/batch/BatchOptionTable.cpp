@@ -365,6 +365,17 @@ constexpr TOptionRow Rows[] = {
              "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
              "derivative method)",
      .Limits = {1, LargestComponents}},
+    {.Name = "--resume",
+     .Kind = TValueKind::None,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue&) {
+             s.Options.Resume = true;
+             return std::string();
+         },
+     .Help = "keep the rows of the files an earlier --resume run into the same\n"
+             "--output finished, while their size and time are unchanged, and\n"
+             "run only the rest: a survey killed at any moment, run again,\n"
+             "gives the rows of one run; the rows are kept in .FILE.zeltrovan-resume"},
     {.Name = "--summary",
      .Kind = TValueKind::None,
      .Take =

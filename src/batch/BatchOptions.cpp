@@ -46,6 +46,9 @@ std::string Conflicts(TParseState& state) {
     if (options.Files.size() > 1 || options.FilesFrom) {
         options.Summary = true;
     }
+    if (options.Resume && (!options.Summary || !options.OutputFile || *options.OutputFile == "-")) {
+        return std::string(texts::ResumeWithoutOutput);
+    }
     return {};
 }
 

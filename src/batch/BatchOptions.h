@@ -70,6 +70,8 @@ struct TBatchOptions {
     // What ends a line in fixed columns; --fields lines end at any line break.
     TLineEnds LineEnds = TLineEnds::CarriageReturn;
     std::optional<std::string> OutputFile;
+    // Rows of the files already done by an earlier run into the same output are kept.
+    bool Resume = false;
     std::optional<TSlice> Slice;
     std::optional<TScanRange> Scan;
     std::optional<std::string> ScanPeriodsFile;

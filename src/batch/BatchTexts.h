@@ -201,6 +201,12 @@ inline std::string AutoScanNotTwoNumbers(std::string_view value) {
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+inline std::string CannotUseJournal(std::string_view path, std::string_view reason) {
+    return "cannot keep the rows for --resume in " + Quoted(path) + ": " + std::string(reason);
+}
+inline constexpr std::string_view JournalInUse = "another run is resuming the same output file";
+inline constexpr std::string_view ResumeWithoutOutput =
+    "--resume needs a summary written to a file: give --output FILE and more than one file or --summary";
 inline constexpr std::string_view OutOfMemory =
     "out of memory: the work needs more memory than the process may use (see ulimit -v and --jobs)";
 inline constexpr std::string_view StandardInputAsTwoFiles =

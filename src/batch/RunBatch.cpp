@@ -7,6 +7,7 @@
 #include "batch/DescriptorStream.h"
 #include "batch/FileChain.h"
 #include "batch/PlainLines.h"
+#include "batch/ResumeJournal.h"
 #include "batch/RunPlan.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
@@ -167,7 +168,16 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     const bool summary = options.Summary;
     TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr, plan.Threads};
     TTerminalProgress progress(err, console.ErrIsTerminal);
-    const int status = summary ? RunSummary(settings, files.Files, plan.Jobs, target, progress)
+    std::optional<TResumeJournal> journal;
+    if (options.Resume) {
+        journal.emplace(*options.OutputFile, options);
+        if (!journal->Problem().empty()) {
+            err << texts::LinePrefix << journal->Problem() << '\n';
+            return ExitFailure;
+        }
+    }
+    const int status = summary ? RunSummary(settings, files.Files, plan.Jobs, target, progress,
+                                            journal ? &*journal : nullptr)
                                : RunSingle(settings, files.Files.front(), target, err, progress);
     if (!outputFile) {
         return AfterWriting(out, err, status);

@@ -1,10 +1,12 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/ResumeJournal.h"
 #include "import/ImportMessages.h"
 #include "model/Parallel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace zeltrovan::batch {
 
@@ -209,18 +211,39 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
 }
 
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-                    TSummaryRows& rows) {
+                    TSummaryRows& rows, TResumeJournal* journal) {
     // Rows are made on the threads as files come free, and handed on in the order given as
-    // soon as every row before them is.
+    // soon as every row before them is. The journal is used on this thread alone: what it
+    // keeps is taken before the threads start.
     std::vector<std::vector<TSummaryRow>> finished(files.size());
+    std::vector<std::optional<TFileStamp>> stamps(files.size());
+    std::vector<bool> kept(files.size(), false);
+    if (journal != nullptr) {
+        for (std::size_t file = 0; file < files.size(); ++file) {
+            stamps[file] = StampOf(files[file]);
+            if (std::optional<std::vector<TSummaryRow>> rowsKept = journal->Take(files[file], stamps[file])) {
+                finished[file] = std::move(*rowsKept);
+                kept[file] = true;
+            }
+        }
+    }
     TOrderedWork work;
     work.Count = files.size();
     work.Slots = files.size();
     // A row shows the components the options ask for.
     TChainSettings rowSettings = settings;
     rowSettings.FindComponents = settings.Options.Periodogram;
-    work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(rowSettings, files[file]); };
+    work.Make = [&](std::size_t file, std::size_t) {
+        if (!kept[file]) {
+            finished[file] = RunOne(rowSettings, files[file]);
+        }
+    };
     work.Consume = [&](std::size_t file, std::size_t) {
+        // A stamp taken before the reading: a file changed since is run again next time.
+        if (journal != nullptr && !kept[file] && stamps[file] &&
+            !journal->Keep(files[file], *stamps[file], finished[file])) {
+            throw std::runtime_error(journal->Problem());
+        }
         for (TSummaryRow& row : finished[file]) {
             rows.Take(std::move(row));
         }
@@ -231,10 +254,10 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 }
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-               std::ostream& out, TTerminalProgress& progress) {
+               std::ostream& out, TTerminalProgress& progress, TResumeJournal* journal) {
     TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options.Periodogram,
                       progress);
-    RunSummaryRows(settings, files, jobs, rows);
+    RunSummaryRows(settings, files, jobs, rows, journal);
     progress.Wipe();
     rows.Finish();
     return rows.Status;

@@ -11,6 +11,8 @@
 
 namespace zeltrovan::batch {
 
+class TResumeJournal;
+
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
 // ran (--method, --bootstrap, --components).
 std::vector<std::string> SummaryColumns(bool periodogram = false);
@@ -42,12 +44,14 @@ class TSummaryRows {
 // Runs the chain on every file, `jobs` files at once, each on its own working data, and hands
 // each row to rows in the order of files as soon as the rows before it are handed on. One
 // file's failure is its row and never stops the others.
+// With a journal, a file whose rows it keeps is not run again, and the rows of each file that
+// runs are added to it as they are handed on.
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-                    TSummaryRows& rows);
+                    TSummaryRows& rows, TResumeJournal* journal = nullptr);
 
 // Writes the rows of RunSummaryRows to out in the options' format. Returns the run's exit
 // status: the most serious of the files' (MoreSerious).
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-               std::ostream& out, TTerminalProgress& progress);
+               std::ostream& out, TTerminalProgress& progress, TResumeJournal* journal = nullptr);
 
 } // namespace zeltrovan::batch
