@@ -162,6 +162,13 @@ std::string TakeBox(TParseState& state, const TOptionRow&, const TOptionValue& v
     return {};
 }
 
+// An option of no value that sets a switch.
+template <bool TBatchOptions::*Switch, bool Value>
+std::string TakeSwitch(TParseState& state, const TOptionRow&, const TOptionValue&) {
+    state.Options.*Switch = Value;
+    return {};
+}
+
 // A file to read or write, whose name may not be empty.
 template <std::optional<std::string> TBatchOptions::*File, const std::string_view& EmptyName>
 std::string TakeFileName(TParseState& state, const TOptionRow&, const TOptionValue& value) {
@@ -365,13 +372,18 @@ constexpr TOptionRow Rows[] = {
              "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
              "derivative method)",
      .Limits = {1, LargestComponents}},
+    {.Name = "--keep-going",
+     .Kind = TValueKind::None,
+     .Take = TakeSwitch<&TBatchOptions::Strict, false>,
+     .Help = "a summary exits 0 unless a file failed (3): files that stop (1) or\n"
+             "read in part (4) are rows, not failures of the run (the default)"},
+    {.Name = "--strict",
+     .Kind = TValueKind::None,
+     .Take = TakeSwitch<&TBatchOptions::Strict, true>,
+     .Help = "a summary exits with its files' most serious status: 3 over 1 over 4"},
     {.Name = "--resume",
      .Kind = TValueKind::None,
-     .Take =
-         [](TParseState& s, const TOptionRow&, const TOptionValue&) {
-             s.Options.Resume = true;
-             return std::string();
-         },
+     .Take = TakeSwitch<&TBatchOptions::Resume, true>,
      .Help = "keep the rows of the files an earlier --resume run into the same\n"
              "--output finished, while their size and time are unchanged, and\n"
              "run only the rest: a survey killed at any moment, run again,\n"

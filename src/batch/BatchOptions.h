@@ -72,6 +72,9 @@ struct TBatchOptions {
     std::optional<std::string> OutputFile;
     // Rows of the files already done by an earlier run into the same output are kept.
     bool Resume = false;
+    // A summary exits with the most serious status of its files (--strict), or else with 0
+    // unless a file failed (--keep-going, the default): stops and partial readings are rows.
+    bool Strict = false;
     std::optional<TSlice> Slice;
     std::optional<TScanRange> Scan;
     std::optional<std::string> ScanPeriodsFile;

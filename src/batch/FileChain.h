@@ -40,6 +40,13 @@ constexpr int MoreSerious(int a, int b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
+// What a file's status counts for in the exit status of a summary: all of it under --strict;
+// else a stop or a partial reading (a problem of the data, shown in the file's row) counts as
+// completed, so that a scheduler fails a task only for a failure of the run.
+constexpr int SummaryStatus(int status, bool strict) {
+    return strict || status == ExitFailure ? status : ExitCompleted;
+}
+
 // What the chain needs besides the file: the parsed options and the wide scan's periods.
 struct TChainSettings {
     const TBatchOptions& Options;

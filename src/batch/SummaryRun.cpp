@@ -162,13 +162,13 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
 
 class TWrittenRows : public TSummaryRows {
   public:
-    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, bool periodogram,
+    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, bool periodogram, bool strict,
                  TTerminalProgress& progress)
-        : FWriter(out, rules, SummaryColumns(periodogram)), FProgress(progress) {}
+        : FWriter(out, rules, SummaryColumns(periodogram)), FProgress(progress), FStrict(strict) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
-        Status = MoreSerious(Status, row.Status);
+        Status = MoreSerious(Status, SummaryStatus(row.Status, FStrict));
     }
     // Ends the run as the format does (JSON Lines' closing object).
     void Finish() { FWriter.Finish({}, Status); }
@@ -177,6 +177,7 @@ class TWrittenRows : public TSummaryRows {
   private:
     TRecordWriter FWriter;
     TTerminalProgress& FProgress;
+    bool FStrict;
 };
 
 } // namespace
@@ -256,7 +257,7 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress, TResumeJournal* journal) {
     TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options.Periodogram,
-                      progress);
+                      settings.Options.Strict, progress);
     RunSummaryRows(settings, files, jobs, rows, journal);
     progress.Wipe();
     rows.Finish();

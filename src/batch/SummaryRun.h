@@ -50,7 +50,7 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
                     TSummaryRows& rows, TResumeJournal* journal = nullptr);
 
 // Writes the rows of RunSummaryRows to out in the options' format. Returns the run's exit
-// status: the most serious of the files' (MoreSerious).
+// status: the most serious of the files' (MoreSerious) as SummaryStatus counts them.
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress, TResumeJournal* journal = nullptr);
 

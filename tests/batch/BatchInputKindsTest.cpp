@@ -137,7 +137,7 @@ TEST_F(BatchInputKinds, EmptyInputOfEveryKindStopsAsAnEmptyRegularFileDoes) {
     std::filesystem::copy_file(Fixture("three_points.txt"), FScratch / "three.txt");
     const TRunResult summary = Run({"--output", "out/rows.tsv", "three.txt", "-", "empty.txt.gz"},
                                    {FScratch, "", std::nullopt, false, fromPipe});
-    EXPECT_EQ(summary.ExitStatus, 1) << summary.Err;
+    EXPECT_EQ(summary.ExitStatus, 0) << summary.Err; // the stops are rows
     const std::string stopped = "\t0\tnone\t\t\t\t\t1\tФайл не обработан!\n";
     const std::vector<std::string> rows = Lines(ReadFile(FScratch / "out" / "rows.tsv"));
     ASSERT_EQ(rows.size(), 3u);

@@ -329,7 +329,7 @@ TEST_F(BatchOutput, ASingleFileThatGivesNoSeriesLeavesTheTargetAsItWas) {
     }
     // A summary's rows are its result, a stopped file's row among them.
     const TRunResult summary = Run({"--summary", "--output", "r.tsv", "empty.txt"}, TProcessSetup(FOut));
-    EXPECT_EQ(summary.ExitStatus, 1);
+    EXPECT_EQ(summary.ExitStatus, 0);
     EXPECT_EQ(Lines(ReadFile(FOut / "r.tsv")).size(), 1u);
     EXPECT_EQ(ReadFile(FOut / "r.tsv").rfind("empty.txt\t", 0), 0u);
 }

@@ -211,9 +211,10 @@ TEST_F(BatchPeriodogram, ErrorsWeighAndABadSigmaIsM5) {
     }
     const TRunResult run = Run({"--summary", "--format", "csv", "--fields", "1,2,3", "--method",
                                 "lomb-scargle", "--scan", "0.5:3:500", path});
-    EXPECT_EQ(run.ExitStatus, 4);
+    EXPECT_EQ(run.ExitStatus, 0);    // a partial reading is the row's status alone
     const auto rows = Rows(run.Out); // the first line of the row: the note's lines follow in its quotes
     ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].at("status"), "4");
     EXPECT_EQ(rows[0].at("reading"), "M5");
     EXPECT_EQ(rows[0].at("points"), "300");
 }

@@ -112,25 +112,36 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
     EXPECT_EQ(Run(oneJob).Out, summary.Out);
 }
 
-TEST_F(BatchSummary, ExitStatusIsTheMostSeriousAndZeroOnlyWhenEveryFileIsWhole) {
+TEST_F(BatchSummary, ExitStatusIsTheMostSeriousUnderStrictAndZeroUnlessAFileFailedElse) {
     struct TCase {
         std::vector<std::string> Files;
-        int Status;
+        int Strict;    // --strict: the most serious of the files'
+        int KeepGoing; // the default (--keep-going): stops and partial readings are rows
     };
     const TCase cases[] = {
-        {{"three_points.txt", "nine_intervals_square_wave.txt"}, 0},
-        {{"three_points.txt", "decreasing_time.txt"}, 4},
-        {{"empty.txt", "three_points.txt"}, 1},
-        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 3},
-        {{"decreasing_time.txt", "empty_line_before_end.txt", "no_such_file.txt"}, 3},
-        {{"three_points.txt", "no_such_file.txt"}, 3},
-        {{"decreasing_time.txt", "empty.txt"}, 1},
-        {{"empty.txt", "no_such_file.txt", "decreasing_time.txt"}, 3},
+        {{"three_points.txt", "nine_intervals_square_wave.txt"}, 0, 0},
+        {{"three_points.txt", "decreasing_time.txt"}, 4, 0},
+        {{"empty.txt", "three_points.txt"}, 1, 0},
+        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 3, 3},
+        {{"decreasing_time.txt", "empty_line_before_end.txt", "no_such_file.txt"}, 3, 3},
+        {{"three_points.txt", "no_such_file.txt"}, 3, 3},
+        {{"decreasing_time.txt", "empty.txt"}, 1, 0},
+        {{"empty.txt", "no_such_file.txt", "decreasing_time.txt"}, 3, 3},
     };
     for (const TCase& c : cases) {
-        const TRunResult result = Run(c.Files);
-        EXPECT_EQ(result.ExitStatus, c.Status) << c.Files.front() << " " << c.Files.back();
-        EXPECT_EQ(Lines(result.Out).size(), c.Files.size());
+        SCOPED_TRACE(c.Files.front() + " " + c.Files.back());
+        std::vector<std::string> strict = {"--strict"};
+        strict.insert(strict.end(), c.Files.begin(), c.Files.end());
+        std::vector<std::string> keepGoing = {"--strict", "--keep-going"};
+        keepGoing.insert(keepGoing.end(), c.Files.begin(), c.Files.end());
+        const TRunResult ranked = Run(strict);
+        EXPECT_EQ(ranked.ExitStatus, c.Strict);
+        EXPECT_EQ(Run(c.Files).ExitStatus, c.KeepGoing);
+        const TRunResult kept = Run(keepGoing);
+        EXPECT_EQ(kept.ExitStatus, c.KeepGoing);
+        // The rows, each with its file's own status, are the same either way.
+        EXPECT_EQ(Lines(ranked.Out).size(), c.Files.size());
+        EXPECT_EQ(kept.Out, ranked.Out);
     }
     // A single file is a summary when asked.
     const TRunResult one = Run({"--summary", "three_points.txt"});

@@ -149,7 +149,7 @@ def test_every_format_and_the_row_dict_keep_each_value_under_its_name(batch):
     out = {}
     for form in ("tsv", "csv", "json"):
         status, out[form], err = batch(*args, "--format", form, *files)
-        assert status == 1, err
+        assert status == 0, err  # the stopped file is a row, not a failure of the run
     names = list(zeltrovan.periodogram_columns)
     expected = [json.loads(line) for line in out["json"].splitlines()[:-1]]
     assert [list(row) for row in expected] == [names] * len(files)
