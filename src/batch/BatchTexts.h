@@ -1,5 +1,8 @@
 #pragma once
 
+#include "numtext/ShortestDigits.h"
+
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -201,6 +204,16 @@ inline std::string AutoScanNotTwoNumbers(std::string_view value) {
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+// A number as the output writes it, with the fewest digits that read back to it.
+inline std::string ShortestText(double value) {
+    std::array<char, ShortestDigitsRoom> text{};
+    return std::string(text.data(), PutShortestDigits(text.data(), value));
+}
+inline std::string AutoGridOutOfBounds(double shortest, double longest, std::string_view bounds) {
+    return "the automatic grid of this file would take periods from " + ShortestText(shortest) + " to " +
+           ShortestText(longest) + ", beyond the " + std::string(bounds) +
+           " every scan keeps to: give --scan auto:S:Q other factors, or --scan FROM:TO:COUNT";
+}
 inline std::string CannotUseJournal(std::string_view path, std::string_view reason) {
     return "cannot keep the rows for --resume in " + Quoted(path) + ": " + std::string(reason);
 }

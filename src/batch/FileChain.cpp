@@ -45,7 +45,7 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     // A grid made from the times is weighed before it is made.
     const auto autoGridFits = [&] {
-        const std::string problem = AutoGridMemoryProblem(settings, data.Series1.XValues());
+        const std::string problem = AutoGridProblem(settings, data.Series1.XValues());
         if (!problem.empty()) {
             messages.ShowMessage(problem);
         }

@@ -1,6 +1,7 @@
 #include "batch/PeriodogramSteps.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/OptionChecks.h"
 #include "model/UsableMemory.h"
 #include "periodogram/SamplingWindow.h"
 
@@ -105,7 +106,7 @@ TFrequencyGrid AutoScanGrid(const TBatchOptions& options, std::span<const double
     return AutoFrequencyGrid(times, AutoScanRule(options));
 }
 
-std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times) {
+std::string AutoGridProblem(const TChainSettings& settings, std::span<const double> times) {
     const TBatchOptions& options = settings.Options;
     if (!options.AutoScan && !(WorksOnValues(options) && settings.WidePeriods == nullptr)) {
         return {};
@@ -113,12 +114,20 @@ std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<cons
     const double need =
         AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(WideScanBytes(1));
     const std::uint64_t usable = UsableMemoryBytes();
-    if (need <= static_cast<double>(usable)) {
-        return {};
+    if (need > static_cast<double>(usable)) {
+        constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
+        return texts::ScanNeedsMemory(
+            need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
     }
-    constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
-    return texts::ScanNeedsMemory(
-        need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
+    // Made once more to be looked at: its ends are known only from the times' span and count.
+    const TFrequencyGrid grid =
+        options.AutoScan ? AutoScanGrid(options, times) : AutoFrequencyGrid(times, {});
+    const double shortest = 1 / grid.Frequencies.back();
+    const double longest = 1 / grid.Frequencies.front();
+    if (!PeriodWithinBounds(shortest) || !PeriodWithinBounds(longest)) {
+        return texts::AutoGridOutOfBounds(shortest, longest, PeriodBoundsText);
+    }
+    return {};
 }
 
 TWidePeriods AutoScanPeriods(const TBatchOptions& options, std::span<const double> times) {

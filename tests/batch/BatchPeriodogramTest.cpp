@@ -249,6 +249,38 @@ TEST_F(BatchPeriodogram, ErrorsOfAnyScaleWeighAlike) {
     }
 }
 
+// An automatic grid keeps to the bounds of every scan: times too close or too far apart for
+// them stop the file with the periods the grid would have taken, before any scan.
+TEST_F(BatchPeriodogram, AnAutomaticGridBeyondThePeriodBoundsStops) {
+    std::ofstream(FScratch / "tiny.txt") << "0 1\n1e-200 2\n2e-200 1\n3e-200 3\n";
+    std::ofstream(FScratch / "huge.txt") << "0 1\n1e200 2\n2e200 1\n3e200 3\n";
+    const std::string beyond = ", beyond the 1e-150 to 1e150 every scan keeps to: give --scan auto:S:Q other "
+                               "factors, or --scan FROM:TO:COUNT\n";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Periods;
+    } cases[] = {
+        {{"--scan", "auto", "tiny.txt"}, "from 3e-201 to 3e-200"},
+        {{"--method", "lomb-scargle", "tiny.txt"}, "from 2.97029702970297e-201 to 3e-199"},
+        {{"--stage", "window", "tiny.txt"}, "from 2.97029702970297e-201 to 3e-199"},
+        {{"--scan", "auto", "huge.txt"}, "from 2.9999999999999997e+199 to 3e+200"},
+        {{"--summary", "--method", "lomb-scargle", "huge.txt"},
+         "from 2.97029702970297e+199 to 2.9999999999999997e+201"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--fields", "1,2", "--strict"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRunResult result = Run(args, FScratch);
+        SCOPED_TRACE(c.Args.front() + " " + c.Args.back());
+        EXPECT_EQ(result.ExitStatus, 1);
+        const std::string said = "the automatic grid of this file would take periods " + c.Periods + beyond;
+        const std::string& where = c.Args.front() == "--summary" ? result.Out : result.Err;
+        EXPECT_NE(where.find(c.Args.front() == "--summary" ? said.substr(0, said.size() - 1) : said),
+                  std::string::npos)
+            << where;
+    }
+}
+
 // A single point stops the Lomb–Scargle and the window where it stops the derivative: status 1
 // with the chain's own message.
 TEST_F(BatchPeriodogram, OnePointStopsAsTheChainDoes) {
