@@ -104,6 +104,10 @@ inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line)
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
            " is not a positive period with '.' as decimal point";
 }
+inline std::string PeriodsFileLineTooLong(std::string_view file, std::size_t line, std::size_t longest) {
+    return "line " + std::to_string(line) + " of the periods file " + Quoted(file) + " is longer than " +
+           std::to_string(longest) + " bytes: it cannot be a period";
+}
 inline std::string PeriodsFileEmpty(std::string_view file) {
     return "the periods file " + Quoted(file) + " lists no period";
 }

@@ -328,4 +328,37 @@ TEST_F(BatchSummary, WideScanWritesItsPeriodsInOrderFromFirstToLast) {
                            "' is not a positive period with '.' as decimal point\n");
 }
 
+// A periods file is looked at line by line as it is read, in memory of a line at most: an
+// endless line, endless noise or a million blank lines before a wrong one are refused under an
+// address-space limit that would not hold them.
+TEST_F(BatchSummary, APeriodsFileOfNoEndIsRefusedAtItsFirstWrongLine) {
+    if (!std::filesystem::exists("/usr/bin/prlimit")) {
+        GTEST_SKIP() << "/usr/bin/prlimit (util-linux) is missing: not checked";
+    }
+    {
+        std::ofstream blanks(FScratch / "blanks.txt");
+        blanks << std::string(1000000, '\n') << "x\n";
+    }
+    const std::string blanks = (FScratch / "blanks.txt").string();
+    const struct {
+        std::string File;
+        std::string Err; // after the file's name
+    } cases[] = {
+        {"/dev/zero",
+         "line 1 of the periods file '/dev/zero' is longer than 4096 bytes: it cannot be a period"},
+        {blanks, "line 1000001 of the periods file '" + blanks +
+                     "' is not a positive period with '.' as decimal point"},
+    };
+    const TProcessSetup limited(Fixtures, "", std::nullopt, false,
+                                {"/usr/bin/prlimit", "--as=" + std::to_string(400 << 20), "--"});
+    for (const auto& c : cases) {
+        const TRunResult result = Run({"--scan-periods", c.File, "three_points.txt"}, limited);
+        EXPECT_EQ(result.ExitStatus, 2) << c.File;
+        EXPECT_EQ(result.Err, "zeltrovan-batch: " + c.Err + "\n");
+    }
+    const TRunResult noise = Run({"--scan-periods", "/dev/urandom", "three_points.txt"}, limited);
+    EXPECT_EQ(noise.ExitStatus, 2);
+    EXPECT_EQ(noise.Err.rfind("zeltrovan-batch: line ", 0), 0u) << noise.Err;
+}
+
 } // namespace
