@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/resource.h>
 #include <system_error>
 
 namespace zeltrovan::batch {
@@ -46,7 +47,21 @@ unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcep
 } // namespace
 
 TMachine UsableMachine() {
-    return {UsableCpuCount(), UsableMemoryBytes()};
+    TMachine machine{UsableCpuCount(), UsableMemoryBytes()};
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) {
+        return machine;
+    }
+    std::error_code error;
+    std::uint64_t open = 0;
+    for (auto entry = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        ++open;
+    }
+    // The listing held one of them while it was read.
+    open = open > 0 ? open - 1 : 0;
+    machine.FreeDescriptors = files.rlim_cur > open ? files.rlim_cur - open : 1;
+    return machine;
 }
 
 TRunPlan PlanRun(const TBatchOptions& options, std::size_t scanPeriods, const std::vector<std::string>& files,
@@ -60,6 +75,11 @@ TRunPlan PlanRun(const TBatchOptions& options, std::size_t scanPeriods, const st
     const unsigned cpus = std::max(machine.Cpus, 1u);
     plan.FileBytes = scanBytes + FileChainBytes(files);
     plan.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs(cpus, machine.UsableBytes, plan.FileBytes);
+    if (machine.FreeDescriptors != 0) {
+        const std::uint64_t free =
+            machine.FreeDescriptors > DescriptorsOfTheRun ? machine.FreeDescriptors - DescriptorsOfTheRun : 0;
+        plan.Jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(free / DescriptorsPerJob, 1, plan.Jobs));
+    }
     plan.Threads = ThreadsPerFile(plan.Jobs, files.size(), cpus);
     return plan;
 }

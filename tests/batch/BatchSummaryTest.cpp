@@ -361,4 +361,27 @@ TEST_F(BatchSummary, APeriodsFileOfNoEndIsRefusedAtItsFirstWrongLine) {
     EXPECT_EQ(noise.Err.rfind("zeltrovan-batch: line ", 0), 0u) << noise.Err;
 }
 
+// Under an open-file limit of 8, fewer files go at once: every one of 100 is read, the same
+// ones every run.
+TEST_F(BatchSummary, AnOpenFileLimitMakesFewerFilesGoAtOnceNotFailures) {
+    if (!std::filesystem::exists("/usr/bin/prlimit")) {
+        GTEST_SKIP() << "/usr/bin/prlimit (util-linux) is missing: not checked";
+    }
+    std::ofstream list(FScratch / "list");
+    for (int file = 0; file < 100; ++file) {
+        const std::string name = "f" + std::to_string(file) + ".txt";
+        std::filesystem::copy_file(Fixture("three_points.txt"), FScratch / name);
+        list << name << '\n';
+    }
+    list.close();
+    const TRunResult whole = Run({"--strict", "--files-from", "list"}, FScratch);
+    ASSERT_EQ(whole.ExitStatus, 0) << whole.Err;
+    const TProcessSetup limited(FScratch, "", std::nullopt, false, {"/usr/bin/prlimit", "--nofile=8", "--"});
+    for (int run = 0; run < 3; ++run) {
+        const TRunResult result = Run({"--strict", "--files-from", "list"}, limited);
+        EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+        EXPECT_TRUE(result.Out == whole.Out);
+    }
+}
+
 } // namespace
