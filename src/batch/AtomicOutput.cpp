@@ -360,6 +360,14 @@ void TAtomicOutput::CreateTemporary() {
             return descriptor >= 0;
         })) {
         FStream.emplace(FDescriptor);
+        return;
+    }
+    // A folder that is there and takes no file (/proc, a read-only mount) is said as such: the
+    // bare reason would name the target, which is there.
+    const int error = errno;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) {
+        FProblem = texts::CannotWriteOutput(FPath, texts::FolderTakesNoFile(folder, ErrorText(error)));
     }
 }
 
@@ -380,6 +388,7 @@ bool TAtomicOutput::NameTemporary(bool (*make)(const std::string& name, int& des
         }
     }
     Fail(EEXIST);
+    errno = EEXIST;
     return false;
 }
 

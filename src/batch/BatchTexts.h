@@ -120,6 +120,9 @@ inline std::string CannotRead(std::string_view what, std::string_view file, std:
 inline std::string CannotWriteOutput(std::string_view file, std::string_view reason) {
     return "cannot write the output file " + Quoted(file) + ": " + std::string(reason);
 }
+inline std::string FolderTakesNoFile(std::string_view folder, std::string_view reason) {
+    return "no file can be made beside it in its folder " + Quoted(folder) + " (" + std::string(reason) + ")";
+}
 inline std::string OutputNamesAFolder(std::string_view file) {
     return "the output file " + Quoted(file) + " names a folder: give the name of a file";
 }
