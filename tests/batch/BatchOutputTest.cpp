@@ -248,11 +248,13 @@ TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
         {{"--output", "no-folder/r.tsv", "data.txt"},
          3,
          "cannot write the output file 'no-folder/r.tsv': No such file or directory\n"},
+        // Only root may write the file, and then its folder takes no new one.
         {{"--output", "/proc/version", "data.txt"},
          3,
-         "cannot write the output file '/proc/version': no file can be made beside it in its folder '/proc' "
-         "(No "
-         "such file or directory)\n"},
+         ::geteuid() == 0
+             ? "cannot write the output file '/proc/version': no file can be made beside it in its "
+               "folder '/proc' (No such file or directory)\n"
+             : "cannot write the output file '/proc/version': Permission denied\n"},
         {{"--output", "./data.txt", "data.txt"},
          2,
          "the output file './data.txt' is the data file 'data.txt': it would be replaced\n"},
