@@ -1,6 +1,7 @@
 """The module's own manners: views without copies, its errors and messages, the GIL released
 during long calls, and Ctrl-C between files."""
 import gc
+import gzip
 import os
 import signal
 import threading
@@ -229,3 +230,18 @@ def test_ctrl_c_stops_a_reading_between_blocks(tmp_path):
         signal.signal(signal.SIGINT, previous)
     assert handled_while_open == [True]
     assert len(zeltrovan.read(path)) == 8_000_000
+
+
+def test_empty_input_of_any_kind_is_a_stopped_row_not_a_crash(tmp_path):
+    empty = tmp_path / "empty.txt"
+    empty.write_bytes(b"")
+    empty_gzip = tmp_path / "empty.txt.gz"
+    empty_gzip.write_bytes(gzip.compress(b""))
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    writer = threading.Thread(target=lambda: open(fifo, "wb").close())
+    writer.start()
+    rows = zeltrovan.survey([empty, empty_gzip, fifo, EXAMPLE], jobs=2)
+    writer.join()
+    assert list(zip(rows["status"], rows["note"]))[:3] == [(1, "Файл не обработан!")] * 3
+    assert rows["status"][3] == 0
