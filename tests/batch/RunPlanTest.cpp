@@ -1,6 +1,7 @@
 #include "batch/RunPlan.h"
 
 #include "batch/BatchOptions.h"
+#include "support/GzipBytes.h"
 #include "support/ScratchFolder.h"
 
 #include <cstdint>
@@ -66,6 +67,16 @@ TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
         EXPECT_EQ(plan.FileBytes, c.FileBytes) << c.What;
         EXPECT_EQ(plan.Threads, c.Threads) << c.What;
     }
+}
+
+// A gzip file weighs what it inflates to, as its trailer says, not its compressed size.
+TEST_F(RunPlan, AGzipFileWeighsItsInflatedSize) {
+    const std::string lines(100'000, '7');
+    const std::string packed = FFolder.WriteFile("packed.txt.gz", testing::GzipBytes(lines));
+    TBatchOptions options;
+    EXPECT_EQ(PlanRun(options, 0, {packed}, {4, 1'000'000'000}).FileBytes, 8 * lines.size());
+    // Room for one inflated file only: one at a time.
+    EXPECT_EQ(PlanRun(options, 0, {packed, packed}, {4, 1'500'000}).Jobs, 1u);
 }
 
 TEST_F(RunPlan, AScanWhosePeriodsAloneWouldNotFitIsRefused) {
