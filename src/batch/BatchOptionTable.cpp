@@ -434,7 +434,9 @@ constexpr TOptionRow Rows[] = {
      .Kind = TValueKind::Text,
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
-             const std::optional<TTextFormat> format = Named(FormatNames, v.Text);
+             s.Options.Catalogue = v.Text == "sqlite";
+             const std::optional<TTextFormat> format =
+                 s.Options.Catalogue ? std::optional(TTextFormat::Tsv) : Named(FormatNames, v.Text);
              if (!format) {
                  return texts::UnknownFormat(v.Text);
              }
@@ -445,7 +447,9 @@ constexpr TOptionRow Rows[] = {
              "and backslash as \\t \\n \\r \\\\), csv (with a header line) or json\n"
              "(JSON Lines: an object a point or row, then\n"
              "{\"messages\":[...],\"status\":N}; a byte of a text that is not UTF-8\n"
-             "as \\udcXX, Python's surrogateescape)"},
+             "as \\udcXX, Python's surrogateescape), or sqlite (a summary's rows in\n"
+             "the table rows of the --output database, typed, with each file's\n"
+             "size, modified_ns and the options; WAL mode, committed in batches)"},
     {.Name = "--digits",
      .ValueName = "DIGITS",
      .Kind = TValueKind::Text,

@@ -46,8 +46,12 @@ std::string Conflicts(TParseState& state) {
     if (options.Files.size() > 1 || options.FilesFrom) {
         options.Summary = true;
     }
-    if (options.Resume && (!options.Summary || !options.OutputFile || *options.OutputFile == "-")) {
+    const bool toFile = options.Summary && options.OutputFile && *options.OutputFile != "-";
+    if (options.Resume && !toFile) {
         return std::string(texts::ResumeWithoutOutput);
+    }
+    if (options.Catalogue && !toFile) {
+        return std::string(texts::CatalogueWithoutOutput);
     }
     return {};
 }

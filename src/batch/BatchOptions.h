@@ -66,6 +66,8 @@ struct TBatchOptions {
     unsigned Jobs = 0; // 0: the CPUs the process may use
     std::optional<TDelimitedFields> Fields;
     TTextFormat Format = TTextFormat::Tsv;
+    // --format sqlite: the summary rows go into a catalogue database at OutputFile.
+    bool Catalogue = false;
     TNumberDigits Digits = TNumberDigits::Shortest;
     // What ends a line in fixed columns; --fields lines end at any line break.
     TLineEnds LineEnds = TLineEnds::CarriageReturn;

@@ -227,6 +227,12 @@ inline std::string CannotUseJournal(std::string_view path, std::string_view reas
 inline constexpr std::string_view JournalInUse = "another run is resuming the same output file";
 inline constexpr std::string_view ResumeWithoutOutput =
     "--resume needs a summary written to a file: give --output FILE and more than one file or --summary";
+inline constexpr std::string_view CatalogueWithoutOutput =
+    "--format sqlite needs a summary written to a database: give --output FILE and more than one file or "
+    "--summary";
+inline std::string CannotWriteCatalogue(std::string_view file, std::string_view reason) {
+    return "cannot write the catalogue " + Quoted(file) + ": " + std::string(reason);
+}
 inline constexpr std::string_view OutOfMemory =
     "out of memory: the work needs more memory than the process may use (see ulimit -v and --jobs)";
 inline constexpr std::string_view StandardInputAsTwoFiles =

@@ -127,10 +127,31 @@ int AfterWriting(std::ostream& out, std::ostream& err, int status) {
     return status;
 }
 
-int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, const TBatchConsole& console) {
-    // The target is looked at before anything is read: a wrong name fails at once.
+// The options of a catalogue's rows: the arguments but the data files, which are the rows' own,
+// and those that change no row (where they go, how many at once, the exit status, --resume).
+std::string OptionsText(std::span<const std::string_view> args, const TBatchOptions& options) {
+    constexpr std::string_view NoRow[] = {"--resume", "--keep-going", "--strict"};
+    constexpr std::string_view NoRowValue[] = {"--output", "--jobs"};
+    std::string text;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const std::string_view name = arg.substr(0, arg.find('='));
+        if (std::ranges::find(NoRowValue, name) != std::end(NoRowValue)) {
+            i += name.size() == arg.size() ? 1 : 0;
+        } else if (std::ranges::find(NoRow, arg) == std::end(NoRow) &&
+                   std::ranges::find(options.Files, arg) == options.Files.end()) {
+            text += (text.empty() ? "" : " ") + std::string(arg);
+        }
+    }
+    return text;
+}
+
+int Run(const TBatchOptions& options, std::span<const std::string_view> args, std::ostream& out,
+        std::ostream& err, const TBatchConsole& console) {
+    // The target is looked at before anything is read: a wrong name fails at once. A catalogue
+    // is a database, written in place under its own transactions.
     std::optional<TAtomicOutput> outputFile;
-    if (options.OutputFile && *options.OutputFile != "-") {
+    if (options.OutputFile && *options.OutputFile != "-" && !options.Catalogue) {
         outputFile.emplace(*options.OutputFile);
         if (!outputFile->IsOpen()) {
             err << texts::LinePrefix << outputFile->Problem() << '\n';
@@ -156,11 +177,23 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
         return ExitUsage;
     }
 
-    if (outputFile && outputFile->Replaced()) {
-        const std::string problem = InputReplaced(options, files.Files, *outputFile->Replaced(), console.In);
+    const std::optional<TFileIdentity> replaced = outputFile          ? outputFile->Replaced()
+                                                  : options.Catalogue ? IdentityOf(*options.OutputFile)
+                                                                      : std::nullopt;
+    if (replaced) {
+        const std::string problem = InputReplaced(options, files.Files, *replaced, console.In);
         if (!problem.empty()) {
             err << texts::LinePrefix << problem << '\n';
             return ExitUsage;
+        }
+    }
+    std::optional<TCatalogueWriter> catalogue;
+    if (options.Catalogue) {
+        catalogue.emplace(*options.OutputFile, CatalogueTable(options.Periodogram));
+        if (!catalogue->Problem().empty()) {
+            err << texts::LinePrefix << texts::CannotWriteCatalogue(*options.OutputFile, catalogue->Problem())
+                << '\n';
+            return ExitFailure;
         }
     }
     std::ostream& target = outputFile ? outputFile->Stream() : out;
@@ -176,9 +209,11 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
             return ExitFailure;
         }
     }
-    const int status = summary ? RunSummary(settings, files.Files, plan.Jobs, target, progress,
-                                            journal ? &*journal : nullptr)
-                               : RunSingle(settings, files.Files.front(), target, err, progress);
+    TResumeJournal* const kept = journal ? &*journal : nullptr;
+    const int status = !summary    ? RunSingle(settings, files.Files.front(), target, err, progress)
+                       : catalogue ? RunCatalogue(settings, files.Files, plan.Jobs, *catalogue,
+                                                  OptionsText(args, options), progress, kept)
+                                   : RunSummary(settings, files.Files, plan.Jobs, target, progress, kept);
     if (!outputFile) {
         return AfterWriting(out, err, status);
     }
@@ -211,7 +246,7 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
     // Each file's failures are its own status; this is for those of the run itself, such as
     // memory running out while the file list is read.
     try {
-        return Run(std::get<TBatchOptions>(parsed), out, err, console);
+        return Run(std::get<TBatchOptions>(parsed), args, out, err, console);
     } catch (const std::exception& failure) {
         err << FailureText(failure) << '\n';
         return ExitFailure;

@@ -56,6 +56,7 @@ struct TRowSource {
 // columns stand only in the rows of a run that finds components.
 struct TSummaryColumn {
     std::string_view Name;
+    TColumnType Type; // in a catalogue
     bool OfPeriodogram;
     TRecordField (*Fill)(const TRowSource&);
 };
@@ -94,41 +95,44 @@ using TComponent = const TFoundComponent&;
 
 // Every column in the order of a row.
 constexpr TSummaryColumn Columns[] = {
-    {"file", false, [](const TRowSource& row) { return TRecordField{row.File}; }},
-    {"points", false, [](const TRowSource& row) { return Whole(row.Result.Points); }},
-    {"reading", false,
+    {"file", TColumnType::Text, false, [](const TRowSource& row) { return TRecordField{row.File}; }},
+    {"points", TColumnType::Integer, false, [](const TRowSource& row) { return Whole(row.Result.Points); }},
+    {"reading", TColumnType::Text, false,
      [](const TRowSource& row) {
          const std::optional<TReadEnd>& end = row.Result.ReadEnd;
          return end ? TRecordField{std::string(ReadEndName(*end))} : TRecordField{};
      }},
-    {"removed", false,
+    {"removed", TColumnType::Integer, false,
      [](const TRowSource& row) { return row.Result.Removed ? Whole(*row.Result.Removed) : TRecordField{}; }},
-    {"deriv_mean", false, [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
-    {"best_period", false,
+    {"deriv_mean", TColumnType::Real, false,
+     [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
+    {"best_period", TColumnType::Real, false,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->first} : TRecordField{};
      }},
-    {"best_amplitude", false,
+    {"best_amplitude", TColumnType::Real, false,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->second} : TRecordField{};
      }},
-    {"component", true,
+    {"component", TColumnType::Integer, true,
      [](const TRowSource& row) { return row.Component != nullptr ? Whole(row.Index + 1) : TRecordField{}; }},
-    {"power", true, OfComponent<[](TComponent c) { return Optional(c.Power); }>},
-    {"fap", true, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
-    {"fap_bootstrap", true, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
-    {"snr", true, OfComponent<[](TComponent c) { return c.Snr; }>},
-    {"fit_period", true, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
-    {"fit_period_error", true,
+    {"power", TColumnType::Real, true, OfComponent<[](TComponent c) { return Optional(c.Power); }>},
+    {"fap", TColumnType::Real, true, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
+    {"fap_bootstrap", TColumnType::Real, true,
+     OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
+    {"snr", TColumnType::Real, true, OfComponent<[](TComponent c) { return c.Snr; }>},
+    {"fit_period", TColumnType::Real, true, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
+    {"fit_period_error", TColumnType::Real, true,
      OfFit<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
-    {"fit_amplitude", true, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
-    {"fit_amplitude_error", true, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
-    {"fit_phase", true, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
-    {"fit_phase_error", true, OfFit<[](TComponent c) { return c.Error.Phase; }>},
-    {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
-    {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
+    {"fit_amplitude", TColumnType::Real, true, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
+    {"fit_amplitude_error", TColumnType::Real, true, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
+    {"fit_phase", TColumnType::Real, true, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
+    {"fit_phase_error", TColumnType::Real, true, OfFit<[](TComponent c) { return c.Error.Phase; }>},
+    {"status", TColumnType::Integer, false,
+     [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
+    {"note", TColumnType::Text, false, [](const TRowSource& row) { return Text(row.Note); }},
 };
 
 bool Shown(const TSummaryColumn& column, bool periodogram) {
@@ -180,16 +184,76 @@ class TWrittenRows : public TSummaryRows {
     bool FStrict;
 };
 
+class TCatalogueRows : public TSummaryRows {
+  public:
+    TCatalogueRows(TCatalogueWriter& catalogue, const std::string& optionsText, bool strict,
+                   TTerminalProgress& progress)
+        : FCatalogue(catalogue), FOptions(optionsText), FProgress(progress), FStrict(strict) {}
+    void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
+    void Take(TSummaryRow row) override {
+        const auto* file = std::get_if<std::string>(&row.Fields.front());
+        const std::optional<TFileStamp> found = file != nullptr ? StampOf(*file) : std::nullopt;
+        const TFileStamp stamp = found.value_or(TFileStamp{});
+        row.Fields.resize(row.Fields.size() + 2);
+        if (found.has_value()) {
+            row.Fields[row.Fields.size() - 2] = static_cast<std::int64_t>(stamp.Size);
+            row.Fields[row.Fields.size() - 1] = stamp.ModifiedNanoseconds;
+        }
+        row.Fields.emplace_back(std::in_place_type<std::string>, FOptions);
+        FCatalogue.Write(row.Fields);
+        if (!FCatalogue.Problem().empty()) {
+            throw std::runtime_error(FCatalogue.Problem());
+        }
+        Status = MoreSerious(Status, SummaryStatus(row.Status, FStrict));
+    }
+    int Status = ExitCompleted;
+
+  private:
+    TCatalogueWriter& FCatalogue;
+    const std::string& FOptions;
+    TTerminalProgress& FProgress;
+    bool FStrict;
+};
+
 } // namespace
+
+std::vector<TCatalogueColumn> CatalogueTable(bool periodogram) {
+    std::vector<TCatalogueColumn> columns = CatalogueColumns(periodogram);
+    columns.push_back({"size", TColumnType::Integer});
+    columns.push_back({"modified_ns", TColumnType::Integer});
+    columns.push_back({"options", TColumnType::Text});
+    return columns;
+}
+
+int RunCatalogue(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+                 TCatalogueWriter& catalogue, const std::string& optionsText, TTerminalProgress& progress,
+                 TResumeJournal* journal) {
+    TCatalogueRows rows(catalogue, optionsText, settings.Options.Strict, progress);
+    RunSummaryRows(settings, files, jobs, rows, journal);
+    progress.Wipe();
+    catalogue.Finish();
+    if (!catalogue.Problem().empty()) {
+        throw std::runtime_error(catalogue.Problem());
+    }
+    return rows.Status;
+}
 
 std::vector<std::string> SummaryColumns(bool periodogram) {
     std::vector<std::string> names;
-    for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
-            names.emplace_back(column.Name);
-        }
+    for (const TCatalogueColumn& column : CatalogueColumns(periodogram)) {
+        names.push_back(column.Name);
     }
     return names;
+}
+
+std::vector<TCatalogueColumn> CatalogueColumns(bool periodogram) {
+    std::vector<TCatalogueColumn> columns;
+    for (const TSummaryColumn& column : Columns) {
+        if (Shown(column, periodogram)) {
+            columns.push_back({std::string(column.Name), column.Type});
+        }
+    }
+    return columns;
 }
 
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,

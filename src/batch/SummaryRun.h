@@ -2,6 +2,7 @@
 
 #include "batch/FileChain.h"
 #include "batch/TerminalProgress.h"
+#include "output/CatalogueWriter.h"
 #include "output/RecordWriter.h"
 
 #include <cstddef>
@@ -16,6 +17,8 @@ class TResumeJournal;
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
 // ran (--method, --bootstrap, --components).
 std::vector<std::string> SummaryColumns(bool periodogram = false);
+// The same columns with the type each has in a catalogue.
+std::vector<TCatalogueColumn> CatalogueColumns(bool periodogram);
 
 // A summary row, a field for each column, and its file's exit status alone. A file has one
 // row, or one a component found when the periodogram ran.
@@ -53,5 +56,16 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 // status: the most serious of the files' (MoreSerious) as SummaryStatus counts them.
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress, TResumeJournal* journal = nullptr);
+
+// Writes the rows of RunSummaryRows into catalogue, each with its file's size and modification
+// time and the options text, and commits them. The run's exit status as RunSummary's; a
+// failed write of the catalogue is Problem of catalogue.
+int RunCatalogue(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+                 TCatalogueWriter& catalogue, const std::string& optionsText, TTerminalProgress& progress,
+                 TResumeJournal* journal = nullptr);
+
+// The columns of a catalogue: the summary's, then the file's size, modification time and the
+// options that made the row.
+std::vector<TCatalogueColumn> CatalogueTable(bool periodogram);
 
 } // namespace zeltrovan::batch

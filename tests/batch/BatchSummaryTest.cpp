@@ -11,19 +11,6 @@ namespace {
 
 using namespace zeltrovan::testing;
 
-std::vector<std::string> Fields(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, separator)) {
-        fields.push_back(field);
-    }
-    if (!line.empty() && line.back() == separator) {
-        fields.emplace_back();
-    }
-    return fields;
-}
-
 // The summary's columns, by position.
 enum TColumn { File, Points, Reading, Removed, DerivMean, BestPeriod, BestAmplitude, Status, Note, Columns };
 

@@ -2,6 +2,7 @@
 // run to the byte; only files whose rows are not kept, or that changed since, run again.
 
 #include "BatchProcess.h"
+#include "CatalogueRows.h"
 
 #include <chrono>
 #include <random>
@@ -87,12 +88,17 @@ TEST_F(Resume, TwentyKillsAtRandomMomentsGiveTheRowsOfOneRun) {
 }
 
 TEST_F(Resume, EveryFormatComesBackTheSame) {
-    for (const std::string format : {"csv", "json"}) {
+    for (const std::string format : {"csv", "json", "sqlite"}) {
         SCOPED_TRACE(format);
         const auto whole = TimedReference(Survey("reference." + format, {"--format", format}));
         KilledAndResumed(Survey("resumed." + format, {"--format", format}), 5, 7, whole);
-        EXPECT_TRUE(ReadFile(FScratch / ("resumed." + format)) ==
-                    ReadFile(FScratch / ("reference." + format)));
+        const auto contents = [&](const std::string& name) {
+            const std::string path = (FScratch / name).string();
+            return format == "sqlite" ? CatalogueRows(path) : ReadFile(path);
+        };
+        // CSV's header and JSON Lines' closing object besides the 40 rows.
+        EXPECT_EQ(Lines(contents("reference." + format)).size(), format == "sqlite" ? 40u : 41u);
+        EXPECT_TRUE(contents("resumed." + format) == contents("reference." + format));
     }
 }
 

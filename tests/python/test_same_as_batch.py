@@ -321,3 +321,26 @@ def test_a_scan_too_large_for_the_memory_is_refused_as_the_batch_tool_refuses(ba
         assert tool.returncode == 0, tool.stderr
         assert outcomes == {"survey": ["rows", [0, 3]], "summary": ["ran", None], "scan": ["ran", None],
                             "window": ["ran", None]}
+
+
+def test_a_catalogue_reads_back_as_the_surveys_rows_with_each_files_stamp(batch, tmp_path):
+    files = [FIXTURES / name for name in ("three_points.txt", "empty.txt", "nine_intervals_square_wave.txt")]
+    files.append(tmp_path / "missing.txt")
+    catalogue = tmp_path / "survey.db"
+    status, _, err = batch("--format", "sqlite", "--output", catalogue, "--period", "4", *files)
+    assert status == 3, err  # the missing file
+    read = zeltrovan.read_catalogue(catalogue)
+    surveyed = zeltrovan.survey(files, period=4)
+    assert list(read.columns) == list(zeltrovan.columns) + ["size", "modified_ns", "options"]
+    def plain(frame):
+        return [[None if pandas.isna(value) else value for value in row] for row in frame.itertuples(index=False)]
+
+    pandas = pytest.importorskip("pandas")
+    assert plain(read[list(zeltrovan.columns)]) == plain(surveyed)
+    assert str(read["points"].dtype) == "Int64" and read["best_period"].dtype == float
+    assert list(read["size"][:3]) == [os.path.getsize(path) for path in files[:3]]
+    assert list(read["modified_ns"][:3]) == [os.stat(path).st_mtime_ns for path in files[:3]]
+    assert read["size"].isna()[3] and set(read["options"]) == {"--format sqlite --period 4"}
+    with pytest.raises(zeltrovan.Error) as raised:
+        zeltrovan.read_catalogue(tmp_path / "none.db")
+    assert raised.value.status == 3 and "none.db" in str(raised.value)

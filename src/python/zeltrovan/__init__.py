@@ -56,6 +56,7 @@ __all__ = [
     "offset",
     "periodogram_columns",
     "read",
+    "read_catalogue",
     "scan",
     "sigma",
     "spectrum",
@@ -313,3 +314,40 @@ def survey(paths, jobs=None, **options):
     """
     names, rows = _survey_rows(list(paths), jobs, **options)
     return _table(rows, names)
+
+
+def read_catalogue(path):
+    """The rows of a catalogue that zeltrovan-batch --format sqlite --output path wrote: the
+    summary's columns, then size, modified_ns and options, each value of its column's type
+    (None where empty). A pandas DataFrame when pandas imports, a list of dicts otherwise. It
+    may be read while a survey writes it: the rows of the batches committed so far.
+    """
+    import sqlite3
+
+    # Read-only, so that no reader can take a writer's lock or leave a journal of its own.
+    try:
+        database = sqlite3.connect(f"file:{os.fspath(path)}?mode=ro", uri=True)
+    except sqlite3.Error as failure:
+        error = Error(f"cannot read the catalogue {os.fspath(path)!r}: {failure}")
+        error.status = 3
+        raise error from None
+    try:
+        declared = {name: kind for _, name, kind, *_ in database.execute("PRAGMA table_info(rows)")}
+        cursor = database.execute("SELECT * FROM rows ORDER BY rowid")
+        names = [column[0] for column in cursor.description]
+        rows = [dict(zip(names, row)) for row in cursor]
+    except sqlite3.Error as failure:
+        error = Error(f"cannot read the catalogue {os.fspath(path)!r}: {failure}")
+        error.status = 3
+        raise error from None
+    finally:
+        database.close()
+    try:
+        import pandas
+    except ImportError:
+        return rows
+    # Each column of its declared type; whole numbers stay whole beside empty fields, where a
+    # float would round a modified_ns.
+    types = {"INTEGER": "Int64", "REAL": "float64"}
+    frame = pandas.DataFrame(rows, columns=names, dtype=object)
+    return frame.astype({name: types[declared[name]] for name in names if declared.get(name) in types})
