@@ -304,8 +304,12 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
         }
     };
     work.Consume = [&](std::size_t file, std::size_t) {
-        // A stamp taken before the reading: a file changed since is run again next time.
-        if (journal != nullptr && !kept[file] && stamps[file] &&
+        // A stamp taken before the reading: a file changed since is run again next time. A
+        // failure (memory that ran out, a read error) is not the file's own result: it is
+        // tried again too.
+        const bool failed = std::ranges::any_of(
+            finished[file], [](const TSummaryRow& row) { return row.Status == ExitFailure; });
+        if (journal != nullptr && !kept[file] && stamps[file] && !failed &&
             !journal->Keep(files[file], *stamps[file], finished[file])) {
             throw std::runtime_error(journal->Problem());
         }
