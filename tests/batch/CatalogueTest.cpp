@@ -77,15 +77,17 @@ TEST_F(Catalogue, AReaderSeesTheCommittedRowsWhileTheSurveyRuns) {
                                "0.5:50:1000000", "--files-from", (FScratch / "list").string()},
                               TProcessSetup());
     ASSERT_NE(child, 0);
-    std::size_t seen = 0;
+    // Some reading while the survey runs finds a part of the rows: a batch committed before
+    // the last.
+    bool sawPart = false;
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
-        seen = std::max(seen, Lines(CatalogueRows(db)).size());
+        const std::size_t seen = Lines(CatalogueRows(db)).size();
+        sawPart = sawPart || (seen > 0 && seen < 15);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(status, 0);
-    EXPECT_GT(seen, 0u);
-    EXPECT_LT(seen, 15u) << "no batch was seen before the last";
+    EXPECT_TRUE(sawPart) << "no batch was seen before the last";
     EXPECT_EQ(Lines(CatalogueRows(db)).size(), 15u);
 }
 
