@@ -127,25 +127,6 @@ int AfterWriting(std::ostream& out, std::ostream& err, int status) {
     return status;
 }
 
-// The options of a catalogue's rows: the arguments but the data files, which are the rows' own,
-// and those that change no row (where they go, how many at once, the exit status, --resume).
-std::string OptionsText(std::span<const std::string_view> args, const TBatchOptions& options) {
-    constexpr std::string_view NoRow[] = {"--resume", "--keep-going", "--strict"};
-    constexpr std::string_view NoRowValue[] = {"--output", "--jobs"};
-    std::string text;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const std::string_view name = arg.substr(0, arg.find('='));
-        if (std::ranges::find(NoRowValue, name) != std::end(NoRowValue)) {
-            i += name.size() == arg.size() ? 1 : 0;
-        } else if (std::ranges::find(NoRow, arg) == std::end(NoRow) &&
-                   std::ranges::find(options.Files, arg) == options.Files.end()) {
-            text += (text.empty() ? "" : " ") + std::string(arg);
-        }
-    }
-    return text;
-}
-
 int Run(const TBatchOptions& options, std::span<const std::string_view> args, std::ostream& out,
         std::ostream& err, const TBatchConsole& console) {
     // The target is looked at before anything is read: a wrong name fails at once. A catalogue
@@ -210,10 +191,13 @@ int Run(const TBatchOptions& options, std::span<const std::string_view> args, st
         }
     }
     TResumeJournal* const kept = journal ? &*journal : nullptr;
-    const int status = !summary    ? RunSingle(settings, files.Files.front(), target, err, progress)
-                       : catalogue ? RunCatalogue(settings, files.Files, plan.Jobs, *catalogue,
-                                                  OptionsText(args, options), progress, kept)
-                                   : RunSummary(settings, files.Files, plan.Jobs, target, progress, kept);
+    const int status =
+        !summary ? RunSingle(settings, files.Files.front(), target, err, progress)
+        : catalogue
+            ? RunCatalogue(settings, files.Files, plan.Jobs, *catalogue,
+                           CatalogueOptions(std::vector<std::string>(args.begin(), args.end()), options),
+                           progress, kept)
+            : RunSummary(settings, files.Files, plan.Jobs, target, progress, kept);
     if (!outputFile) {
         return AfterWriting(out, err, status);
     }

@@ -191,20 +191,8 @@ class TCatalogueRows : public TSummaryRows {
         : FCatalogue(catalogue), FOptions(optionsText), FProgress(progress), FStrict(strict) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
-        const auto* file = std::get_if<std::string>(&row.Fields.front());
-        const std::optional<TFileStamp> found = file != nullptr ? StampOf(*file) : std::nullopt;
-        const TFileStamp stamp = found.value_or(TFileStamp{});
-        row.Fields.resize(row.Fields.size() + 2);
-        if (found.has_value()) {
-            row.Fields[row.Fields.size() - 2] = static_cast<std::int64_t>(stamp.Size);
-            row.Fields[row.Fields.size() - 1] = stamp.ModifiedNanoseconds;
-        }
-        row.Fields.emplace_back(std::in_place_type<std::string>, FOptions);
-        FCatalogue.Write(row.Fields);
-        if (!FCatalogue.Problem().empty()) {
-            throw std::runtime_error(FCatalogue.Problem());
-        }
         Status = MoreSerious(Status, SummaryStatus(row.Status, FStrict));
+        AddCatalogueRow(FCatalogue, std::move(row.Fields), FOptions);
     }
     int Status = ExitCompleted;
 
@@ -216,6 +204,40 @@ class TCatalogueRows : public TSummaryRows {
 };
 
 } // namespace
+
+void AddCatalogueRow(TCatalogueWriter& catalogue, std::vector<TRecordField> fields,
+                     const std::string& optionsText) {
+    const auto* file = std::get_if<std::string>(&fields.front());
+    const std::optional<TFileStamp> found = file != nullptr ? StampOf(*file) : std::nullopt;
+    const TFileStamp stamp = found.value_or(TFileStamp{});
+    fields.resize(fields.size() + 2);
+    if (found.has_value()) {
+        fields[fields.size() - 2] = static_cast<std::int64_t>(stamp.Size);
+        fields[fields.size() - 1] = stamp.ModifiedNanoseconds;
+    }
+    fields.emplace_back(std::in_place_type<std::string>, optionsText);
+    catalogue.Write(fields);
+    if (!catalogue.Problem().empty()) {
+        throw std::runtime_error(catalogue.Problem());
+    }
+}
+
+std::string CatalogueOptions(const std::vector<std::string>& args, const TBatchOptions& options) {
+    constexpr std::string_view NoRow[] = {"--resume", "--keep-going", "--strict"};
+    constexpr std::string_view NoRowValue[] = {"--output", "--jobs"};
+    std::string text;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const std::string_view name = arg.substr(0, arg.find('='));
+        if (std::ranges::find(NoRowValue, name) != std::end(NoRowValue)) {
+            i += name.size() == arg.size() ? 1 : 0;
+        } else if (arg != "--" && std::ranges::find(NoRow, arg) == std::end(NoRow) &&
+                   std::ranges::find(options.Files, arg) == options.Files.end()) {
+            text += (text.empty() ? "" : " ") + std::string(arg);
+        }
+    }
+    return text;
+}
 
 std::vector<TCatalogueColumn> CatalogueTable(bool periodogram) {
     std::vector<TCatalogueColumn> columns = CatalogueColumns(periodogram);

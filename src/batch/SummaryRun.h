@@ -64,6 +64,17 @@ int RunCatalogue(const TChainSettings& settings, const std::vector<std::string>&
                  TCatalogueWriter& catalogue, const std::string& optionsText, TTerminalProgress& progress,
                  TResumeJournal* journal = nullptr);
 
+// Writes a summary row's fields into catalogue with its file's size and modification time (as
+// they are now; empty for no regular file) and the options text; throws with the catalogue's
+// problem when the write failed.
+void AddCatalogueRow(TCatalogueWriter& catalogue, std::vector<TRecordField> fields,
+                     const std::string& optionsText);
+
+// The options of a catalogue's rows, from the command line's arguments: all but the data files,
+// which are the rows' own, and those that change no row (where they go, how many at once, the
+// exit status, --resume).
+std::string CatalogueOptions(const std::vector<std::string>& args, const TBatchOptions& options);
+
 // The columns of a catalogue: the summary's, then the file's size, modification time and the
 // options that made the row.
 std::vector<TCatalogueColumn> CatalogueTable(bool periodogram);

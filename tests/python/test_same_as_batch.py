@@ -341,6 +341,16 @@ def test_a_catalogue_reads_back_as_the_surveys_rows_with_each_files_stamp(batch,
     assert list(read["size"][:3]) == [os.path.getsize(path) for path in files[:3]]
     assert list(read["modified_ns"][:3]) == [os.stat(path).st_mtime_ns for path in files[:3]]
     assert read["size"].isna()[3] and set(read["options"]) == {"--format sqlite --period 4"}
+    # The module's survey writes the same catalogue, its options named as it gives them.
+    surveyed_again = zeltrovan.survey(files, period=4, output=tmp_path / "module.db")
+    from_module = zeltrovan.read_catalogue(tmp_path / "module.db")
+    assert plain(surveyed_again) == plain(surveyed)
+    stamped = list(zeltrovan.columns) + ["size", "modified_ns"]
+    assert plain(from_module[stamped]) == plain(read[stamped])
+    assert all("--period 4" in options for options in from_module["options"])
     with pytest.raises(zeltrovan.Error) as raised:
         zeltrovan.read_catalogue(tmp_path / "none.db")
     assert raised.value.status == 3 and "none.db" in str(raised.value)
+    with pytest.raises(zeltrovan.Error) as raised:
+        zeltrovan.survey(files, output=tmp_path / "no folder" / "survey.db")
+    assert raised.value.status == 3 and "cannot write the catalogue" in str(raised.value)

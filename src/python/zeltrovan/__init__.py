@@ -259,10 +259,12 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
 def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
-                 method=None, bootstrap=None, seed=None, components=None):
-    """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
+                 method=None, bootstrap=None, seed=None, components=None, catalogue=()):
+    """The columns and the rows (dicts) of zeltrovan-batch's summary of the files; catalogue is
+    the arguments that also write them into one."""
     files = [os.fspath(path) for path in paths]
-    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
+    args = list(catalogue)
+    args += _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
     args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs)
@@ -301,7 +303,7 @@ def summary(path, **options):
     return rows if options.get("components") is not None else rows[0]
 
 
-def survey(paths, jobs=None, **options):
+def survey(paths, jobs=None, output=None, **options):
     """Summary rows of many files, in the order given, `jobs` files at once (zeltrovan-batch's
     --jobs, 1 to 4096; default: the usable CPUs, fewer where their memory would not fit).
     options as in summary(). A wide scan whose periods alone would not fit in the memory the
@@ -311,8 +313,13 @@ def survey(paths, jobs=None, **options):
     method, bootstrap or components is given, one row a component found) when pandas
     imports, a list of dicts otherwise. One file's failure is its row and never stops the
     others; KeyboardInterrupt stops the survey between files.
+
+    With output (a path), the rows also go into the catalogue there, as zeltrovan-batch
+    --format sqlite --output writes it (read_catalogue reads it back); a catalogue that cannot
+    be written raises Error (status 3).
     """
-    names, rows = _survey_rows(list(paths), jobs, **options)
+    catalogue = ["--summary", "--format", "sqlite", "--output", os.fspath(output)] if output is not None else []
+    names, rows = _survey_rows(list(paths), jobs, catalogue=catalogue, **options)
     return _table(rows, names)
 
 
