@@ -187,6 +187,13 @@ std::string TakeBox(TParseState& state, const TOptionRow&, const TOptionValue& v
     return {};
 }
 
+// An option of no value that sets a switch.
+template <bool TBatchOptions::*Switch, bool Value>
+std::string TakeSwitch(TParseState& state, const TOptionRow&, const TOptionValue&) {
+    state.Options.*Switch = Value;
+    return {};
+}
+
 // A file to read or write, whose name may not be empty.
 template <std::optional<std::string> TBatchOptions::*File, const std::string_view& EmptyName>
 std::string TakeFileName(TParseState& state, const TOptionRow&, const TOptionValue& value) {
@@ -459,6 +466,22 @@ constexpr TOptionRow Rows[] = {
              "its harmonics; rows gain terms and peak_to_peak (the fitted shape's),\n"
              "and fap stays empty above one term (Baluev's holds for one)",
      .Limits = {1, MostTerms}},
+    {.Name = "--keep-going",
+     .Kind = TValueKind::None,
+     .Take = TakeSwitch<&TBatchOptions::Strict, false>,
+     .Help = "a summary exits 0 unless a file failed (3): files that stop (1) or\n"
+             "read in part (4) are rows, not failures of the run (the default)"},
+    {.Name = "--strict",
+     .Kind = TValueKind::None,
+     .Take = TakeSwitch<&TBatchOptions::Strict, true>,
+     .Help = "a summary exits with its files' most serious status: 3 over 1 over 4"},
+    {.Name = "--resume",
+     .Kind = TValueKind::None,
+     .Take = TakeSwitch<&TBatchOptions::Resume, true>,
+     .Help = "keep the rows of the files an earlier --resume run into the same\n"
+             "--output finished, while their size and time are unchanged, and\n"
+             "run only the rest: a survey killed at any moment, run again,\n"
+             "gives the rows of one run; the rows are kept in .FILE.zeltrovan-resume"},
     {.Name = "--summary",
      .Kind = TValueKind::None,
      .Take =
@@ -505,7 +528,9 @@ constexpr TOptionRow Rows[] = {
      .Kind = TValueKind::Text,
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
-             const std::optional<TTextFormat> format = Named(FormatNames, v.Text);
+             s.Options.Catalogue = v.Text == "sqlite";
+             const std::optional<TTextFormat> format =
+                 s.Options.Catalogue ? std::optional(TTextFormat::Tsv) : Named(FormatNames, v.Text);
              if (!format) {
                  return texts::UnknownFormat(v.Text);
              }
@@ -516,7 +541,9 @@ constexpr TOptionRow Rows[] = {
              "and backslash as \\t \\n \\r \\\\), csv (with a header line) or json\n"
              "(JSON Lines: an object a point or row, then\n"
              "{\"messages\":[...],\"status\":N}; a byte of a text that is not UTF-8\n"
-             "as \\udcXX, Python's surrogateescape)"},
+             "as \\udcXX, Python's surrogateescape), or sqlite (a summary's rows in\n"
+             "the table rows of the --output database, typed, with each file's\n"
+             "size, modified_ns and the options; WAL mode, committed in batches)"},
     {.Name = "--digits",
      .ValueName = "DIGITS",
      .Kind = TValueKind::Text,

@@ -34,7 +34,8 @@ std::string Conflicts(TParseState& state) {
         options.Fields->Delimiter = *state.Delimiter;
     }
     // The decimal separator may come after these on the command line.
-    if (std::string problem = CentralPeriodProblem(options.Edit1, options.DecimalSeparator);
+    if (std::string problem =
+            CentralPeriodProblem(options.Edit1, options.DecimalSeparator, options.PeriodGiven);
         !problem.empty()) {
         return problem;
     }
@@ -59,6 +60,13 @@ std::string Conflicts(TParseState& state) {
     }
     if (options.Files.size() > 1 || options.FilesFrom) {
         options.Summary = true;
+    }
+    const bool toFile = options.Summary && options.OutputFile && *options.OutputFile != "-";
+    if (options.Resume && !toFile) {
+        return std::string(texts::ResumeWithoutOutput);
+    }
+    if (options.Catalogue && !toFile) {
+        return std::string(texts::CatalogueWithoutOutput);
     }
     return {};
 }

@@ -76,10 +76,17 @@ struct TBatchOptions {
     std::string Hdu;         // of a FITS file: a number or EXTNAME; empty: the first table
     bool AnyQuality = false; // rows of a nonzero QUALITY are read too
     TTextFormat Format = TTextFormat::Tsv;
+    // --format sqlite: the summary rows go into a catalogue database at OutputFile.
+    bool Catalogue = false;
     TNumberDigits Digits = TNumberDigits::Shortest;
     // What ends a line in fixed columns; --fields lines end at any line break.
     TLineEnds LineEnds = TLineEnds::CarriageReturn;
     std::optional<std::string> OutputFile;
+    // Rows of the files already done by an earlier run into the same output are kept.
+    bool Resume = false;
+    // A summary exits with the most serious status of its files (--strict), or else with 0
+    // unless a file failed (--keep-going, the default): stops and partial readings are rows.
+    bool Strict = false;
     std::optional<TSlice> Slice;
     std::optional<TScanRange> Scan;
     std::optional<std::string> ScanPeriodsFile;

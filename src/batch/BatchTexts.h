@@ -1,5 +1,8 @@
 #pragma once
 
+#include "numtext/ShortestDigits.h"
+
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -108,6 +111,10 @@ inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line)
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
            " is not a positive period with '.' as decimal point";
 }
+inline std::string PeriodsFileLineTooLong(std::string_view file, std::size_t line, std::size_t longest) {
+    return "line " + std::to_string(line) + " of the periods file " + Quoted(file) + " is longer than " +
+           std::to_string(longest) + " bytes: it cannot be a period";
+}
 inline std::string PeriodsFileEmpty(std::string_view file) {
     return "the periods file " + Quoted(file) + " lists no period";
 }
@@ -120,11 +127,18 @@ inline std::string CannotRead(std::string_view what, std::string_view file, std:
 inline std::string CannotWriteOutput(std::string_view file, std::string_view reason) {
     return "cannot write the output file " + Quoted(file) + ": " + std::string(reason);
 }
+inline std::string FolderTakesNoFile(std::string_view folder, std::string_view reason) {
+    return "no file can be made beside it in its folder " + Quoted(folder) + " (" + std::string(reason) + ")";
+}
 inline std::string OutputNamesAFolder(std::string_view file) {
     return "the output file " + Quoted(file) + " names a folder: give the name of a file";
 }
 inline std::string OutputIsInput(std::string_view file, std::string_view what, std::string_view input) {
     return "the output file " + Quoted(file) + " is the " + std::string(what) + " " + Quoted(input) +
+           ": it would be replaced";
+}
+inline std::string OutputIsStandardInput(std::string_view file, std::string_view what) {
+    return "the output file " + Quoted(file) + " is the standard input, read as the " + std::string(what) +
            ": it would be replaced";
 }
 inline std::string CannotWriteStandardOutput(std::string_view reason) {
@@ -152,6 +166,13 @@ inline std::string PeriodsFileLineOutOfBounds(std::string_view file, std::size_t
                                               std::string_view bounds) {
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
            " is not a period from " + std::string(bounds);
+}
+inline std::string CentralPeriodNotANumber(std::string_view value, char decimalSeparator) {
+    return "the central period " + Quoted(value) + " is not a number written with the decimal separator " +
+           Quoted(std::string(1, decimalSeparator));
+}
+inline std::string SkipNegative(std::string_view value) {
+    return "--skip needs 0 lines or more, not " + Quoted(value);
 }
 inline std::string SkipNotWhole(std::string_view value) {
     return "--skip needs a whole number of lines, not " + Quoted(value);
@@ -202,6 +223,32 @@ inline std::string AutoScanNotTwoNumbers(std::string_view value) {
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+// A number as the output writes it, with the fewest digits that read back to it.
+inline std::string ShortestText(double value) {
+    std::array<char, ShortestDigitsRoom> text{};
+    return std::string(text.data(), PutShortestDigits(text.data(), value));
+}
+inline std::string AutoGridOutOfBounds(double shortest, double longest, std::string_view bounds) {
+    return "the automatic grid of this file would take periods from " + ShortestText(shortest) + " to " +
+           ShortestText(longest) + ", beyond the " + std::string(bounds) +
+           " every scan keeps to: give --scan auto:S:Q other factors, or --scan FROM:TO:COUNT";
+}
+inline std::string CannotUseJournal(std::string_view path, std::string_view reason) {
+    return "cannot keep the rows for --resume in " + Quoted(path) + ": " + std::string(reason);
+}
+inline constexpr std::string_view JournalInUse = "another run is resuming the same output file";
+inline constexpr std::string_view ResumeWithoutOutput =
+    "--resume needs a summary written to a file: give --output FILE and more than one file or --summary";
+inline constexpr std::string_view CatalogueWithoutOutput =
+    "--format sqlite needs a summary written to a database: give --output FILE and more than one file or "
+    "--summary";
+inline std::string CannotWriteCatalogue(std::string_view file, std::string_view reason) {
+    return "cannot write the catalogue " + Quoted(file) + ": " + std::string(reason);
+}
+inline constexpr std::string_view OutOfMemory =
+    "out of memory: the work needs more memory than the process may use (see ulimit -v and --jobs)";
+inline constexpr std::string_view StandardInputAsTwoFiles =
+    "standard input (-) is read once: it can be only one of the data files";
 inline constexpr std::string_view StandardInputTwice =
     "standard input cannot give both the file list (--files-from -) and a data file (-)";
 

@@ -13,6 +13,7 @@
 #include "model/UsableCpus.h"
 
 #include <exception>
+#include <new>
 
 namespace zeltrovan::batch {
 
@@ -45,7 +46,7 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     // A grid made from the times is weighed before it is made.
     const auto autoGridFits = [&] {
-        const std::string problem = AutoGridMemoryProblem(settings, data.Series1.XValues());
+        const std::string problem = AutoGridProblem(settings, data.Series1.XValues());
         if (!problem.empty()) {
             messages.ShowMessage(problem);
         }
@@ -130,10 +131,18 @@ void Failed(TFileResult& result, const TWorkData& data, const std::exception& fa
     result.Status = ExitFailure;
     result.Produced = nullptr;
     result.Points = data.Series1.Count();
-    result.Note = ErrorReportText(failure.what());
+    result.Note = FailureText(failure);
 }
 
 } // namespace
+
+std::string FailureText(const std::exception& failure) {
+    // The library's own description of a memory failure names a type, not what happened.
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+        return std::string(texts::OutOfMemory);
+    }
+    return ErrorReportText(failure.what());
+}
 
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress) {

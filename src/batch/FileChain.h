@@ -8,6 +8,7 @@
 #include "periodogram/Prewhitening.h"
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,6 +38,13 @@ constexpr int MoreSerious(int a, int b) {
         }
     };
     return rank(a) >= rank(b) ? a : b;
+}
+
+// What a file's status counts for in the exit status of a summary: all of it under --strict;
+// else a stop or a partial reading (a problem of the data, shown in the file's row) counts as
+// completed, so that a scheduler fails a task only for a failure of the run.
+constexpr int SummaryStatus(int status, bool strict) {
+    return strict || status == ExitFailure ? status : ExitCompleted;
 }
 
 // What the chain needs besides the file: the parsed options and the grid of --scan or --scan-periods.
@@ -75,6 +83,9 @@ struct TFileResult {
     // the spectrum was reached.
     std::optional<TPrewhitening> Periodogram;
 };
+
+// What a failure's note says: its report text, or plain words for a memory failure.
+std::string FailureText(const std::exception& failure);
 
 // Runs the window's actions on the data file at path (opened as given, relative to the
 // current directory, which is never changed) up to the stage asked for. Failures are caught

@@ -1,6 +1,7 @@
 #include "batch/PeriodogramSteps.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/OptionChecks.h"
 #include "model/UsableMemory.h"
 #include "periodogram/Fold.h"
 #include "periodogram/SamplingWindow.h"
@@ -48,11 +49,20 @@ void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const doubl
     }
 }
 
-// 1 / sigma^2 of each point, or empty without an error field.
+// 1 / sigma^2 of each point, all times one factor, or empty without an error field. Every use
+// of the weights gives the same for weights all scaled alike; the factor is the power of two
+// that brings the smallest sigma to [1, 2), so any positive finite sigma has a weight where
+// 1 / sigma^2 alone would overflow or vanish, and within those bounds the scaling is exact.
 std::vector<double> Weights(const TWorkData& data) {
+    if (data.Errors.empty()) {
+        return {};
+    }
+    int exponent = 0;
+    std::frexp(*std::ranges::min_element(data.Errors), &exponent);
     std::vector<double> weights(data.Errors.size());
     for (std::size_t j = 0; j < weights.size(); ++j) {
-        weights[j] = 1 / (data.Errors[j] * data.Errors[j]);
+        const double scaled = std::ldexp(data.Errors[j], 1 - exponent);
+        weights[j] = 1 / (scaled * scaled);
     }
     return weights;
 }
@@ -85,7 +95,7 @@ TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> ti
     return AutoFrequencyGrid(times, AutoScanRule(options));
 }
 
-std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times) {
+std::string AutoGridProblem(const TChainSettings& settings, std::span<const double> times) {
     const TBatchOptions& options = settings.Options;
     if (!options.AutoScan && !(WorksOnValues(options) && settings.Grid == nullptr)) {
         return {};
@@ -93,12 +103,19 @@ std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<cons
     const double need =
         AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(GridScanBytes(1));
     const std::uint64_t usable = UsableMemoryBytes();
-    if (need <= static_cast<double>(usable)) {
-        return {};
+    if (need > static_cast<double>(usable)) {
+        constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
+        return texts::ScanNeedsMemory(
+            need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
     }
-    constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
-    return texts::ScanNeedsMemory(
-        need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
+    // Made once more to be looked at: its ends are known only from the times' span and count.
+    const TTrialGrid grid = options.AutoScan ? AutoScanGrid(options, times) : AutoFrequencyGrid(times, {});
+    const double shortest = grid.Periods.back();
+    const double longest = grid.Periods.front();
+    if (!PeriodWithinBounds(shortest) || !PeriodWithinBounds(longest)) {
+        return texts::AutoGridOutOfBounds(shortest, longest, PeriodBoundsText);
+    }
+    return {};
 }
 
 const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result) {

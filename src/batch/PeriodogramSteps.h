@@ -19,8 +19,9 @@ TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> ti
 
 // Where the grid comes from the times (--scan auto, and the Lomb–Scargle's and the window's
 // grid without --scan): the message naming the memory it would take, when more than the
-// process may use; empty otherwise.
-std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times);
+// process may use, or the periods it would reach, when beyond the bounds every scan keeps to;
+// empty otherwise.
+std::string AutoGridProblem(const TChainSettings& settings, std::span<const double> times);
 
 // The Lomb–Scargle spectrum of Series1 into Series2 (period and amplitude, periods ascending),
 // its power and, when the settings find components, its prewhitening in result; returns

@@ -2,6 +2,7 @@
 
 #include "batch/FileChain.h"
 #include "batch/TerminalProgress.h"
+#include "output/CatalogueWriter.h"
 #include "output/RecordWriter.h"
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace zeltrovan::batch {
+
+class TResumeJournal;
 
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
 // ran (--method, --bootstrap, --components), with those of --terms (terms, peak_to_peak,
@@ -23,6 +26,8 @@ struct TShownColumns {
 std::vector<std::string> SummaryColumns(TShownColumns shown = {});
 // The columns a run under options shows.
 TShownColumns ShownColumns(const TBatchOptions& options);
+// The same columns with the type each has in a catalogue.
+std::vector<TCatalogueColumn> CatalogueColumns(TShownColumns shown);
 
 // A summary row, a field for each column, and its file's exit status alone. A file has one
 // row, or one a component found when the periodogram ran.
@@ -51,12 +56,36 @@ class TSummaryRows {
 // Runs the chain on every file, `jobs` files at once, each on its own working data, and hands
 // each row to rows in the order of files as soon as the rows before it are handed on. One
 // file's failure is its row and never stops the others.
+// With a journal, a file whose rows it keeps is not run again, and the rows of each file that
+// runs are added to it as they are handed on.
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-                    TSummaryRows& rows);
+                    TSummaryRows& rows, TResumeJournal* journal = nullptr);
 
 // Writes the rows of RunSummaryRows to out in the options' format. Returns the run's exit
-// status: the most serious of the files' (MoreSerious).
+// status: the most serious of the files' (MoreSerious) as SummaryStatus counts them.
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-               std::ostream& out, TTerminalProgress& progress);
+               std::ostream& out, TTerminalProgress& progress, TResumeJournal* journal = nullptr);
+
+// Writes the rows of RunSummaryRows into catalogue, each with its file's size and modification
+// time and the options text, and commits them. The run's exit status as RunSummary's; a
+// failed write of the catalogue is Problem of catalogue.
+int RunCatalogue(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+                 TCatalogueWriter& catalogue, const std::string& optionsText, TTerminalProgress& progress,
+                 TResumeJournal* journal = nullptr);
+
+// Writes a summary row's fields into catalogue with its file's size and modification time (as
+// they are now; empty for no regular file) and the options text; throws with the catalogue's
+// problem when the write failed.
+void AddCatalogueRow(TCatalogueWriter& catalogue, std::vector<TRecordField> fields,
+                     const std::string& optionsText);
+
+// The options of a catalogue's rows, from the command line's arguments: all but the data files,
+// which are the rows' own, and those that change no row (where they go, how many at once, the
+// exit status, --resume).
+std::string CatalogueOptions(const std::vector<std::string>& args, const TBatchOptions& options);
+
+// The columns of a catalogue: the summary's, then the file's size, modification time and the
+// options that made the row.
+std::vector<TCatalogueColumn> CatalogueTable(TShownColumns shown);
 
 } // namespace zeltrovan::batch

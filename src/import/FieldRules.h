@@ -26,8 +26,9 @@ struct TLineValues {
     bool Missing = false;
 };
 
-// The least error sigma a line may give: its weight 1 / sigma^2 stays a finite double.
-inline constexpr double SmallestError = 1e-150;
+// The least error sigma a line may give: any positive one, the weights being scaled by a
+// common factor before 1 / sigma^2 is taken.
+inline constexpr double SmallestError = std::numeric_limits<double>::denorm_min();
 
 // The separator that a file written in the other common convention uses, or 0.
 constexpr char OtherSeparator(char decimalSeparator) noexcept {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -34,12 +35,15 @@ template <class TRule>
 TReadSummary ReadLines(TLineRules<TRule>& lines, TLineReader& reader, TMessageSink& messages) {
     TReadSummary summary;
     while (!reader.AtEnd()) {
-        // Whatever else fails inside a pass (a read error, memory for an endless line or for
-        // the series) is a problem with the data; what was read so far stays.
+        // Whatever else fails inside a pass (a read error, a line that does not convert) is a
+        // problem with the data, and what was read so far stays; running out of memory is a
+        // failure of the run, not a fault of the file's.
         std::string_view line;
         try {
             line = reader.NextLine();
         } catch (const TFileChangedError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception&) {
             return lines.UnreadLine(messages);
@@ -48,6 +52,8 @@ TReadSummary ReadLines(TLineRules<TRule>& lines, TLineReader& reader, TMessageSi
             if (!lines.Line(line, messages, summary)) {
                 return summary;
             }
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception&) {
             return lines.BadLine(line, messages);
         }

@@ -2,6 +2,7 @@
 
 #include "batch/BatchInputs.h"
 #include "batch/BatchOptions.h"
+#include "batch/BatchTexts.h"
 #include "batch/PlainLines.h"
 #include "batch/RunPlan.h"
 #include "batch/SummaryRun.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <pybind11/stl.h>
+#include <stdexcept>
 #include <string_view>
 #include <variant>
 
@@ -262,6 +264,24 @@ py::tuple Survey(const std::vector<std::string>& args, const std::optional<TDoub
     {
         const py::gil_scoped_release released;
         batch::RunSummaryRows(settings, options.Files, plan.Jobs, rows);
+    }
+    // --format sqlite --output FILE: the rows go into a catalogue as well, as the batch tool's.
+    if (options.Catalogue) {
+        try {
+            TCatalogueWriter catalogue(*options.OutputFile,
+                                       batch::CatalogueTable(batch::ShownColumns(options)));
+            const std::string optionsText = batch::CatalogueOptions(args, options);
+            for (const batch::TSummaryRow& row : rows.Rows) {
+                batch::AddCatalogueRow(catalogue, row.Fields, optionsText);
+            }
+            catalogue.Finish();
+            if (!catalogue.Problem().empty()) {
+                throw std::runtime_error(catalogue.Problem());
+            }
+        } catch (const std::runtime_error& failure) {
+            RaiseError(batch::ExitFailure,
+                       batch::texts::CannotWriteCatalogue(*options.OutputFile, failure.what()));
+        }
     }
     // Each row's fields stand in the order of the names, which key them.
     const std::vector<std::string> names = batch::SummaryColumns(batch::ShownColumns(options));

@@ -62,8 +62,8 @@ TEST(BatchArguments, BothOptionFormsReachTheirBoxesUnchanged) {
 
 TEST(BatchArguments, EmptyValuesLaterRepeatsAndFileAfterDoubleDash) {
     const TBatchOptions options = ParseOptions(
-        {"--period=", "--stage", "import", "--stage=sigma", "--time-to", "", "--", "--time-from"});
-    EXPECT_EQ(options.Edit1, "");
+        {"--func-from=", "--stage", "import", "--stage=sigma", "--time-to", "", "--", "--time-from"});
+    EXPECT_EQ(options.Boxes.Edit5, "");
     EXPECT_EQ(options.Boxes.Edit4, "");
     EXPECT_EQ(options.Stage, TBatchStage::Sigma);
     EXPECT_EQ(options.Files, std::vector<std::string>{"--time-from"});
@@ -108,10 +108,10 @@ TEST(BatchArguments, ManyFilesAndTheRunOptions) {
     EXPECT_FALSE(ParseOptions({"--files-from", "list"}).NullSeparated);
     EXPECT_TRUE(ParseOptions({"-0", "--files-from", "list"}).NullSeparated);
     EXPECT_TRUE(ParseOptions({"--files-from", "list", "--null"}).NullSeparated);
-    // The window takes a negative central period and skips nothing for a negative count.
-    const TBatchOptions negative = ParseOptions({"--period", "-1e150", "--skip", "-1", "a"});
+    // The window takes a negative central period.
+    const TBatchOptions negative = ParseOptions({"--period", "-1e150", "--skip", "0", "a"});
     EXPECT_EQ(negative.Edit1, "-1e150");
-    EXPECT_EQ(negative.Boxes.Edit7, "-1");
+    EXPECT_EQ(negative.Boxes.Edit7, "0");
     const TBatchOptions blanks = ParseOptions({"--fields", "1,2", "--format", "csv", "a"});
     EXPECT_FALSE(blanks.Summary);
     EXPECT_EQ(blanks.Fields->Delimiter, '\0');
@@ -153,7 +153,7 @@ TEST(BatchArguments, FieldsByNameAndTheirDecimalSeparator) {
     const TBatchOptions told = ParseOptions({"--fields", "t,v", "--decimal-separator", ",", "f"}, '.');
     EXPECT_EQ(told.DecimalSeparator, ',');
     EXPECT_EQ(told.Edit1, "1,00");
-    EXPECT_EQ(ParseOptions({"--decimal-separator", ",", "--period", "2.5", "f"}).Edit1, "2.5");
+    EXPECT_EQ(ParseOptions({"--decimal-separator", ",", "--period", "2,5", "f"}).Edit1, "2,5");
     EXPECT_EQ(ParseOptions({"f"}, ',').DecimalSeparator, ',');
 }
 
@@ -164,6 +164,11 @@ struct TUsageCase {
 
 const std::string CentralPeriod =
     "the central period must not be zero and its magnitude must be from 1e-150 to 1e150, not ";
+
+std::string NotANumber(const std::string& period, char separator) {
+    return "the central period '" + period + "' is not a number written with the decimal separator '" +
+           separator + "'";
+}
 
 TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
     const TUsageCase cases[] = {
@@ -250,6 +255,13 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
         {{"--skip", "1e3", "f"}, "--skip needs a whole number of lines, not '1e3'"},
         {{"--skip", "5.0", "f"}, "--skip needs a whole number of lines, not '5.0'"},
         {{"--skip", "99999999999", "f"}, "--skip needs a whole number of lines, not '99999999999'"},
+        {{"--skip", "-1", "f"}, "--skip needs 0 lines or more, not '-1'"},
+        {{"--period", "nan", "f"}, NotANumber("nan", '.')},
+        {{"--period", "inf", "f"}, NotANumber("inf", '.')},
+        {{"--period", "0x10", "f"}, NotANumber("0x10", '.')},
+        {{"--period", "", "f"}, NotANumber("", '.')},
+        {{"--period", "1,0", "f"}, NotANumber("1,0", '.')},
+        {{"--decimal-separator", ",", "--period", "1.0", "f"}, NotANumber("1.0", ',')},
         {{"--fields", "1,2", "--delimiter", ".", "f"}, "the delimiter cannot be '.', the decimal separator"},
         {{"--decimal-separator", ",", "--fields", "1,2", "--delimiter", ".", "f"},
          "the delimiter cannot be '.': numbers hold it"},

@@ -473,11 +473,74 @@ TEST_F(BatchPeriodogram, ErrorsWeighAndABadSigmaIsM5) {
     }
     const TRunResult run = Run({"--summary", "--format", "csv", "--fields", "1,2,3", "--method",
                                 "lomb-scargle", "--scan", "0.5:3:500", path});
-    EXPECT_EQ(run.ExitStatus, 4);
+    EXPECT_EQ(run.ExitStatus, 0);    // a partial reading is the row's status alone
     const auto rows = Rows(run.Out); // the first line of the row: the note's lines follow in its quotes
     ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].at("status"), "4");
     EXPECT_EQ(rows[0].at("reading"), "M5");
     EXPECT_EQ(rows[0].at("points"), "300");
+}
+
+// Only the ratios of the errors count: every sigma times a power of two, as far as 2^-1000 and
+// 2^1000 where 1 / sigma^2 alone would vanish or overflow, gives the same row to the last digit.
+TEST_F(BatchPeriodogram, ErrorsOfAnyScaleWeighAlike) {
+    std::mt19937_64 random(3);
+    std::normal_distribution<double> noise;
+    const std::string path = (FScratch / "scaled_errors.txt").string();
+    const auto rowFor = [&](int exponent) {
+        {
+            std::ofstream out(path);
+            out.precision(17);
+            std::mt19937_64 same(random);
+            for (int j = 0; j < 200; ++j) {
+                const double t = 0.05 * j;
+                const double sigma = j % 3 == 0 ? 0.05 : 0.4;
+                out << t << ' ' << std::sin(2 * std::numbers::pi * t / 1.3) + sigma * noise(same) << ' '
+                    << std::ldexp(sigma, exponent) << '\n';
+            }
+        }
+        const TRunResult run = Run({"--summary", "--fields", "1,2,3", "--method", "lomb-scargle",
+                                    "--bootstrap", "20", "--scan", "0.5:3:500", path});
+        EXPECT_EQ(run.ExitStatus, 0) << exponent << ": " << run.Err;
+        return run.Out;
+    };
+    const std::string unscaled = rowFor(0);
+    ASSERT_NE(unscaled.find("\t1.29"), std::string::npos) << unscaled; // the period found
+    for (const int exponent : {-1000, -520, -30, 7, 520, 1000}) {
+        EXPECT_EQ(rowFor(exponent), unscaled) << exponent;
+    }
+}
+
+// An automatic grid keeps to the bounds of every scan: times too close or too far apart for
+// them stop the file with the periods the grid would have taken, before any scan.
+TEST_F(BatchPeriodogram, AnAutomaticGridBeyondThePeriodBoundsStops) {
+    std::ofstream(FScratch / "tiny.txt") << "0 1\n1e-200 2\n2e-200 1\n3e-200 3\n";
+    std::ofstream(FScratch / "huge.txt") << "0 1\n1e200 2\n2e200 1\n3e200 3\n";
+    const std::string beyond = ", beyond the 1e-150 to 1e150 every scan keeps to: give --scan auto:S:Q other "
+                               "factors, or --scan FROM:TO:COUNT\n";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Periods;
+    } cases[] = {
+        {{"--scan", "auto", "tiny.txt"}, "from 3e-201 to 3e-200"},
+        {{"--method", "lomb-scargle", "tiny.txt"}, "from 2.97029702970297e-201 to 3e-199"},
+        {{"--stage", "window", "tiny.txt"}, "from 2.97029702970297e-201 to 3e-199"},
+        {{"--scan", "auto", "huge.txt"}, "from 2.9999999999999997e+199 to 3e+200"},
+        {{"--summary", "--method", "lomb-scargle", "huge.txt"},
+         "from 2.97029702970297e+199 to 2.9999999999999997e+201"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--fields", "1,2", "--strict"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRunResult result = Run(args, FScratch);
+        SCOPED_TRACE(c.Args.front() + " " + c.Args.back());
+        EXPECT_EQ(result.ExitStatus, 1);
+        const std::string said = "the automatic grid of this file would take periods " + c.Periods + beyond;
+        const std::string& where = c.Args.front() == "--summary" ? result.Out : result.Err;
+        EXPECT_NE(where.find(c.Args.front() == "--summary" ? said.substr(0, said.size() - 1) : said),
+                  std::string::npos)
+            << where;
+    }
 }
 
 // A single point stops the Lomb–Scargle and the window where it stops the derivative: status 1

@@ -110,7 +110,8 @@ TEST_F(BatchSurveyData, AHeaderThatLacksANameStopsTheFileWithTheNamesFound) {
     EXPECT_EQ(single.Err, "The header names no field \"pdcsap_flux\"; it names: \"time\", \"flux\"\n");
 
     const std::string twice = Write("twice.csv", "time,flux,FLUX\n1,10,11\n");
-    const TRunResult rows = Run({"--summary", "--fields", "time,flux", "--delimiter", ",", twice});
+    const TRunResult rows =
+        Run({"--summary", "--strict", "--fields", "time,flux", "--delimiter", ",", twice});
     EXPECT_EQ(rows.ExitStatus, 1);
     const std::vector<std::string> fields = Split(Lines(rows.Out).at(0), '\t');
     ASSERT_EQ(fields.size(), 10u);
@@ -152,7 +153,8 @@ TEST_F(BatchSurveyData, TimesInAnyOrderForTheMethodsThatNeedNone) {
         EXPECT_NE(result.Err.find(Prefix + TimesSorted + "\n"), std::string::npos) << result.Err;
     }
     // The derivative's steps need the order: the first decrease ends its reading.
-    const TRunResult derivative = Run({"--summary", "--fields", "1,2", "--delimiter", ",", mixed});
+    const TRunResult derivative =
+        Run({"--summary", "--strict", "--fields", "1,2", "--delimiter", ",", mixed});
     EXPECT_EQ(derivative.ExitStatus, 1);
     EXPECT_NE(derivative.Out.find("\tM4\t"), std::string::npos) << derivative.Out;
 }
@@ -192,7 +194,8 @@ TEST_F(BatchSurveyData, FitsLightCurvesInASurvey) {
     const TRunResult any = Run({"--stage", "import", "--quality", "any", "--fields", "TIME,SAP_FLUX", fits});
     EXPECT_EQ(any.Out, "1\t10\n2\t20\n4\t40\n5\t50\n");
 
-    const TRunResult rows = Run({"--summary", "--missing", "skip", "--stage", "import", fits, gzip, broken});
+    const TRunResult rows =
+        Run({"--summary", "--strict", "--missing", "skip", "--stage", "import", fits, gzip, broken});
     EXPECT_EQ(rows.ExitStatus, 1);
     const std::vector<std::string> lines = Lines(rows.Out);
     ASSERT_EQ(lines.size(), 3u);

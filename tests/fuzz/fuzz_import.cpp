@@ -4,7 +4,8 @@
 // Expected outcomes are messages or a TFailure; anything else, or a series out of x order,
 // is a fault. The same file is then read again in parallel, in small blocks chosen by the
 // input's length, and as blank-separated fields serially and in parallel: each parallel
-// reading must give the serial one's points, messages and working record.
+// reading must give the serial one's points, messages and working record. It is read once
+// more as the batch tool reads files, a gzip file inflated.
 #include "FuzzScratch.h"
 #include "import/ProcessFile.h"
 #include "model/Failure.h"
@@ -105,6 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto x = work.Series1.XValues();
     if (!std::is_sorted(x.begin(), x.end())) {
+        std::abort();
+    }
+    // As the batch tool reads it, where a file that begins as gzip does is inflated: empty
+    // once inflated, or empty at all, it must end as any empty file does.
+    zeltrovan::TReadOptions streams;
+    streams.Threads = 1;
+    streams.Streams = true;
+    const TReading streamed = ReadAgain(work.State, boxes, separator, streams);
+    if (!std::is_sorted(streamed.X.begin(), streamed.X.end(), [](std::uint64_t a, std::uint64_t b) {
+            return std::bit_cast<double>(a) < std::bit_cast<double>(b);
+        })) {
         std::abort();
     }
     for (const bool delimited : {false, true}) {

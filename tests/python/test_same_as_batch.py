@@ -149,7 +149,7 @@ def test_every_format_and_the_row_dict_keep_each_value_under_its_name(batch):
     out = {}
     for form in ("tsv", "csv", "json"):
         status, out[form], err = batch(*args, "--format", form, *files)
-        assert status == 1, err
+        assert status == 0, err  # the stopped file is a row, not a failure of the run
     names = list(zeltrovan.periodogram_columns)
     expected = [json.loads(line) for line in out["json"].splitlines()[:-1]]
     assert [list(row) for row in expected] == [names] * len(files)
@@ -363,3 +363,36 @@ def test_every_method_prints_the_grids_periods(grid):
         assert derivative.period.tobytes() == grid["periods"].tobytes()
     elif grid["grid"][2] == 7:
         assert derivative.period[2] == 0.8272727272727273
+
+
+def test_a_catalogue_reads_back_as_the_surveys_rows_with_each_files_stamp(batch, tmp_path):
+    files = [FIXTURES / name for name in ("three_points.txt", "empty.txt", "nine_intervals_square_wave.txt")]
+    files.append(tmp_path / "missing.txt")
+    catalogue = tmp_path / "survey.db"
+    status, _, err = batch("--format", "sqlite", "--output", catalogue, "--period", "4", *files)
+    assert status == 3, err  # the missing file
+    read = zeltrovan.read_catalogue(catalogue)
+    surveyed = zeltrovan.survey(files, period=4)
+    assert list(read.columns) == list(zeltrovan.columns) + ["size", "modified_ns", "options"]
+    def plain(frame):
+        return [[None if pandas.isna(value) else value for value in row] for row in frame.itertuples(index=False)]
+
+    pandas = pytest.importorskip("pandas")
+    assert plain(read[list(zeltrovan.columns)]) == plain(surveyed)
+    assert str(read["points"].dtype) == "Int64" and read["best_period"].dtype == float
+    assert list(read["size"][:3]) == [os.path.getsize(path) for path in files[:3]]
+    assert list(read["modified_ns"][:3]) == [os.stat(path).st_mtime_ns for path in files[:3]]
+    assert read["size"].isna()[3] and set(read["options"]) == {"--format sqlite --period 4"}
+    # The module's survey writes the same catalogue, its options named as it gives them.
+    surveyed_again = zeltrovan.survey(files, period=4, output=tmp_path / "module.db")
+    from_module = zeltrovan.read_catalogue(tmp_path / "module.db")
+    assert plain(surveyed_again) == plain(surveyed)
+    stamped = list(zeltrovan.columns) + ["size", "modified_ns"]
+    assert plain(from_module[stamped]) == plain(read[stamped])
+    assert all("--period 4" in options for options in from_module["options"])
+    with pytest.raises(zeltrovan.Error) as raised:
+        zeltrovan.read_catalogue(tmp_path / "none.db")
+    assert raised.value.status == 3 and "none.db" in str(raised.value)
+    with pytest.raises(zeltrovan.Error) as raised:
+        zeltrovan.survey(files, output=tmp_path / "no folder" / "survey.db")
+    assert raised.value.status == 3 and "cannot write the catalogue" in str(raised.value)

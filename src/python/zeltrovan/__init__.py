@@ -58,6 +58,7 @@ __all__ = [
     "offset",
     "periodogram_columns",
     "read",
+    "read_catalogue",
     "scan",
     "sigma",
     "spectrum",
@@ -304,11 +305,13 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
                  method=None, bootstrap=None, seed=None, components=None, terms=None, line_ends=None,
-                 missing=None, hdu=None, quality=None):
-    """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
+                 missing=None, hdu=None, quality=None, catalogue=()):
+    """The columns and the rows (dicts) of zeltrovan-batch's summary of the files; catalogue is
+    the arguments that also write them into one."""
     files = [os.fspath(path) for path in paths]
-    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
-                         line_ends, missing, hdu, quality)
+    args = list(catalogue)
+    args += _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                          line_ends, missing, hdu, quality)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
     args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs,
@@ -349,7 +352,7 @@ def summary(path, **options):
     return rows if options.get("components") is not None else rows[0]
 
 
-def survey(paths, jobs=None, **options):
+def survey(paths, jobs=None, output=None, **options):
     """Summary rows of many files, in the order given, `jobs` files at once (zeltrovan-batch's
     --jobs, 1 to 4096; default: the usable CPUs, fewer where their memory would not fit).
     options as in summary(). A wide scan whose periods alone would not fit in the memory the
@@ -359,6 +362,48 @@ def survey(paths, jobs=None, **options):
     method, bootstrap or components is given, one row a component found) when pandas
     imports, a list of dicts otherwise. One file's failure is its row and never stops the
     others; KeyboardInterrupt stops the survey between files.
+
+    With output (a path), the rows also go into the catalogue there, as zeltrovan-batch
+    --format sqlite --output writes it (read_catalogue reads it back); a catalogue that cannot
+    be written raises Error (status 3).
     """
-    names, rows = _survey_rows(list(paths), jobs, **options)
+    catalogue = ["--summary", "--format", "sqlite", "--output", os.fspath(output)] if output is not None else []
+    names, rows = _survey_rows(list(paths), jobs, catalogue=catalogue, **options)
     return _table(rows, names)
+
+
+def read_catalogue(path):
+    """The rows of a catalogue that zeltrovan-batch --format sqlite --output path wrote: the
+    summary's columns, then size, modified_ns and options, each value of its column's type
+    (None where empty). A pandas DataFrame when pandas imports, a list of dicts otherwise. It
+    may be read while a survey writes it: the rows of the batches committed so far.
+    """
+    import sqlite3
+
+    # Read-only, so that no reader can take a writer's lock or leave a journal of its own.
+    try:
+        database = sqlite3.connect(f"file:{os.fspath(path)}?mode=ro", uri=True)
+    except sqlite3.Error as failure:
+        error = Error(f"cannot read the catalogue {os.fspath(path)!r}: {failure}")
+        error.status = 3
+        raise error from None
+    try:
+        declared = {name: kind for _, name, kind, *_ in database.execute("PRAGMA table_info(rows)")}
+        cursor = database.execute("SELECT * FROM rows ORDER BY rowid")
+        names = [column[0] for column in cursor.description]
+        rows = [dict(zip(names, row)) for row in cursor]
+    except sqlite3.Error as failure:
+        error = Error(f"cannot read the catalogue {os.fspath(path)!r}: {failure}")
+        error.status = 3
+        raise error from None
+    finally:
+        database.close()
+    try:
+        import pandas
+    except ImportError:
+        return rows
+    # Each column of its declared type; whole numbers stay whole beside empty fields, where a
+    # float would round a modified_ns.
+    types = {"INTEGER": "Int64", "REAL": "float64"}
+    frame = pandas.DataFrame(rows, columns=names, dtype=object)
+    return frame.astype({name: types[declared[name]] for name in names if declared.get(name) in types})
