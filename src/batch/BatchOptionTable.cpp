@@ -6,6 +6,7 @@
 
 #include <array>
 #include <limits>
+#include <vector>
 
 namespace zeltrovan::batch {
 
@@ -80,17 +81,29 @@ std::optional<std::array<std::string_view, Count>> Split(std::string_view text, 
     return pieces;
 }
 
-// auto, or auto:S:Q with S samples per peak and Nyquist factor Q.
+// auto, auto:S:Q with S samples per peak and Nyquist factor Q, or auto:S:Q:L with the longest
+// period L spans.
 std::string TakeAutoScan(TParseState& state, const TOptionValue& value) {
     TAutoGridRule rule;
     if (value.Text != "auto") {
-        const auto pieces = Split<3>(value.Text, ':');
-        const std::optional<double> samples = pieces ? PositivePeriod((*pieces)[1]) : std::nullopt;
-        const std::optional<double> nyquist = pieces ? PositivePeriod((*pieces)[2]) : std::nullopt;
-        if (!samples || !nyquist) {
+        std::vector<std::string_view> pieces;
+        for (std::string_view rest = value.Text; pieces.size() < 5;) {
+            const std::size_t end = rest.find(':');
+            pieces.push_back(rest.substr(0, end));
+            if (end == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(end + 1);
+        }
+        const bool counted = pieces.size() == 3 || pieces.size() == 4;
+        const auto piece = [&](std::size_t k) { return counted ? PositivePeriod(pieces[k]) : std::nullopt; };
+        const std::optional<double> samples = piece(1);
+        const std::optional<double> nyquist = piece(2);
+        const std::optional<double> spans = pieces.size() == 4 ? piece(3) : std::optional{rule.Spans};
+        if (!samples || !nyquist || !spans) {
             return texts::AutoScanNotTwoNumbers(value.Text);
         }
-        rule = {*samples, *nyquist};
+        rule = {*samples, *nyquist, *spans};
     }
     state.Options.AutoScan = rule;
     return {};
@@ -266,9 +279,11 @@ constexpr TOptionRow Rows[] = {
              "from {periods}, '.' as decimal point), evenly spaced in\n"
              "frequency, instead of the 21 around the central period;\n"
              "COUNT up to {most}\n"
-             "(auto or auto:S:Q: astropy's automatic grid from each file's span\n"
-             "and sampling, S samples per peak, Nyquist factor Q, default 5:5;\n"
-             "from the span's frequency for the derivative method; a file whose\n"
+             "(auto, auto:S:Q or auto:S:Q:L: astropy's automatic grid from each\n"
+             "file's span and sampling, S samples per peak (default 5), Nyquist\n"
+             "factor Q (default 5, and the Nyquist frequency 1/(2 dt) on an even\n"
+             "cadence), longest period L spans (default 1; always 1 for the\n"
+             "derivative method); astropy's own grid is auto:5:5:10; a file whose\n"
              "grid would need more memory than the process may use stops, status 1)",
      .Limits = {1, LargestScanCount}},
     {.Name = "--scan-periods",
@@ -324,7 +339,24 @@ constexpr TOptionRow Rows[] = {
              "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993,\n"
              "over 201 grid frequencies of the residuals' spectrum) and the\n"
              "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
-             "fit_amplitude, fit_phase (radians at t = 0) and their errors"},
+             "fit_amplitude, fit_phase (radians at t = 0) and their errors;\n"
+             "significant: yes when fap (fap_bootstrap with --bootstrap) is below\n"
+             "0.01, snr at least 4 and no flag but even-cadence is set; flags,\n"
+             "words separated by commas:\n"
+             "  even-cadence: 90 % of the intervals within 1 % of their median;\n"
+             "    the automatic grid stops at the Nyquist frequency 1/(2 dt)\n"
+             "  beyond-span: the best period is longer than the span of the\n"
+             "    times, so not one cycle of it was seen\n"
+             "  few-points: fewer than 5 points per fitted parameter; fap and snr\n"
+             "    are empty\n"
+             "  not-converged: the refit did not settle; the component is kept\n"
+             "    at its grid frequency and amplitude, its errors are empty and\n"
+             "    prewhitening goes on\n"
+             "  uneven-derivative: the derivative method on intervals that vary\n"
+             "    by more than 10 % with a grid wider than the 21 periods; its\n"
+             "    amplitudes may be many times the truth\n"
+             "  edge-of-grid: the best peak is the grid's first or last point;\n"
+             "    the true one may lie beyond it"},
     {.Name = "--bootstrap",
      .ValueName = "N",
      .Kind = TValueKind::WholeNumber,

@@ -170,21 +170,30 @@ inline constexpr std::string_view NoFileNamed = "no data file named";
 inline constexpr std::string_view NoFileInList = "the file list names no data file";
 inline constexpr std::string_view DelimiterWithoutFields = "--delimiter needs --fields: it separates fields";
 inline constexpr std::string_view TwoScans = "--scan and --scan-periods cannot be given together";
+inline std::string PrewhiteningStopped(std::size_t found, std::string_view why) {
+    return "prewhitening stopped after " + std::to_string(found) + " component(s): " + std::string(why);
+}
 inline std::string PrewhiteningStoppedByFap(std::size_t found) {
-    return "prewhitening stopped after " + std::to_string(found) +
-           " component(s): the next peak's false-alarm probability was 0.01 or more";
+    return PrewhiteningStopped(found, "the next peak's false-alarm probability was 0.01 or more");
 }
 inline std::string PrewhiteningStoppedBySnr(std::size_t found) {
-    return "prewhitening stopped after " + std::to_string(found) +
-           " component(s): the next peak's S/N was below 4";
+    return PrewhiteningStopped(found, "the next peak's S/N was below 4");
 }
-inline constexpr std::string_view FitNotConverged = "the least-squares refit did not converge";
+inline std::string PrewhiteningStoppedUnsettled(std::size_t found) {
+    return PrewhiteningStopped(found, "the refit without the unsettled one did not converge either");
+}
+inline std::string ComponentNotConverged(std::size_t component) {
+    return "the least-squares refit of component " + std::to_string(component) +
+           " did not converge; it is kept at its grid frequency and amplitude";
+}
 inline std::string UnknownMethod(std::string_view value) {
     return "unknown method " + Quoted(value) + ": derivative or lomb-scargle";
 }
 inline std::string AutoScanNotTwoNumbers(std::string_view value) {
     return "--scan " + Quoted(value) +
-           " is not auto or auto:S:Q with S samples per peak and Nyquist factor Q, both positive";
+           " is not auto or auto:S:Q with S samples per peak and Nyquist factor Q, both positive, or "
+           "auto:S:Q:L "
+           "with the longest period L spans";
 }
 // Every line the program writes of its own starts with its name.
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";

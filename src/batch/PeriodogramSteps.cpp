@@ -27,7 +27,7 @@ const TTrialGrid& ChosenGrid(const TChainSettings& settings, std::span<const dou
 }
 
 TTrialGrid AutomaticGrid(const TWorkData&, std::span<const double> times) {
-    return AutoFrequencyGrid(times, {});
+    return AutoFrequencyGrid(times, TAutoGridRule{});
 }
 
 TTrialGrid BarsGrid(const TWorkData& data, std::span<const double>) {
@@ -62,10 +62,15 @@ TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& s
     return periodogram.Prewhiten(prewhitening);
 }
 
-// The rule of --scan auto[:S:Q], or the default one for the grids made without --scan.
+// The rule of --scan auto[:S:Q[:L]], or the default one for the grids made without --scan. The
+// derivative method's grid never reaches beyond the span: its amplitudes grow with the period
+// whatever the data hold (its correlation sums are multiplied by the trial period), so its best
+// would be the longest period of any longer grid.
 TAutoGridRule AutoScanRule(const TBatchOptions& options) {
     TAutoGridRule rule = options.AutoScan.value_or(TAutoGridRule{});
-    rule.Start = options.Method == TBatchMethod::Derivative ? TAutoGridStart::Span : TAutoGridStart::HalfStep;
+    if (options.Method == TBatchMethod::Derivative) {
+        rule.Spans = 1;
+    }
     return rule;
 }
 

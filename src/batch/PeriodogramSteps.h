@@ -13,8 +13,8 @@ namespace zeltrovan::batch {
 // derivative chain.
 bool WorksOnValues(const TBatchOptions& options);
 
-// The grid of --scan auto on the times: astropy's rule, from the span's frequency for the
-// derivative method (TAutoGridStart).
+// The grid of --scan auto on the times: the automatic rule (TAutoGridRule), never beyond the
+// span for the derivative method.
 TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times);
 
 // Where the grid comes from the times (--scan auto, and the Lomb–Scargle's and the window's

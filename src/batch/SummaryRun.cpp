@@ -32,7 +32,7 @@ std::string StopNote(const TPrewhitening& found) {
     case TPrewhiteningStop::NoiseBySnr:
         return texts::PrewhiteningStoppedBySnr(found.Components.size());
     case TPrewhiteningStop::NotConverged:
-        return std::string(texts::FitNotConverged);
+        return texts::PrewhiteningStoppedUnsettled(found.Components.size());
     case TPrewhiteningStop::AllFound:
         break;
     }
@@ -47,7 +47,6 @@ struct TRowSource {
     const std::string& Note;
     const TFoundComponent* Component = nullptr;
     std::size_t Index = 0; // the component's place among the file's, from 0
-    bool Fitted = false;   // whether the component's fit settled
 };
 
 // A column of the summary: its name and how a row's field is filled. The periodogram's
@@ -75,9 +74,10 @@ template <auto Value> TRecordField OfComponent(const TRowSource& row) {
     return row.Component != nullptr ? TRecordField{Value(*row.Component)} : TRecordField{};
 }
 
-// A field of the row's component's fit; empty where the fit did not settle.
-template <auto Value> TRecordField OfFit(const TRowSource& row) {
-    return row.Fitted ? OfComponent<Value>(row) : TRecordField{};
+// An error of the row's component's fit; empty where the fit did not settle.
+template <auto Value> TRecordField OfFitError(const TRowSource& row) {
+    const bool settled = row.Component != nullptr && !row.Component->Flags.Has(TComponentFlag::NotConverged);
+    return settled ? OfComponent<Value>(row) : TRecordField{};
 }
 
 // The bar of the largest amplitude; a later component's peak in the residuals' spectrum.
@@ -117,14 +117,18 @@ constexpr TSummaryColumn Columns[] = {
     {"power", true, OfComponent<[](TComponent c) { return Optional(c.Power); }>},
     {"fap", true, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
     {"fap_bootstrap", true, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
-    {"snr", true, OfComponent<[](TComponent c) { return c.Snr; }>},
-    {"fit_period", true, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
+    {"snr", true, OfComponent<[](TComponent c) { return Optional(c.Snr); }>},
+    {"significant", true,
+     OfComponent<[](TComponent c) { return TRecordField{std::string(Significant(c) ? "yes" : "no")}; }>},
+    {"flags", true, OfComponent<[](TComponent c) { return Text(c.Flags.Words()); }>},
+    // A component whose fit did not settle shows the grid values it was kept at.
+    {"fit_period", true, OfComponent<[](TComponent c) { return TRecordField{1 / c.Fit.Frequency}; }>},
     {"fit_period_error", true,
-     OfFit<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
-    {"fit_amplitude", true, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
-    {"fit_amplitude_error", true, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
-    {"fit_phase", true, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
-    {"fit_phase_error", true, OfFit<[](TComponent c) { return c.Error.Phase; }>},
+     OfFitError<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
+    {"fit_amplitude", true, OfComponent<[](TComponent c) { return TRecordField{c.Fit.Amplitude}; }>},
+    {"fit_amplitude_error", true, OfFitError<[](TComponent c) { return c.Error.Amplitude; }>},
+    {"fit_phase", true, OfComponent<[](TComponent c) { return TRecordField{c.Fit.Phase}; }>},
+    {"fit_phase_error", true, OfFitError<[](TComponent c) { return c.Error.Phase; }>},
     {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
 };
@@ -201,8 +205,11 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
     std::vector<TSummaryRow> rows;
     for (std::size_t k = 0; k < count; ++k) {
         const bool last = k + 1 == count;
-        const TRowSource source{
-            file, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
+        const std::string unsettled = found.Components[k].Flags.Has(TComponentFlag::NotConverged)
+                                          ? texts::ComponentNotConverged(k + 1)
+                                          : std::string();
+        const std::string rowNote = Joined(last ? lastNote : note, unsettled);
+        const TRowSource source{file, result, rowNote, &found.Components[k], k};
         rows.push_back({FieldsOf(source, periodogram), result.Status});
     }
     return rows;

@@ -1,8 +1,13 @@
 #include "periodogram/Prewhitening.h"
 
+#include "periodogram/AutoGrid.h"
 #include "periodogram/Baluev.h"
 #include "periodogram/Breger.h"
 #include "periodogram/ZechmeisterKurster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace zeltrovan {
 
@@ -12,20 +17,72 @@ TPeriodogram::TPeriodogram(const TScanMethod& method, std::span<const double> ti
     : FHasPower(method.HasPower()), FTimes(times), FValues(values), FWeights(weights), FGrid(grid),
       FScanner(method.Prepare(times, weights, grid, threads)), FSpectrum(FScanner->Scan(values, threads)) {}
 
+namespace {
+
+constexpr double SignificantFap = 0.01;
+constexpr double SignificantSnr = 4;
+// Points per fitted parameter below which a fit's significance means nothing.
+constexpr std::size_t FewestPointsPerParameter = 5;
+// The derivative method's default grid, 0.80 to 1.20 times the central period: a wider one on
+// uneven sampling lets its interval weighting make amplitudes many times the truth.
+constexpr double DerivativeGridRatio = 1.2 / 0.8;
+constexpr double DerivativeIntervalSpread = 0.1;
+
+void Subtract(std::span<const double> times, const TSineComponent& sine, std::vector<double>& values) {
+    constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        const long double cycles = static_cast<long double>(sine.Frequency) * times[j];
+        values[j] -= static_cast<double>(sine.Amplitude * std::sin(TwoPi * (cycles - std::floor(cycles)) +
+                                                                   static_cast<long double>(sine.Phase)));
+    }
+}
+
+// The flags that follow from the sampling, the grid and the method alone.
+TComponentFlags SamplingFlags(std::span<const double> times, const TTrialGrid& grid, bool hasPower) {
+    TComponentFlags flags;
+    flags.Set(TComponentFlag::EvenCadence, EvenCadenceStep(times).has_value());
+    const auto [shortest, longest] = std::minmax_element(grid.Periods.begin(), grid.Periods.end());
+    flags.Set(TComponentFlag::UnevenDerivative,
+              !hasPower && *longest > DerivativeGridRatio * *shortest &&
+                  LargestIntervalDeparture(times) > DerivativeIntervalSpread);
+    return flags;
+}
+
+} // namespace
+
+bool Significant(const TFoundComponent& component) {
+    const std::optional<double>& fap = component.FapBootstrap ? component.FapBootstrap : component.Fap;
+    return fap && *fap < SignificantFap && component.Snr && *component.Snr >= SignificantSnr &&
+           !component.Flags.VoidFap();
+}
+
 TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const {
     TPrewhitening result;
+    result.Converged = true;
     const long double D_t = WeightedVariance(FTimes, NormalisedWeights(FWeights, FTimes.size()));
-    std::vector<double> residuals(FValues.begin(), FValues.end());
+    const auto [first, last] = std::minmax_element(FTimes.begin(), FTimes.end());
+    const double span = *last - *first;
+    const TComponentFlags sampling = SamplingFlags(FTimes, FGrid, FHasPower);
+    // The values less every frozen component, which the joint fits work on.
+    std::vector<double> target(FValues.begin(), FValues.end());
+    std::vector<double> residuals = target;
     TSpectrum spectrum = FSpectrum;
-    std::vector<TSineComponent> accepted;
+    // The fitted components and where each stands among those found.
+    std::vector<TSineComponent> fitted;
+    std::vector<std::size_t> fittedAt;
     for (std::size_t round = 0; round < options.Components; ++round) {
         const std::size_t best = spectrum.Best();
         TFoundComponent found;
+        found.Flags = sampling;
         found.GridPeriod = FGrid.Periods[best];
         found.GridFrequency = static_cast<double>(TrialFrequency(FGrid, best));
         found.GridAmplitude = spectrum.Amplitude[best];
+        found.Flags.Set(TComponentFlag::EdgeOfGrid, best == 0 || best + 1 == FGrid.Periods.size());
+        found.Flags.Set(TComponentFlag::BeyondSpan, found.GridPeriod > span);
+        found.Flags.Set(TComponentFlag::FewPoints,
+                        FTimes.size() < FewestPointsPerParameter * (1 + 3 * (round + 1)));
         if (FHasPower) {
-            found.Power = spectrum.Power[best];
+            found.Power = std::min(spectrum.Power[best], 1.0);
             found.Fap = BaluevFalseAlarmProbability(
                 *found.Power, FTimes.size(),
                 static_cast<double>(TrialFrequency(FGrid, FGrid.Periods.size() - 1)), D_t);
@@ -34,18 +91,24 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
                 break;
             }
         }
-        std::vector<TSineComponent> start = accepted;
+        std::vector<TSineComponent> start = fitted;
         const TSineComponent candidate = LinearSine(FTimes, residuals, FWeights, found.GridFrequency);
         start.push_back(candidate);
-        TSineFit fit = FitSines(FTimes, FValues, FWeights, start);
-        if (!fit.Converged && round > 0) {
-            result.Stop = TPrewhiteningStop::NotConverged;
-            break;
+        TSineFit fit = FitSines(FTimes, target, FWeights, start);
+        const bool frozen = !fit.Converged;
+        if (frozen) {
+            // Kept at its grid values, so that the rest of the run still sees it removed.
+            Subtract(FTimes, candidate, target);
+            fit = FitSines(FTimes, target, FWeights, fitted);
+            found.Flags.Set(TComponentFlag::NotConverged);
+            found.Fit = candidate;
+            result.Converged = false;
         }
         TSpectrum after = FScanner->Scan(fit.Residuals, options.Threads);
-        if (!FHasPower && round > 0 &&
-            BregerSignalToNoise(candidate.Amplitude, candidate.Frequency, FGrid, after.Amplitude) <
-                options.SnrLimit) {
+        // Nothing left in the residuals is noise too, though its S/N is 0 / 0.
+        if (round > 0 && (!(candidate.Amplitude > 0) ||
+                          (!FHasPower && BregerSignalToNoise(candidate.Amplitude, candidate.Frequency, FGrid,
+                                                             after.Amplitude) < options.SnrLimit))) {
             result.Stop = TPrewhiteningStop::NoiseBySnr;
             break;
         }
@@ -53,24 +116,30 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             found.FapBootstrap =
                 BootstrapFalseAlarm(*FScanner, residuals, spectrum.Score(best), options.Bootstrap);
         }
-        result.Components.push_back(found);
-        for (std::size_t k = 0; k < result.Components.size(); ++k) {
-            result.Components[k].Fit = fit.Components[k];
-            result.Components[k].Error = fit.Errors[k];
+        if (!frozen) {
+            fittedAt.push_back(result.Components.size());
         }
-        result.Converged = fit.Converged;
-        result.Offset = fit.Offset;
-        result.OffsetError = fit.OffsetError;
-        accepted = fit.Components;
-        residuals = std::move(fit.Residuals);
-        spectrum = std::move(after);
+        result.Components.push_back(found);
         if (!fit.Converged) {
-            // The first component's fit: reported, but nothing to build on.
+            // Even the components before it no longer settle without it: they keep their last fit.
             result.Stop = TPrewhiteningStop::NotConverged;
             break;
         }
+        for (std::size_t k = 0; k < fittedAt.size(); ++k) {
+            result.Components[fittedAt[k]].Fit = fit.Components[k];
+            result.Components[fittedAt[k]].Error = fit.Errors[k];
+        }
+        result.Offset = fit.Offset;
+        result.OffsetError = fit.OffsetError;
+        fitted = fit.Components;
+        residuals = std::move(fit.Residuals);
+        spectrum = std::move(after);
     }
     for (TFoundComponent& component : result.Components) {
+        if (component.Flags.Has(TComponentFlag::FewPoints)) {
+            component.Fap.reset();
+            continue;
+        }
         component.Snr =
             BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, FGrid, spectrum.Amplitude);
     }

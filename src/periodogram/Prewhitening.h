@@ -1,6 +1,7 @@
 #pragma once
 
 #include "periodogram/Bootstrap.h"
+#include "periodogram/ComponentFlags.h"
 #include "periodogram/ScanMethod.h"
 #include "periodogram/SineFit.h"
 
@@ -28,7 +29,11 @@ struct TPrewhiteningOptions {
 };
 
 // One component found: the grid's peak in the spectrum it was found in, its significance
-// there, and the values and errors of the joint fit; Snr on the final residuals.
+// there, and the values and errors of the joint fit; Snr on the final residuals. A component
+// whose joint fit did not settle is kept frozen at its grid frequency and the residuals'
+// linear sine there (Fit), with errors 0, and flagged NotConverged. With fewer than 5 points
+// per fitted parameter (FewPoints) neither the fap nor the S/N means anything and both are
+// empty; the power is never above 1, where rounding would put a perfect fit.
 struct TFoundComponent {
     double GridPeriod = 0; // as the spectrum prints it
     double GridFrequency = 0;
@@ -36,22 +41,27 @@ struct TFoundComponent {
     std::optional<double> Power;
     std::optional<double> Fap;
     std::optional<double> FapBootstrap;
-    double Snr = 0;
+    std::optional<double> Snr;
     TSineComponent Fit;
     TSineComponent Error;
+    TComponentFlags Flags;
 };
+
+// Whether a component is counted real: its fap (fap_bootstrap where the bootstrap ran) below
+// 0.01, its S/N at least 4, and no flag saying the fap does not hold.
+bool Significant(const TFoundComponent& component);
 
 // Why prewhitening found fewer components than asked for.
 enum class TPrewhiteningStop {
     AllFound,
     NoiseByFap,   // the next peak's false-alarm probability said noise
     NoiseBySnr,   // the next peak's S/N said noise
-    NotConverged, // the joint fit did not settle; the components before it stand
+    NotConverged, // even the fit without the unsettled component failed; the components before it stand
 };
 
 struct TPrewhitening {
-    // The first component is always reported, however weak; Converged tells whether its fit
-    // and every later one settled.
+    // The first component is always reported, however weak; Converged tells whether every
+    // component's fit settled.
     std::vector<TFoundComponent> Components;
     bool Converged = false;
     TPrewhiteningStop Stop = TPrewhiteningStop::AllFound;

@@ -11,7 +11,9 @@
 namespace zeltrovan::batch {
 namespace {
 
-// A file read in part, whose prewhitening found two components, the second's fit unsettled.
+// A file read in part, whose prewhitening found two components, the first significant on an
+// even cadence, the second's fit unsettled, its period beyond the span, and the refit without
+// it failing too.
 TFileResult PartlyReadWithTwoComponents() {
     TFileResult result;
     result.Status = ExitPartialReading;
@@ -28,7 +30,8 @@ TFileResult PartlyReadWithTwoComponents() {
     first.GridAmplitude = 0.75;
     first.Power = 0.9;
     first.Fap = 1e-9;
-    first.FapBootstrap = 0.01;
+    first.FapBootstrap = 0.001;
+    first.Flags.Set(TComponentFlag::EvenCadence);
     first.Snr = 12;
     first.Fit = {0.5, 0.7, 1.5};
     first.Error = {0.001, 0.02, 0.03};
@@ -39,7 +42,10 @@ TFileResult PartlyReadWithTwoComponents() {
     second.Power = 0.3;
     second.Fap = 0.004;
     second.Snr = 5;
-    second.Fit = {0.126, 0.19, 2.5};
+    second.Fit = {0.125, 0.19, 2.5};
+    second.Error = {0.01, 0.02, 0.03};
+    second.Flags.Set(TComponentFlag::NotConverged);
+    second.Flags.Set(TComponentFlag::BeyondSpan);
     found.Components = {first, second};
     found.Converged = false;
     found.Stop = TPrewhiteningStop::NotConverged;
@@ -69,17 +75,21 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         {"component", std::int64_t{1}, std::int64_t{2}},
         {"power", 0.9, 0.3},
         {"fap", 1e-9, 0.004},
-        {"fap_bootstrap", 0.01, none},
+        // Where the bootstrap ran, its fap decides; the second's flags void its fap.
+        {"fap_bootstrap", 0.001, none},
         {"snr", 12.0, 5.0},
-        // The unsettled fit leaves the last row's fit columns empty.
-        {"fit_period", 2.0, none},
+        {"significant", std::string("yes"), std::string("no")},
+        {"flags", std::string("even-cadence"), std::string("beyond-span,not-converged")},
+        // The unsettled fit shows the grid values it was kept at, without errors.
+        {"fit_period", 2.0, 8.0},
         {"fit_period_error", 0.004, none},
-        {"fit_amplitude", 0.7, none},
+        {"fit_amplitude", 0.7, 0.19},
         {"fit_amplitude_error", 0.02, none},
-        {"fit_phase", 1.5, none},
+        {"fit_phase", 1.5, 2.5},
         {"fit_phase_error", 0.03, none},
         {"status", std::int64_t{ExitPartialReading}, std::int64_t{ExitPartialReading}},
-        {"note", note, note + "\n" + std::string(texts::FitNotConverged)},
+        {"note", note,
+         note + "\n" + texts::PrewhiteningStoppedUnsettled(2) + "\n" + texts::ComponentNotConverged(2)},
     };
     std::vector<std::string> names;
     for (const TColumnCase& column : columns) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace zeltrovan {
 namespace {
@@ -36,7 +38,8 @@ TEST(Prewhitening, FindsBothComponents) {
         EXPECT_LE(std::fabs(c.Fit.Amplitude - truth[k].Amplitude), 3 * c.Error.Amplitude);
         EXPECT_LE(std::fabs(c.Fit.Phase - truth[k].Phase), 3 * c.Error.Phase);
         EXPECT_LT(*c.Fap, 1e-6);
-        EXPECT_GE(c.Snr, 4);
+        EXPECT_GE(*c.Snr, 4);
+        EXPECT_TRUE(Significant(c));
     }
 }
 
@@ -138,6 +141,95 @@ TEST(Prewhitening, StopsAtNoise) {
     ASSERT_EQ(found.Components.size(), 1U);
     EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseByFap);
     EXPECT_GT(*found.Components[0].Fap, 0.01);
+}
+
+struct TFlagCase {
+    const char* What;
+    std::vector<double> Times;
+    std::vector<double> Values;
+    std::optional<TTrialGrid> Grid; // the automatic one when empty
+    bool Derivative;
+    std::string Flags;
+    bool Significant;
+};
+
+std::vector<double> EvenTimes(std::size_t count, double step) {
+    std::vector<double> t(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        t[j] = static_cast<double>(j) * step;
+    }
+    return t;
+}
+
+// Each flag where the data call for it, and a strong sine with none or only even-cadence,
+// which leaves the fap standing.
+TEST(Prewhitening, FlagsWhatTheFapCannotVouchFor) {
+    TDraws draws(8);
+    const std::vector<double> uneven = testing::ExponentialTimes(draws, 300, 0.1);
+    const std::vector<double> sine = testing::Observed(draws, uneven, {{1, 1, 0.3}}, 0.3);
+    const std::vector<double> even = EvenTimes(300, 0.1);
+    const std::vector<double> evenSine = testing::Observed(draws, even, {{1, 1, 0.3}}, 0.3);
+    std::vector<double> trend(uneven.size());
+    for (std::size_t j = 0; j < trend.size(); ++j) {
+        trend[j] = 0.1 * uneven[j] + 0.1 * draws.Normal();
+    }
+    const double span = uneven.back() - uneven.front();
+    const std::vector<double> sixTimes = EvenTimes(6, 0.7);
+    const std::vector<TFlagCase> cases = {
+        {"a strong sine", uneven, sine, std::nullopt, false, "", true},
+        {"on an even cadence", even, evenSine, std::nullopt, false, "even-cadence", true},
+        {"a trend on periods to three spans", uneven, trend, EvenFrequencyPeriods(0.5, 3 * span, 2000), false,
+         "beyond-span,edge-of-grid", false},
+        {"six points", sixTimes, testing::Observed(draws, sixTimes, {{1.9, 1, 0}}, 0.1), std::nullopt, false,
+         "even-cadence,few-points", false},
+        {"the derivative method on gaps and a wide grid", uneven, sine, EvenFrequencyPeriods(0.5, 2, 500),
+         true, "uneven-derivative", false},
+    };
+    for (const TFlagCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TTrialGrid grid = c.Grid ? *c.Grid : AutoFrequencyGrid(c.Times, {});
+        const TPeriodogram periodogram =
+            c.Derivative ? TPeriodogram(TDerivativeMethod(), c.Times, c.Values, {}, grid, 1)
+                         : TPeriodogram(TLombScargleMethod(), c.Times, c.Values, {}, grid, 1);
+        const TPrewhitening found = periodogram.Prewhiten({});
+        ASSERT_EQ(found.Components.size(), 1U);
+        const TFoundComponent& component = found.Components[0];
+        EXPECT_EQ(component.Flags.Words(), c.Flags);
+        EXPECT_EQ(Significant(component), c.Significant);
+        const bool few = component.Flags.Has(TComponentFlag::FewPoints);
+        EXPECT_EQ(component.Snr.has_value(), !few);
+        EXPECT_EQ(component.Fap.has_value(), !few && !c.Derivative);
+        if (component.Power) {
+            EXPECT_LE(*component.Power, 1.0);
+        }
+    }
+}
+
+// A fit without freedom does not settle: its component is kept at its grid values and
+// prewhitening goes on to the count asked for, the settled component before it refitted.
+TEST(Prewhitening, GoesOnPastAnUnsettledFit) {
+    TDraws draws(12);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 7, 0.4);
+    const std::vector<double> y = testing::Observed(draws, t, {{1.1, 1, 0.2}, {0.45, 0.6, 1}}, 0.05);
+    TPrewhiteningOptions options;
+    options.Components = 3;
+    options.FapLimit = 1.1;
+    const TPrewhitening found =
+        TPeriodogram(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten(options);
+    ASSERT_EQ(found.Components.size(), 3U);
+    EXPECT_EQ(found.Stop, TPrewhiteningStop::AllFound);
+    EXPECT_FALSE(found.Converged);
+    // 4 parameters on 7 points settle; 7 on 7 do not.
+    EXPECT_FALSE(found.Components[0].Flags.Has(TComponentFlag::NotConverged));
+    EXPECT_GT(found.Components[0].Error.Amplitude, 0);
+    for (std::size_t k = 1; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const TFoundComponent& frozen = found.Components[k];
+        EXPECT_TRUE(frozen.Flags.Has(TComponentFlag::NotConverged));
+        EXPECT_EQ(frozen.Fit.Frequency, frozen.GridFrequency);
+        EXPECT_GT(frozen.Fit.Amplitude, 0);
+        EXPECT_EQ(frozen.Error.Amplitude, 0);
+    }
 }
 
 } // namespace

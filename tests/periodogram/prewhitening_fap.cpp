@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto [t, y, weights] = testing::ReadSeriesFile(argv[1]);
-    const TTrialGrid grid = AutoFrequencyGrid(t, {});
+    // astropy's own automatic grid, which its fap is computed on.
+    const TTrialGrid grid = AutoFrequencyGrid(t, {5, 5, 10});
     TPrewhiteningOptions options;
     options.Components = std::stoul(argv[2]);
     options.FapLimit = 1;
