@@ -366,8 +366,8 @@ constexpr TOptionRow Rows[] = {
              s.Options.Periodogram = true;
              return std::string();
          },
-     .Help = "fap_bootstrap: the share of N permutations of the values over the\n"
-             "times whose best peak reaches the observed one",
+     .Help = "fap_bootstrap: the share of N draws of (value, error) pairs with\n"
+             "replacement onto the times whose best peak reaches the observed one",
      .Limits = {1, 1'000'000}},
     {.Name = "--seed",
      .ValueName = "S",
@@ -377,7 +377,7 @@ constexpr TOptionRow Rows[] = {
              s.Options.Seed = v.Number;
              return std::string();
          },
-     .Help = "seed of the bootstrap's permutations (default {default}): the same\n"
+     .Help = "seed of the bootstrap's draws (default {default}): the same\n"
              "seed gives the same fap_bootstrap on any machine",
      .Limits = {0, std::numeric_limits<std::int64_t>::max()},
      .Default = "20090101"},

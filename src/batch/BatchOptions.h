@@ -79,7 +79,7 @@ struct TBatchOptions {
     // Set by --method, --bootstrap or --components: summary rows then carry the peak's
     // significance and refit, one row a component. Without them the rows stay as they were.
     bool Periodogram = false;
-    std::uint32_t Bootstrap = 0; // permutations; 0: no fap_bootstrap
+    std::uint32_t Bootstrap = 0; // draws; 0: no fap_bootstrap
     std::uint64_t Seed = DefaultBootstrapSeed;
     std::uint32_t Components = 1;
 };

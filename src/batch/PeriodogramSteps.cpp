@@ -105,8 +105,9 @@ const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settin
     TTrialGrid made;
     const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data, made);
     const std::vector<double> weights = Weights(data);
-    const TPeriodogram periodogram(TLombScargleMethod(), data.Series1.XValues(), data.Series1.YValues(),
-                                   weights, grid, settings.Threads);
+    const TLombScargleMethod method;
+    const TPeriodogram periodogram(method, data.Series1.XValues(), data.Series1.YValues(), weights, grid,
+                                   settings.Threads);
     if (settings.FindComponents) {
         result.Periodogram = Prewhiten(periodogram, settings);
     }
@@ -122,8 +123,9 @@ void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFil
     TTrialGrid made;
     const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), BarsGrid, data, made);
     const std::vector<double> weights = Weights(data);
-    const TPeriodogram periodogram(TDerivativeMethod(), data.Series1.XValues(), data.Series1.YValues(),
-                                   weights, grid, settings.Threads);
+    const TDerivativeMethod method;
+    const TPeriodogram periodogram(method, data.Series1.XValues(), data.Series1.YValues(), weights, grid,
+                                   settings.Threads);
     result.Periodogram = Prewhiten(periodogram, settings);
 }
 

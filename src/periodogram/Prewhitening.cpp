@@ -14,8 +14,9 @@ namespace zeltrovan {
 TPeriodogram::TPeriodogram(const TScanMethod& method, std::span<const double> times,
                            std::span<const double> values, std::span<const double> weights,
                            const TTrialGrid& grid, unsigned threads)
-    : FHasPower(method.HasPower()), FTimes(times), FValues(values), FWeights(weights), FGrid(grid),
-      FScanner(method.Prepare(times, weights, grid, threads)), FSpectrum(FScanner->Scan(values, threads)) {}
+    : FMethod(method), FHasPower(method.HasPower()), FTimes(times), FValues(values), FWeights(weights),
+      FGrid(grid), FScanner(method.Prepare(times, weights, grid, threads)),
+      FSpectrum(FScanner->Scan(values, threads)) {}
 
 namespace {
 
@@ -112,9 +113,9 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             result.Stop = TPrewhiteningStop::NoiseBySnr;
             break;
         }
-        if (options.Bootstrap.Permutations > 0) {
-            found.FapBootstrap =
-                BootstrapFalseAlarm(*FScanner, residuals, spectrum.Score(best), options.Bootstrap);
+        if (options.Bootstrap.Resamples > 0) {
+            found.FapBootstrap = BootstrapFalseAlarm({FMethod, *FScanner, FTimes, residuals, FWeights, FGrid},
+                                                     spectrum.Score(best), options.Bootstrap);
         }
         if (!frozen) {
             fittedAt.push_back(result.Components.size());

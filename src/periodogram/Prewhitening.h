@@ -15,7 +15,7 @@ namespace zeltrovan {
 
 struct TPrewhiteningOptions {
     std::size_t Components = 1;
-    // Permutations for fap_bootstrap of each component (0: none).
+    // Draws for fap_bootstrap of each component (0: none).
     TBootstrapOptions Bootstrap;
     // A later peak is noise when its Baluev false-alarm probability reaches FapLimit or, for a
     // method without power, its S/N falls below SnrLimit (Breger et al. 1993): the amplitude of
@@ -71,12 +71,14 @@ struct TPrewhitening {
 
 // A method prepared for one series and its spectrum on the grid, the one scan a spectrum
 // needs; prewhitening, which finds its first peak there, is the further work only a caller
-// that shows components asks for. times, values, weights (1 / sigma^2, or empty) and grid
-// outlive it; the method need not.
+// that shows components asks for. The method, times, values, weights (1 / sigma^2, or empty)
+// and grid outlive it (the bootstrap prepares the method again for each draw's weights).
 class TPeriodogram {
   public:
     TPeriodogram(const TScanMethod& method, std::span<const double> times, std::span<const double> values,
                  std::span<const double> weights, const TTrialGrid& grid, unsigned threads);
+    TPeriodogram(TScanMethod&&, std::span<const double>, std::span<const double>, std::span<const double>,
+                 const TTrialGrid&, unsigned) = delete;
 
     // The spectrum of the values as read.
     const TSpectrum& Spectrum() const noexcept { return FSpectrum; }
@@ -87,6 +89,7 @@ class TPeriodogram {
     TPrewhitening Prewhiten(const TPrewhiteningOptions& options) const;
 
   private:
+    const TScanMethod& FMethod;
     bool FHasPower;
     std::span<const double> FTimes;
     std::span<const double> FValues;

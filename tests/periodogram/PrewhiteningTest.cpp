@@ -13,6 +13,9 @@ namespace {
 
 using testing::TDraws;
 
+const TLombScargleMethod LombScargle;
+const TDerivativeMethod Derivative;
+
 // Two sines, A = 1 at P = 1 and A = 0.3 at P = 1.37, with exponential gaps and noise of 0.3:
 // prewhitening finds both, each within three of its errors, ranked by strength, and the third
 // peak asked for is noise.
@@ -23,7 +26,7 @@ TEST(Prewhitening, FindsBothComponents) {
     const TTrialGrid grid = AutoFrequencyGrid(t, {});
     TPrewhiteningOptions options;
     options.Components = 3;
-    const TPrewhitening found = TPeriodogram(TLombScargleMethod(), t, y, {}, grid, 1).Prewhiten(options);
+    const TPrewhitening found = TPeriodogram(LombScargle, t, y, {}, grid, 1).Prewhiten(options);
     ASSERT_TRUE(found.Converged);
     ASSERT_EQ(found.Components.size(), 2U);
     EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseByFap);
@@ -57,8 +60,8 @@ TEST(Prewhitening, WorksWithTheDerivativeMethod) {
     const TTrialGrid grid = EvenFrequencyGrid(0.5, 0.01, 151);
     TPrewhiteningOptions options;
     options.Components = 3;
-    options.Bootstrap.Permutations = 20;
-    const TPrewhitening found = TPeriodogram(TDerivativeMethod(), t, y, {}, grid, 1).Prewhiten(options);
+    options.Bootstrap.Resamples = 20;
+    const TPrewhitening found = TPeriodogram(Derivative, t, y, {}, grid, 1).Prewhiten(options);
     ASSERT_TRUE(found.Converged);
     ASSERT_GE(found.Components.size(), 1U);
     EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseBySnr);
@@ -85,9 +88,9 @@ TEST(Prewhitening, LaterComponentsBootstrapTheirResiduals) {
     const std::vector<double> y = testing::Observed(draws, t, {{1, 1, 0.3}, {0.625, 0.3, 1.2}}, 0.05);
     TPrewhiteningOptions options;
     options.Components = 2;
-    options.Bootstrap.Permutations = 40;
+    options.Bootstrap.Resamples = 40;
     const TTrialGrid grid = EvenFrequencyGrid(0.5, 0.01, 151);
-    const TPrewhitening found = TPeriodogram(TDerivativeMethod(), t, y, {}, grid, 1).Prewhiten(options);
+    const TPrewhitening found = TPeriodogram(Derivative, t, y, {}, grid, 1).Prewhiten(options);
     ASSERT_EQ(found.Components.size(), 2U);
     EXPECT_NEAR(found.Components[1].Fit.Frequency, 1.6, 3 * found.Components[1].Error.Frequency);
     EXPECT_GE(found.Components[1].Snr, 10);
@@ -116,7 +119,7 @@ TEST(Prewhitening, TakesALaterPeakOnlyBelowTheFalseAlarmLimit) {
         TPrewhiteningOptions options;
         options.Components = 2;
         options.FapLimit = 1;
-        const TPeriodogram periodogram(TLombScargleMethod(), t, y, {}, grid, 1);
+        const TPeriodogram periodogram(LombScargle, t, y, {}, grid, 1);
         const TPrewhitening unlimited = periodogram.Prewhiten(options);
         ASSERT_EQ(unlimited.Components.size(), 2U);
         EXPECT_GE(*unlimited.Components[1].Fap, c.FapLow);
@@ -137,7 +140,7 @@ TEST(Prewhitening, StopsAtNoise) {
     TPrewhiteningOptions options;
     options.Components = 4;
     const TPrewhitening found =
-        TPeriodogram(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten(options);
+        TPeriodogram(LombScargle, t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten(options);
     ASSERT_EQ(found.Components.size(), 1U);
     EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseByFap);
     EXPECT_GT(*found.Components[0].Fap, 0.01);
@@ -188,9 +191,9 @@ TEST(Prewhitening, FlagsWhatTheFapCannotVouchFor) {
     for (const TFlagCase& c : cases) {
         SCOPED_TRACE(c.What);
         const TTrialGrid grid = c.Grid ? *c.Grid : AutoFrequencyGrid(c.Times, {});
-        const TPeriodogram periodogram =
-            c.Derivative ? TPeriodogram(TDerivativeMethod(), c.Times, c.Values, {}, grid, 1)
-                         : TPeriodogram(TLombScargleMethod(), c.Times, c.Values, {}, grid, 1);
+        const TPeriodogram periodogram = c.Derivative
+                                             ? TPeriodogram(Derivative, c.Times, c.Values, {}, grid, 1)
+                                             : TPeriodogram(LombScargle, c.Times, c.Values, {}, grid, 1);
         const TPrewhitening found = periodogram.Prewhiten({});
         ASSERT_EQ(found.Components.size(), 1U);
         const TFoundComponent& component = found.Components[0];
@@ -215,7 +218,7 @@ TEST(Prewhitening, GoesOnPastAnUnsettledFit) {
     options.Components = 3;
     options.FapLimit = 1.1;
     const TPrewhitening found =
-        TPeriodogram(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten(options);
+        TPeriodogram(LombScargle, t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten(options);
     ASSERT_EQ(found.Components.size(), 3U);
     EXPECT_EQ(found.Stop, TPrewhiteningStop::AllFound);
     EXPECT_FALSE(found.Converged);

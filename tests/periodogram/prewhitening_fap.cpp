@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     TPrewhiteningOptions options;
     options.Components = std::stoul(argv[2]);
     options.FapLimit = 1;
-    const TPrewhitening found = TPeriodogram(TLombScargleMethod(), t, y, weights, grid, 1).Prewhiten(options);
+    const TLombScargleMethod method;
+    const TPrewhitening found = TPeriodogram(method, t, y, weights, grid, 1).Prewhiten(options);
     std::printf("%.17g\n", static_cast<double>(TrialFrequency(grid, grid.Periods.size() - 1)));
     for (const TFoundComponent& component : found.Components) {
         std::printf("%.17g %.17g\n", *component.Power, *component.Fap);
