@@ -336,8 +336,9 @@ constexpr TOptionRow Rows[] = {
              "removal, eight-phase scan) or lomb-scargle (the generalized\n"
              "Lomb-Scargle of the values as read, on the automatic grid unless\n"
              "--scan says otherwise); either adds to each summary row the\n"
-             "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993,\n"
-             "over 201 grid frequencies of the residuals' spectrum) and the\n"
+             "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993:\n"
+             "over the residuals' spectrum within 20 peak widths, 20/span, of the\n"
+             "peak, or --snr-width) and the\n"
              "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
              "fit_amplitude, fit_phase (radians at t = 0) and their errors;\n"
              "significant: yes when fap (fap_bootstrap with --bootstrap) is below\n"
@@ -396,6 +397,22 @@ constexpr TOptionRow Rows[] = {
              "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
              "derivative method)",
      .Limits = {1, LargestComponents}},
+    {.Name = "--snr-width",
+     .ValueName = "F",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<double> width = PositivePeriod(v.Text);
+             if (!width) {
+                 return texts::SnrWidthNotPositive(v.Text);
+             }
+             s.Options.SnrWidth = width;
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "the S/N's noise from the residuals' spectrum within F (frequency\n"
+             "units, positive) of the peak, instead of 20 peak widths (20/span):\n"
+             "the same on any grid density"},
     {.Name = "--summary",
      .Kind = TValueKind::None,
      .Take =

@@ -82,6 +82,8 @@ struct TBatchOptions {
     std::uint32_t Bootstrap = 0; // draws; 0: no fap_bootstrap
     std::uint64_t Seed = DefaultBootstrapSeed;
     std::uint32_t Components = 1;
+    // Half the band of the S/N's noise, in frequency units; 20 peak widths when not given.
+    std::optional<double> SnrWidth;
 };
 
 struct THelpRequest {};

@@ -86,6 +86,9 @@ inline std::string ScanNotThreeValues(std::string_view value) {
 inline std::string ScanPeriodNotPositive(std::string_view value) {
     return "the periods of --scan must be positive numbers with '.' as decimal point: " + Quoted(value);
 }
+inline std::string SnrWidthNotPositive(std::string_view value) {
+    return "--snr-width must be a positive frequency with '.' as decimal point: " + Quoted(value);
+}
 inline std::string ScanFromNotBelowTo(std::string_view value) {
     return "the first period of --scan must be smaller than the last: " + Quoted(value);
 }

@@ -59,6 +59,7 @@ TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& s
     prewhitening.Components = options.Components;
     prewhitening.Bootstrap = {options.Bootstrap, options.Seed, settings.Threads};
     prewhitening.Threads = settings.Threads;
+    prewhitening.SnrHalfWidth = options.SnrWidth;
     return periodogram.Prewhiten(prewhitening);
 }
 

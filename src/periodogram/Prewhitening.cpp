@@ -64,6 +64,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     const auto [first, last] = std::minmax_element(FTimes.begin(), FTimes.end());
     const double span = *last - *first;
     const TComponentFlags sampling = SamplingFlags(FTimes, FGrid, FHasPower);
+    const double snrHalfWidth = options.SnrHalfWidth.value_or(BregerBandPeakWidths / span);
     // The values less every frozen component, which the joint fits work on.
     std::vector<double> target(FValues.begin(), FValues.end());
     std::vector<double> residuals = target;
@@ -107,9 +108,10 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         }
         TSpectrum after = FScanner->Scan(fit.Residuals, options.Threads);
         // Nothing left in the residuals is noise too, though its S/N is 0 / 0.
-        if (round > 0 && (!(candidate.Amplitude > 0) ||
-                          (!FHasPower && BregerSignalToNoise(candidate.Amplitude, candidate.Frequency, FGrid,
-                                                             after.Amplitude) < options.SnrLimit))) {
+        if (round > 0 &&
+            (!(candidate.Amplitude > 0) ||
+             (!FHasPower && BregerSignalToNoise(candidate.Amplitude, candidate.Frequency, snrHalfWidth, FGrid,
+                                                after.Amplitude) < options.SnrLimit))) {
             result.Stop = TPrewhiteningStop::NoiseBySnr;
             break;
         }
@@ -141,8 +143,8 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             component.Fap.reset();
             continue;
         }
-        component.Snr =
-            BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, FGrid, spectrum.Amplitude);
+        component.Snr = BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, snrHalfWidth,
+                                            FGrid, spectrum.Amplitude);
     }
     return result;
 }

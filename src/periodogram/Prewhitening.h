@@ -25,6 +25,9 @@ struct TPrewhiteningOptions {
     // amplitude in the joint fit.
     double FapLimit = 0.01;
     double SnrLimit = 4;
+    // Half the band of frequencies whose residual amplitudes make a peak's noise; 20 peak
+    // widths (20 / span) when not given.
+    std::optional<double> SnrHalfWidth;
     unsigned Threads = 1;
 };
 

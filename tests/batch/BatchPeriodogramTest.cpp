@@ -376,6 +376,10 @@ TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
         {{"--components", "101", "f"}, "--components needs a whole number from 1 to 100, not '101'"},
         {{"--bootstrap", "0", "f"}, "--bootstrap needs a whole number from 1 to 1000000, not '0'"},
         {{"--scan", "auto:5", "f"}, "--scan 'auto:5' is not auto or auto:S:Q"},
+        {{"--scan", "auto:5:5:0", "f"}, "--scan 'auto:5:5:0' is not auto or auto:S:Q"},
+        {{"--scan", "auto:5:5:2:1", "f"}, "--scan 'auto:5:5:2:1' is not auto or auto:S:Q"},
+        {{"--snr-width", "0", "f"}, "--snr-width must be a positive frequency"},
+        {{"--snr-width", "-0.1", "f"}, "--snr-width must be a positive frequency"},
         {{"--scan", "auto", "--scan-periods", "p", "f"}, "cannot be given together"},
     };
     for (const TCase& c : cases) {

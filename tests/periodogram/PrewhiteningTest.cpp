@@ -235,5 +235,25 @@ TEST(Prewhitening, GoesOnPastAnUnsettledFit) {
     }
 }
 
+// A peak's S/N is a property of the data, not of the grid: the same sine among noise on 5,000
+// and on 2,000,000 frequencies over the same range has S/N within 10 %.
+TEST(Prewhitening, SignalToNoiseDoesNotDependOnTheGridDensity) {
+    TDraws draws(44);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 500, 0.2);
+    const std::vector<double> y = testing::Observed(draws, t, {{1.3, 0.5, 0.7}}, 1);
+    std::vector<double> snr;
+    for (const std::uint32_t count : {5'000U, 2'000'000U}) {
+        const TPrewhitening found =
+            TPeriodogram(LombScargle, t, y, {}, EvenFrequencyPeriods(0.4, 100, count), 2).Prewhiten({});
+        ASSERT_EQ(found.Components.size(), 1U);
+        EXPECT_NEAR(found.Components[0].Fit.Frequency, 1 / 1.3, 3 * found.Components[0].Error.Frequency);
+        snr.push_back(*found.Components[0].Snr);
+    }
+    RecordProperty("snr_5000", std::to_string(snr[0]));
+    RecordProperty("snr_2000000", std::to_string(snr[1]));
+    EXPECT_GT(snr[0], 4);
+    EXPECT_NEAR(snr[1] / snr[0], 1, 0.1);
+}
+
 } // namespace
 } // namespace zeltrovan
