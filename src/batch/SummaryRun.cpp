@@ -80,6 +80,11 @@ template <auto Value> TRecordField OfFitError(const TRowSource& row) {
     return settled ? OfComponent<Value>(row) : TRecordField{};
 }
 
+// A measure of the colour of the file's final residuals, in each of its components' rows.
+template <double TNoiseColour::*Measure> TRecordField OfNoise(const TRowSource& row) {
+    return row.Component != nullptr ? TRecordField{row.Result.Periodogram->Noise.*Measure} : TRecordField{};
+}
+
 // The bar of the largest amplitude; a later component's peak in the residuals' spectrum.
 std::optional<std::pair<double, double>> BestPeak(const TRowSource& row) {
     if (row.Component != nullptr && row.Index > 0) {
@@ -129,6 +134,12 @@ constexpr TSummaryColumn Columns[] = {
     {"fit_amplitude_error", true, OfFitError<[](TComponent c) { return c.Error.Amplitude; }>},
     {"fit_phase", true, OfComponent<[](TComponent c) { return TRecordField{c.Fit.Phase}; }>},
     {"fit_phase_error", true, OfFitError<[](TComponent c) { return c.Error.Phase; }>},
+    {"fit_period_error_white", true,
+     OfFitError<[](TComponent c) { return c.ErrorWhite.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
+    {"fit_amplitude_error_white", true, OfFitError<[](TComponent c) { return c.ErrorWhite.Amplitude; }>},
+    {"fit_phase_error_white", true, OfFitError<[](TComponent c) { return c.ErrorWhite.Phase; }>},
+    {"noise_runs", true, OfNoise<&TNoiseColour::Runs>},
+    {"noise_beta", true, OfNoise<&TNoiseColour::Beta>},
     {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace zeltrovan {
@@ -64,6 +65,15 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     const auto [first, last] = std::minmax_element(FTimes.begin(), FTimes.end());
     const double span = *last - *first;
     const TComponentFlags sampling = SamplingFlags(FTimes, FGrid, FHasPower);
+    // The points the longest fitted period spans on the mean sampling, the span at most.
+    const auto periodPoints = [&](std::span<const TSineComponent> components) {
+        double lowest = std::numeric_limits<double>::infinity();
+        for (const TSineComponent& c : components) {
+            lowest = std::min(lowest, c.Frequency);
+        }
+        return static_cast<std::size_t>(static_cast<double>(FTimes.size()) /
+                                        (std::max(lowest, 1 / span) * span));
+    };
     const double snrHalfWidth = options.SnrHalfWidth.value_or(BregerBandPeakWidths / span);
     // The values less every frozen component, which the joint fits work on.
     std::vector<double> target(FValues.begin(), FValues.end());
@@ -116,8 +126,13 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             break;
         }
         if (options.Bootstrap.Resamples > 0) {
+            TBootstrapOptions bootstrap = options.Bootstrap;
+            if (options.AutoBlock) {
+                bootstrap.Block = AutoBlock(
+                    NoiseColour(fit.Residuals, FWeights, periodPoints(fit.Components)), FTimes.size());
+            }
             found.FapBootstrap = BootstrapFalseAlarm({FMethod, *FScanner, FTimes, residuals, FWeights, FGrid},
-                                                     spectrum.Score(best), options.Bootstrap);
+                                                     spectrum.Score(best), bootstrap);
         }
         if (!frozen) {
             fittedAt.push_back(result.Components.size());
@@ -138,7 +153,14 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         residuals = std::move(fit.Residuals);
         spectrum = std::move(after);
     }
+    result.Noise = NoiseColour(residuals, FWeights, periodPoints(fitted));
+    const double errorFactor = ErrorFactor(result.Noise);
+    const bool red = IsRed(result.Noise, FTimes.size());
     for (TFoundComponent& component : result.Components) {
+        component.ErrorWhite = component.Error;
+        component.Error = {component.Error.Frequency * errorFactor, component.Error.Amplitude * errorFactor,
+                           component.Error.Phase * errorFactor};
+        component.Flags.Set(TComponentFlag::RedNoise, red);
         if (component.Flags.Has(TComponentFlag::FewPoints)) {
             component.Fap.reset();
             continue;

@@ -2,6 +2,7 @@
 
 #include "periodogram/Bootstrap.h"
 #include "periodogram/ComponentFlags.h"
+#include "periodogram/RedNoise.h"
 #include "periodogram/ScanMethod.h"
 #include "periodogram/SineFit.h"
 
@@ -17,6 +18,9 @@ struct TPrewhiteningOptions {
     std::size_t Components = 1;
     // Draws for fap_bootstrap of each component (0: none).
     TBootstrapOptions Bootstrap;
+    // Whether the bootstrap's block comes from the runs of each fit's residuals (AutoBlock)
+    // rather than Bootstrap.Block.
+    bool AutoBlock = false;
     // A later peak is noise when its Baluev false-alarm probability reaches FapLimit or, for a
     // method without power, its S/N falls below SnrLimit (Breger et al. 1993): the amplitude of
     // the sine at its frequency in the residuals it was found in, over the noise of the
@@ -46,7 +50,10 @@ struct TFoundComponent {
     std::optional<double> FapBootstrap;
     std::optional<double> Snr;
     TSineComponent Fit;
+    // The least-squares errors multiplied by the final residuals' ErrorFactor, and as they
+    // were, which hold for white noise alone.
     TSineComponent Error;
+    TSineComponent ErrorWhite;
     TComponentFlags Flags;
 };
 
@@ -70,6 +77,8 @@ struct TPrewhitening {
     TPrewhiteningStop Stop = TPrewhiteningStop::AllFound;
     double Offset = 0;
     double OffsetError = 0;
+    // The colour of the final residuals; a red one flags every component RedNoise.
+    TNoiseColour Noise;
 };
 
 // A method prepared for one series and its spectrum on the grid, the one scan a spectrum

@@ -35,6 +35,7 @@ TFileResult PartlyReadWithTwoComponents() {
     first.Snr = 12;
     first.Fit = {0.5, 0.7, 1.5};
     first.Error = {0.001, 0.02, 0.03};
+    first.ErrorWhite = {0.0005, 0.01, 0.015};
     TFoundComponent second;
     second.GridPeriod = 8;
     second.GridFrequency = 0.125;
@@ -47,6 +48,7 @@ TFileResult PartlyReadWithTwoComponents() {
     second.Flags.Set(TComponentFlag::NotConverged);
     second.Flags.Set(TComponentFlag::BeyondSpan);
     found.Components = {first, second};
+    found.Noise = {2.5, 1.25};
     found.Converged = false;
     found.Stop = TPrewhiteningStop::NotConverged;
     result.Periodogram = found;
@@ -87,6 +89,11 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         {"fit_amplitude_error", 0.02, none},
         {"fit_phase", 1.5, 2.5},
         {"fit_phase_error", 0.03, none},
+        {"fit_period_error_white", 0.002, none},
+        {"fit_amplitude_error_white", 0.01, none},
+        {"fit_phase_error_white", 0.015, none},
+        {"noise_runs", 2.5, 2.5},
+        {"noise_beta", 1.25, 1.25},
         {"status", std::int64_t{ExitPartialReading}, std::int64_t{ExitPartialReading}},
         {"note", note,
          note + "\n" + texts::PrewhiteningStoppedUnsettled(2) + "\n" + texts::ComponentNotConverged(2)},

@@ -185,8 +185,9 @@ TEST(Prewhitening, FlagsWhatTheFapCannotVouchFor) {
          "beyond-span,edge-of-grid", false},
         {"six points", sixTimes, testing::Observed(draws, sixTimes, {{1.9, 1, 0}}, 0.1), std::nullopt, false,
          "even-cadence,few-points", false},
+        // Its best is off the sine, which stays in the residuals and colours them.
         {"the derivative method on gaps and a wide grid", uneven, sine, EvenFrequencyPeriods(0.5, 2, 500),
-         true, "uneven-derivative", false},
+         true, "red-noise,uneven-derivative", false},
     };
     for (const TFlagCase& c : cases) {
         SCOPED_TRACE(c.What);
