@@ -404,6 +404,27 @@ constexpr TOptionRow Rows[] = {
              "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
              "derivative method)",
      .Limits = {1, LargestComponents}},
+    {.Name = "--block",
+     .ValueName = "L",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow& row, const TOptionValue& v) {
+             if (v.Text == "auto") {
+                 s.Options.AutoBlock = true;
+                 return std::string();
+             }
+             const auto block = WholeNumber(v.Text, row.Limits.Least, row.Limits.Most);
+             if (!block) {
+                 return texts::BlockNotWhole(v.Text);
+             }
+             s.Options.Block = static_cast<std::size_t>(*block);
+             return std::string();
+         },
+     .Help = "the bootstrap draws blocks of L consecutive (value, error) pairs\n"
+             "(a moving-block bootstrap, which keeps correlations shorter than L);\n"
+             "auto: L from the runs of each fit's residuals, noise_runs^2 / 2;\n"
+             "L from 1 to half the file's points (a longer block stops the file)",
+     .Limits = {1, std::numeric_limits<std::int64_t>::max()}},
     {.Name = "--snr-width",
      .ValueName = "F",
      .Kind = TValueKind::Text,

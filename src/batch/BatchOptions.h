@@ -84,6 +84,9 @@ struct TBatchOptions {
     std::uint32_t Components = 1;
     // Half the band of the S/N's noise, in frequency units; 20 peak widths when not given.
     std::optional<double> SnrWidth;
+    // The moving-block bootstrap's block in points, or one from the residuals' runs (auto).
+    std::optional<std::size_t> Block;
+    bool AutoBlock = false;
 };
 
 struct THelpRequest {};

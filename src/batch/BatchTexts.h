@@ -89,6 +89,13 @@ inline std::string ScanPeriodNotPositive(std::string_view value) {
 inline std::string SnrWidthNotPositive(std::string_view value) {
     return "--snr-width must be a positive frequency with '.' as decimal point: " + Quoted(value);
 }
+inline std::string BlockNotWhole(std::string_view value) {
+    return "--block must be auto or a whole number of points from 1, not " + Quoted(value);
+}
+inline std::string BlockAboveHalf(std::size_t block, std::size_t points) {
+    return "--block " + std::to_string(block) + " is more than half of the file's " + std::to_string(points) +
+           " points";
+}
 inline std::string ScanFromNotBelowTo(std::string_view value) {
     return "the first period of --scan must be smaller than the last: " + Quoted(value);
 }

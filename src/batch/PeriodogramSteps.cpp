@@ -60,6 +60,8 @@ TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& s
     prewhitening.Bootstrap = {options.Bootstrap, options.Seed, settings.Threads};
     prewhitening.Threads = settings.Threads;
     prewhitening.SnrHalfWidth = options.SnrWidth;
+    prewhitening.Bootstrap.Block = options.Block.value_or(1);
+    prewhitening.AutoBlock = options.AutoBlock;
     return periodogram.Prewhiten(prewhitening);
 }
 
@@ -100,6 +102,11 @@ std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<cons
     constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
     return texts::ScanNeedsMemory(
         need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
+}
+
+std::string BlockProblem(const TChainSettings& settings, std::size_t points) {
+    const std::optional<std::size_t>& block = settings.Options.Block;
+    return block && *block > points / 2 ? texts::BlockAboveHalf(*block, points) : std::string();
 }
 
 const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result) {

@@ -4,6 +4,7 @@
 #include "model/WorkData.h"
 #include "periodogram/AutoGrid.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -21,6 +22,10 @@ TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> ti
 // grid without --scan): the message naming the memory it would take, when more than the
 // process may use; empty otherwise.
 std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times);
+
+// A --block longer than half the series' points: the message, which stops the file; empty
+// otherwise.
+std::string BlockProblem(const TChainSettings& settings, std::size_t points);
 
 // The Lomb–Scargle spectrum of Series1 into Series2 (period and amplitude, periods ascending),
 // its power and, when the settings find components, its prewhitening in result; returns

@@ -136,6 +136,27 @@ TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
     EXPECT_NEAR(std::stod(highestPeriod), 1, 0.01); // the strongest sine's bar has the most power
 }
 
+// A block bootstrap repeats with its seed and leaves a strong sine significant, with a fixed
+// block and one from the residuals' runs; a block longer than half the points stops the file.
+TEST_F(BatchPeriodogram, BlockBootstrapKeepsAStrongSineAndRefusesLongBlocks) {
+    const std::string data = TwoSines();
+    for (const std::string block : {"20", "auto"}) {
+        SCOPED_TRACE(block);
+        const std::vector<std::string> args = {"--summary", "--format", "csv",          "--fields",
+                                               "1,2",       "--method", "lomb-scargle", "--bootstrap",
+                                               "40",        "--block",  block,          data};
+        const TRunResult run = Run(args);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        EXPECT_EQ(Run(args).Out, run.Out);
+        EXPECT_EQ(Rows(run.Out).at(0).at("fap_bootstrap"), "0");
+    }
+    const TRunResult tooLong = Run({"--summary", "--fields", "1,2", "--method", "lomb-scargle", "--bootstrap",
+                                    "40", "--block", "100000", data});
+    EXPECT_EQ(tooLong.ExitStatus, 1);
+    EXPECT_NE(tooLong.Out.find("--block 100000 is more than half of the file's"), std::string::npos)
+        << tooLong.Out;
+}
+
 // Only a summary row shows the components, so only a summary run finds them. The bootstrap's
 // shuffles of this ramp across the double range put neighbours further apart than a double
 // holds, and the derivative of a shuffle overflows: a summary row fails on it, while a run that
@@ -379,6 +400,8 @@ TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
         {{"--scan", "auto:5:5:0", "f"}, "--scan 'auto:5:5:0' is not auto or auto:S:Q"},
         {{"--scan", "auto:5:5:2:1", "f"}, "--scan 'auto:5:5:2:1' is not auto or auto:S:Q"},
         {{"--snr-width", "0", "f"}, "--snr-width must be a positive frequency"},
+        {{"--block", "0", "f"}, "--block must be auto or a whole number of points from 1, not '0'"},
+        {{"--block", "often", "f"}, "--block must be auto or a whole number of points from 1, not 'often'"},
         {{"--snr-width", "-0.1", "f"}, "--snr-width must be a positive frequency"},
         {{"--scan", "auto", "--scan-periods", "p", "f"}, "cannot be given together"},
     };
