@@ -5,6 +5,7 @@
 #include "numtext/NumberText.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -340,7 +341,8 @@ constexpr TOptionRow Rows[] = {
              "over the residuals' spectrum within 20 peak widths, 20/span, of the\n"
              "peak, or --snr-width) and the\n"
              "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
-             "fit_amplitude, fit_phase (radians at t = 0) and their errors;\n"
+             "fit_amplitude, fit_phase (radians at fit_epoch, --epoch) and their\n"
+             "errors;\n"
              "noise_runs: the mean length of runs of residuals of one sign (2 for\n"
              "white noise; Schwarzenberg-Czerny 1991); noise_beta: the spread of\n"
              "binned residuals over white noise's (1; Pont et al. 2006);\n"
@@ -425,6 +427,24 @@ constexpr TOptionRow Rows[] = {
              "auto: L from the runs of each fit's residuals, noise_runs^2 / 2;\n"
              "L from 1 to half the file's points (a longer block stops the file)",
      .Limits = {1, std::numeric_limits<std::int64_t>::max()}},
+    {.Name = "--epoch",
+     .ValueName = "T",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             if (v.Text == "mean") {
+                 s.Options.EpochAtMean = true;
+                 return std::string();
+             }
+             const TParsed<double> epoch = ParsePlainDecimal(v.Text);
+             if (!epoch || !std::isfinite(epoch.Value)) {
+                 return texts::EpochNotTime(v.Text);
+             }
+             s.Options.Epoch = epoch.Value;
+             return std::string();
+         },
+     .Help = "fit_phase and its error at time T (default 0) or, with mean, at the\n"
+             "weighted mean time, where the phase is known best; column fit_epoch"},
     {.Name = "--snr-width",
      .ValueName = "F",
      .Kind = TValueKind::Text,

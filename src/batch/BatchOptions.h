@@ -87,6 +87,9 @@ struct TBatchOptions {
     // The moving-block bootstrap's block in points, or one from the residuals' runs (auto).
     std::optional<std::size_t> Block;
     bool AutoBlock = false;
+    // The time of fit_phase: a number, or the weighted mean time (mean).
+    double Epoch = 0;
+    bool EpochAtMean = false;
 };
 
 struct THelpRequest {};

@@ -96,6 +96,9 @@ inline std::string BlockAboveHalf(std::size_t block, std::size_t points) {
     return "--block " + std::to_string(block) + " is more than half of the file's " + std::to_string(points) +
            " points";
 }
+inline std::string EpochNotTime(std::string_view value) {
+    return "--epoch must be mean or a time with '.' as decimal point, not " + Quoted(value);
+}
 inline std::string ScanFromNotBelowTo(std::string_view value) {
     return "the first period of --scan must be smaller than the last: " + Quoted(value);
 }

@@ -62,6 +62,8 @@ TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& s
     prewhitening.SnrHalfWidth = options.SnrWidth;
     prewhitening.Bootstrap.Block = options.Block.value_or(1);
     prewhitening.AutoBlock = options.AutoBlock;
+    prewhitening.Epoch = options.Epoch;
+    prewhitening.EpochAtMean = options.EpochAtMean;
     return periodogram.Prewhiten(prewhitening);
 }
 

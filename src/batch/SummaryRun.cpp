@@ -134,6 +134,10 @@ constexpr TSummaryColumn Columns[] = {
     {"fit_amplitude_error", true, OfFitError<[](TComponent c) { return c.Error.Amplitude; }>},
     {"fit_phase", true, OfComponent<[](TComponent c) { return TRecordField{c.Fit.Phase}; }>},
     {"fit_phase_error", true, OfFitError<[](TComponent c) { return c.Error.Phase; }>},
+    {"fit_epoch", true,
+     [](const TRowSource& row) {
+         return row.Component != nullptr ? TRecordField{row.Result.Periodogram->Epoch} : TRecordField{};
+     }},
     {"fit_period_error_white", true,
      OfFitError<[](TComponent c) { return c.ErrorWhite.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
     {"fit_amplitude_error_white", true, OfFitError<[](TComponent c) { return c.ErrorWhite.Amplitude; }>},

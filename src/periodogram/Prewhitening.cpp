@@ -50,7 +50,42 @@ TComponentFlags SamplingFlags(std::span<const double> times, const TTrialGrid& g
     return flags;
 }
 
+// The phases a whole number of cycles from t = 0 moved to the epoch, in extended precision.
+double PhaseMoved(const TSineComponent& sine, double epoch) {
+    constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
+    const long double cycles = static_cast<long double>(sine.Frequency) * epoch;
+    const long double moved = sine.Phase + TwoPi * (cycles - std::floor(cycles));
+    return static_cast<double>(moved - TwoPi * std::floor(moved / TwoPi));
+}
+
 } // namespace
+
+void TPeriodogram::PhasesAt(double epoch, std::span<const double> target,
+                            std::span<const TSineComponent> fitted, std::span<const std::size_t> fittedAt,
+                            TPrewhitening& result) const {
+    // The same fit on times counted from the epoch: its phases and their errors are those at
+    // the epoch, with the covariance of frequency and phase taken into account.
+    std::vector<double> shifted(FTimes.size());
+    for (std::size_t j = 0; j < shifted.size(); ++j) {
+        shifted[j] = FTimes[j] - epoch;
+    }
+    std::vector<TSineComponent> start(fitted.begin(), fitted.end());
+    for (TSineComponent& sine : start) {
+        sine.Phase = PhaseMoved(sine, epoch);
+    }
+    const TSineFit fit = FitSines(shifted, target, FWeights, start);
+    if (!fit.Converged || fit.Components.size() != fittedAt.size()) {
+        return;
+    }
+    for (TFoundComponent& component : result.Components) {
+        component.Fit.Phase = PhaseMoved(component.Fit, epoch);
+    }
+    for (std::size_t k = 0; k < fittedAt.size(); ++k) {
+        result.Components[fittedAt[k]].Fit = fit.Components[k];
+        result.Components[fittedAt[k]].Error = fit.Errors[k];
+    }
+    result.Epoch = epoch;
+}
 
 bool Significant(const TFoundComponent& component) {
     const std::optional<double>& fap = component.FapBootstrap ? component.FapBootstrap : component.Fap;
@@ -152,6 +187,13 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         fitted = fit.Components;
         residuals = std::move(fit.Residuals);
         spectrum = std::move(after);
+    }
+    const double epoch =
+        options.EpochAtMean
+            ? static_cast<double>(WeightedMean(FTimes, NormalisedWeights(FWeights, FTimes.size())))
+            : options.Epoch;
+    if (epoch != 0) {
+        PhasesAt(epoch, target, fitted, fittedAt, result);
     }
     result.Noise = NoiseColour(residuals, FWeights, periodPoints(fitted));
     const double errorFactor = ErrorFactor(result.Noise);

@@ -32,6 +32,10 @@ struct TPrewhiteningOptions {
     // Half the band of frequencies whose residual amplitudes make a peak's noise; 20 peak
     // widths (20 / span) when not given.
     std::optional<double> SnrHalfWidth;
+    // The time the phases are given at: Epoch, or the weighted mean time where EpochAtMean; the
+    // phase at 0 of Julian dates carries errors of hundreds of radians.
+    double Epoch = 0;
+    bool EpochAtMean = false;
     unsigned Threads = 1;
 };
 
@@ -77,6 +81,8 @@ struct TPrewhitening {
     TPrewhiteningStop Stop = TPrewhiteningStop::AllFound;
     double Offset = 0;
     double OffsetError = 0;
+    // The time of every component's Fit.Phase and its error.
+    double Epoch = 0;
     // The colour of the final residuals; a red one flags every component RedNoise.
     TNoiseColour Noise;
 };
@@ -101,6 +107,11 @@ class TPeriodogram {
     TPrewhitening Prewhiten(const TPrewhiteningOptions& options) const;
 
   private:
+    // Every component's phase and error at the epoch (a refit on times counted from it), the
+    // result's epoch set to it; the result stays at 0 where that refit does not settle.
+    void PhasesAt(double epoch, std::span<const double> target, std::span<const TSineComponent> fitted,
+                  std::span<const std::size_t> fittedAt, TPrewhitening& result) const;
+
     const TScanMethod& FMethod;
     bool FHasPower;
     std::span<const double> FTimes;

@@ -400,6 +400,7 @@ TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
         {{"--scan", "auto:5:5:0", "f"}, "--scan 'auto:5:5:0' is not auto or auto:S:Q"},
         {{"--scan", "auto:5:5:2:1", "f"}, "--scan 'auto:5:5:2:1' is not auto or auto:S:Q"},
         {{"--snr-width", "0", "f"}, "--snr-width must be a positive frequency"},
+        {{"--epoch", "noon", "f"}, "--epoch must be mean or a time with '.' as decimal point, not 'noon'"},
         {{"--block", "0", "f"}, "--block must be auto or a whole number of points from 1, not '0'"},
         {{"--block", "often", "f"}, "--block must be auto or a whole number of points from 1, not 'often'"},
         {{"--snr-width", "-0.1", "f"}, "--snr-width must be a positive frequency"},

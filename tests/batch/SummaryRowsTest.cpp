@@ -49,6 +49,7 @@ TFileResult PartlyReadWithTwoComponents() {
     second.Flags.Set(TComponentFlag::BeyondSpan);
     found.Components = {first, second};
     found.Noise = {2.5, 1.25};
+    found.Epoch = 2450000.5;
     found.Converged = false;
     found.Stop = TPrewhiteningStop::NotConverged;
     result.Periodogram = found;
@@ -89,6 +90,7 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         {"fit_amplitude_error", 0.02, none},
         {"fit_phase", 1.5, 2.5},
         {"fit_phase_error", 0.03, none},
+        {"fit_epoch", 2450000.5, 2450000.5},
         {"fit_period_error_white", 0.002, none},
         {"fit_amplitude_error_white", 0.01, none},
         {"fit_phase_error_white", 0.015, none},

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <numbers>
 #include <optional>
 #include <string>
 
@@ -254,6 +255,38 @@ TEST(Prewhitening, SignalToNoiseDoesNotDependOnTheGridDensity) {
     RecordProperty("snr_2000000", std::to_string(snr[1]));
     EXPECT_GT(snr[0], 4);
     EXPECT_NEAR(snr[1] / snr[0], 1, 0.1);
+}
+
+// On Julian dates the phase at 0 is lost in the frequency's error; at the weighted mean time
+// it is known to the white-noise rule's sqrt(2 / N) sigma / a, and both name the same sine.
+TEST(Prewhitening, GivesThePhaseAtTheEpoch) {
+    TDraws draws(52);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 400, 0.25, 2'450'000);
+    const std::vector<double> y = testing::Observed(draws, t, {{1.7, 1, 0.3}}, 0.2);
+    TPrewhiteningOptions atZero;
+    TPrewhiteningOptions atMean;
+    atMean.EpochAtMean = true;
+    const TTrialGrid grid = AutoFrequencyGrid(t, {});
+    const TPeriodogram periodogram(LombScargle, t, y, {}, grid, 1);
+    const TPrewhitening zero = periodogram.Prewhiten(atZero);
+    const TPrewhitening mean = periodogram.Prewhiten(atMean);
+    EXPECT_EQ(zero.Epoch, 0);
+    double sum = 0;
+    for (const double time : t) {
+        sum += time;
+    }
+    EXPECT_NEAR(mean.Epoch, sum / static_cast<double>(t.size()), 1e-6);
+    const TFoundComponent& a = zero.Components[0];
+    const TFoundComponent& b = mean.Components[0];
+    EXPECT_GT(a.ErrorWhite.Phase, 20);
+    EXPECT_NEAR(b.ErrorWhite.Phase, std::sqrt(2.0 / 400) * 0.2, 0.005);
+    EXPECT_NEAR(b.Fit.Frequency, a.Fit.Frequency, 0.01 * a.ErrorWhite.Frequency);
+    // The mean's phase, moved back by whole cycles from 0, is the phase at 0.
+    const long double cycles = static_cast<long double>(a.Fit.Frequency) * mean.Epoch;
+    const long double back =
+        a.Fit.Phase + 2 * std::numbers::pi_v<long double> * (cycles - std::floor(cycles));
+    EXPECT_NEAR(std::remainder(static_cast<double>(back) - b.Fit.Phase, 2 * std::numbers::pi), 0,
+                0.01 * b.ErrorWhite.Phase);
 }
 
 } // namespace
