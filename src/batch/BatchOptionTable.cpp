@@ -445,6 +445,35 @@ constexpr TOptionRow Rows[] = {
          },
      .Help = "fit_phase and its error at time T (default 0) or, with mean, at the\n"
              "weighted mean time, where the phase is known best; column fit_epoch"},
+    {.Name = "--detrend",
+     .ValueName = "K",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Detrend = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "a polynomial of degree K in time (0 to 10; 0: the floating mean\n"
+             "alone) fitted with the sines and removed before each scan of the\n"
+             "prewhitening, so a trend takes no period",
+     .Limits = {0, 10}},
+    {.Name = "--segments",
+     .ValueName = "GAP",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<double> gap = PositivePeriod(v.Text);
+             if (!gap) {
+                 return texts::SegmentGapNotPositive(v.Text);
+             }
+             s.Options.SegmentGap = gap;
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "one zero point per run of times split at gaps longer than GAP\n"
+             "(nights, seasons), fitted with the sines and removed before each\n"
+             "scan of the prewhitening"},
     {.Name = "--snr-width",
      .ValueName = "F",
      .Kind = TValueKind::Text,

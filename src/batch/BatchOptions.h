@@ -90,6 +90,9 @@ struct TBatchOptions {
     // The time of fit_phase: a number, or the weighted mean time (mean).
     double Epoch = 0;
     bool EpochAtMean = false;
+    // The polynomial's degree and the segments' gap fitted with the sines.
+    std::uint32_t Detrend = 0;
+    std::optional<double> SegmentGap;
 };
 
 struct THelpRequest {};

@@ -99,6 +99,9 @@ inline std::string BlockAboveHalf(std::size_t block, std::size_t points) {
 inline std::string EpochNotTime(std::string_view value) {
     return "--epoch must be mean or a time with '.' as decimal point, not " + Quoted(value);
 }
+inline std::string SegmentGapNotPositive(std::string_view value) {
+    return "--segments must be a positive gap with '.' as decimal point: " + Quoted(value);
+}
 inline std::string ScanFromNotBelowTo(std::string_view value) {
     return "the first period of --scan must be smaller than the last: " + Quoted(value);
 }

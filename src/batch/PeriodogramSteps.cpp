@@ -64,6 +64,7 @@ TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& s
     prewhitening.AutoBlock = options.AutoBlock;
     prewhitening.Epoch = options.Epoch;
     prewhitening.EpochAtMean = options.EpochAtMean;
+    prewhitening.Baseline = {options.Detrend, options.SegmentGap};
     return periodogram.Prewhiten(prewhitening);
 }
 

@@ -2,6 +2,7 @@
 
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Baluev.h"
+#include "periodogram/Baseline.h"
 #include "periodogram/Breger.h"
 #include "periodogram/ZechmeisterKurster.h"
 
@@ -29,6 +30,10 @@ constexpr std::size_t FewestPointsPerParameter = 5;
 // uneven sampling lets its interval weighting make amplitudes many times the truth.
 constexpr double DerivativeGridRatio = 1.2 / 0.8;
 constexpr double DerivativeIntervalSpread = 0.1;
+// Passes of sines and baseline in turn, and the change of the baseline, relative to the
+// largest value, at which it has settled.
+constexpr int MostBackfits = 100;
+constexpr double BackfitSettled = 1e-10;
 
 void Subtract(std::span<const double> times, const TSineComponent& sine, std::vector<double>& values) {
     constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
@@ -114,6 +119,51 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     std::vector<double> target(FValues.begin(), FValues.end());
     std::vector<double> residuals = target;
     TSpectrum spectrum = FSpectrum;
+    // The trend and zero points, removed before every scan and refitted with the sines.
+    const TBaseline baseline(FTimes, FWeights, options.Baseline);
+    std::vector<double> trend(target.size(), 0.0);
+    if (!baseline.Empty()) {
+        trend = baseline.Fit(target);
+        for (std::size_t j = 0; j < residuals.size(); ++j) {
+            residuals[j] = target[j] - trend[j];
+        }
+        spectrum = FScanner->Scan(residuals, options.Threads);
+    }
+    const auto lessTrend = [&] {
+        std::vector<double> adjusted(target.size());
+        for (std::size_t j = 0; j < adjusted.size(); ++j) {
+            adjusted[j] = target[j] - trend[j];
+        }
+        return adjusted;
+    };
+    // The sines and the baseline fitted in turn until the baseline settles, which reaches their
+    // joint least-squares fit; the sines alone without a baseline.
+    const auto fitJointly = [&](std::span<const TSineComponent> from) {
+        std::vector<TSineComponent> current(from.begin(), from.end());
+        for (int pass = 0;; ++pass) {
+            const std::vector<double> adjusted = lessTrend();
+            TSineFit fit = FitSines(FTimes, adjusted, FWeights, current);
+            if (baseline.Empty() || !fit.Converged || pass == MostBackfits) {
+                return fit;
+            }
+            std::vector<double> lessSines(target.size());
+            double size = 0;
+            for (std::size_t j = 0; j < lessSines.size(); ++j) {
+                lessSines[j] = target[j] - (adjusted[j] - fit.Residuals[j]);
+                size = std::max(size, std::fabs(target[j]));
+            }
+            std::vector<double> next = baseline.Fit(lessSines);
+            double change = 0;
+            for (std::size_t j = 0; j < next.size(); ++j) {
+                change = std::max(change, std::fabs(next[j] - trend[j]));
+            }
+            trend = std::move(next);
+            current = fit.Components;
+            if (change <= BackfitSettled * size) {
+                return FitSines(FTimes, lessTrend(), FWeights, current);
+            }
+        }
+    };
     // The fitted components and where each stands among those found.
     std::vector<TSineComponent> fitted;
     std::vector<std::size_t> fittedAt;
@@ -141,12 +191,12 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         std::vector<TSineComponent> start = fitted;
         const TSineComponent candidate = LinearSine(FTimes, residuals, FWeights, found.GridFrequency);
         start.push_back(candidate);
-        TSineFit fit = FitSines(FTimes, target, FWeights, start);
+        TSineFit fit = fitJointly(start);
         const bool frozen = !fit.Converged;
         if (frozen) {
             // Kept at its grid values, so that the rest of the run still sees it removed.
             Subtract(FTimes, candidate, target);
-            fit = FitSines(FTimes, target, FWeights, fitted);
+            fit = fitJointly(fitted);
             found.Flags.Set(TComponentFlag::NotConverged);
             found.Fit = candidate;
             result.Converged = false;
@@ -193,7 +243,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             ? static_cast<double>(WeightedMean(FTimes, NormalisedWeights(FWeights, FTimes.size())))
             : options.Epoch;
     if (epoch != 0) {
-        PhasesAt(epoch, target, fitted, fittedAt, result);
+        PhasesAt(epoch, lessTrend(), fitted, fittedAt, result);
     }
     result.Noise = NoiseColour(residuals, FWeights, periodPoints(fitted));
     const double errorFactor = ErrorFactor(result.Noise);
@@ -203,6 +253,8 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         component.Error = {component.Error.Frequency * errorFactor, component.Error.Amplitude * errorFactor,
                            component.Error.Phase * errorFactor};
         component.Flags.Set(TComponentFlag::RedNoise, red);
+        // The refit may carry a peak at the span to a longer period still.
+        component.Flags.Set(TComponentFlag::BeyondSpan, component.Fit.Frequency * span < 1);
         if (component.Flags.Has(TComponentFlag::FewPoints)) {
             component.Fap.reset();
             continue;

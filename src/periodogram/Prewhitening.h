@@ -1,5 +1,6 @@
 #pragma once
 
+#include "periodogram/Baseline.h"
 #include "periodogram/Bootstrap.h"
 #include "periodogram/ComponentFlags.h"
 #include "periodogram/RedNoise.h"
@@ -36,6 +37,8 @@ struct TPrewhiteningOptions {
     // phase at 0 of Julian dates carries errors of hundreds of radians.
     double Epoch = 0;
     bool EpochAtMean = false;
+    // A trend and zero points fitted with the sines and removed before each scan.
+    TBaselineOptions Baseline;
     unsigned Threads = 1;
 };
 

@@ -4,6 +4,7 @@
 #include "periodogram/AutoGrid.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <optional>
@@ -287,6 +288,66 @@ TEST(Prewhitening, GivesThePhaseAtTheEpoch) {
         a.Fit.Phase + 2 * std::numbers::pi_v<long double> * (cycles - std::floor(cycles));
     EXPECT_NEAR(std::remainder(static_cast<double>(back) - b.Fit.Phase, 2 * std::numbers::pi), 0,
                 0.01 * b.ErrorWhite.Phase);
+}
+
+// A trend and a yearly cycle over 40 years of monthly readings: without a baseline the
+// automatic grid either finds the year or flags the trend's peak and does not count it; with
+// a polynomial of degree 2 fitted alongside, the year is found and the trend takes no period.
+TEST(Prewhitening, ADetrendedCycleIsFoundAndATrendNotCounted) {
+    TDraws draws(61);
+    std::vector<double> t;
+    std::vector<double> y;
+    for (int month = 0; month < 480; ++month) {
+        const double year = month / 12.0 + draws.Uniform(0, 0.0005);
+        t.push_back(year);
+        y.push_back(1.5 * year + 0.012 * year * year + 3 * std::sin(2 * std::numbers::pi * year) +
+                    0.3 * draws.Normal());
+    }
+    const TTrialGrid grid = AutoFrequencyGrid(t, {});
+    const TPeriodogram periodogram(LombScargle, t, y, {}, grid, 1);
+    const TFoundComponent plain = periodogram.Prewhiten({}).Components[0];
+    const bool year = std::fabs(1 / plain.Fit.Frequency - 1) <= 0.01;
+    std::printf("without a baseline: period %.6g, flags '%s', significant %d\n", 1 / plain.Fit.Frequency,
+                plain.Flags.Words().c_str(), Significant(plain) ? 1 : 0);
+    EXPECT_TRUE(year || ((plain.Flags.Has(TComponentFlag::BeyondSpan) ||
+                          plain.Flags.Has(TComponentFlag::EdgeOfGrid)) &&
+                         !Significant(plain)))
+        << 1 / plain.Fit.Frequency << " " << plain.Flags.Words();
+    TPrewhiteningOptions detrended;
+    detrended.Baseline.Degree = 2;
+    const TFoundComponent cycle = periodogram.Prewhiten(detrended).Components[0];
+    EXPECT_NEAR(1 / cycle.Fit.Frequency, 1, 0.01);
+    EXPECT_NEAR(cycle.Fit.Amplitude, 3, 3 * cycle.Error.Amplitude);
+}
+
+// Nightly zero points drifting by 2 under two sines: each night's own zero point, fitted with
+// them, leaves prewhitening both sines and noise after them; without it the offsets make
+// spurious components.
+TEST(Prewhitening, NightlyZeroPointsAreFittedPerSegment) {
+    TDraws draws(62);
+    std::vector<double> t;
+    std::vector<double> y;
+    for (int night = 0; night < 30; ++night) {
+        const double zero = 2 * draws.Normal();
+        for (int k = 0; k < 25; ++k) {
+            const double time = night + 0.3 * k / 25.0 + draws.Uniform(0, 0.005);
+            t.push_back(time);
+            y.push_back(zero + std::sin(2 * std::numbers::pi * 5.3 * time) +
+                        0.5 * std::sin(2 * std::numbers::pi * 7.9 * time + 1) + 0.1 * draws.Normal());
+        }
+    }
+    const TTrialGrid grid = EvenFrequencyGrid(0.5, 0.002, 5000);
+    const TPeriodogram periodogram(LombScargle, t, y, {}, grid, 1);
+    TPrewhiteningOptions options;
+    options.Components = 6;
+    const std::size_t withoutSegments = periodogram.Prewhiten(options).Components.size();
+    options.Baseline.SegmentGap = 0.5;
+    const TPrewhitening found = periodogram.Prewhiten(options);
+    ASSERT_EQ(found.Components.size(), 2U);
+    EXPECT_EQ(found.Stop, TPrewhiteningStop::NoiseByFap);
+    EXPECT_NEAR(found.Components[0].Fit.Frequency, 5.3, 3 * found.Components[0].Error.Frequency);
+    EXPECT_NEAR(found.Components[1].Fit.Frequency, 7.9, 3 * found.Components[1].Error.Frequency);
+    EXPECT_GT(withoutSegments, 2U);
 }
 
 } // namespace
