@@ -167,6 +167,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     // The fitted components and where each stands among those found.
     std::vector<TSineComponent> fitted;
     std::vector<std::size_t> fittedAt;
+    const bool bootstrapped = options.Bootstrap.Resamples > 0;
     for (std::size_t round = 0; round < options.Components; ++round) {
         const std::size_t best = spectrum.Best();
         TFoundComponent found;
@@ -183,11 +184,14 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             found.Fap = BaluevFalseAlarmProbability(
                 *found.Power, FTimes.size(),
                 static_cast<double>(TrialFrequency(FGrid, FGrid.Periods.size() - 1)), D_t);
-            if (round > 0 && *found.Fap >= options.FapLimit) {
+            if (round > 0 && !bootstrapped && *found.Fap >= options.FapLimit) {
                 result.Stop = TPrewhiteningStop::NoiseByFap;
                 break;
             }
         }
+        // Kept to undo this round's changes should its bootstrap call the peak noise.
+        const std::vector<double> targetBefore = bootstrapped ? target : std::vector<double>();
+        const std::vector<double> trendBefore = bootstrapped ? trend : std::vector<double>();
         std::vector<TSineComponent> start = fitted;
         const TSineComponent candidate = LinearSine(FTimes, residuals, FWeights, found.GridFrequency);
         start.push_back(candidate);
@@ -210,7 +214,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             result.Stop = TPrewhiteningStop::NoiseBySnr;
             break;
         }
-        if (options.Bootstrap.Resamples > 0) {
+        if (bootstrapped) {
             TBootstrapOptions bootstrap = options.Bootstrap;
             if (options.AutoBlock) {
                 bootstrap.Block = AutoBlock(
@@ -218,6 +222,13 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             }
             found.FapBootstrap = BootstrapFalseAlarm({FMethod, *FScanner, FTimes, residuals, FWeights, FGrid},
                                                      spectrum.Score(best), bootstrap);
+            // Where asked, the bootstrap judges a later peak: it holds where the noise is red.
+            if (round > 0 && FHasPower && *found.FapBootstrap >= options.FapLimit) {
+                target = targetBefore;
+                trend = trendBefore;
+                result.Stop = TPrewhiteningStop::NoiseByFap;
+                break;
+            }
         }
         if (!frozen) {
             fittedAt.push_back(result.Components.size());

@@ -22,9 +22,10 @@ struct TPrewhiteningOptions {
     // Whether the bootstrap's block comes from the runs of each fit's residuals (AutoBlock)
     // rather than Bootstrap.Block.
     bool AutoBlock = false;
-    // A later peak is noise when its Baluev false-alarm probability reaches FapLimit or, for a
-    // method without power, its S/N falls below SnrLimit (Breger et al. 1993): the amplitude of
-    // the sine at its frequency in the residuals it was found in, over the noise of the
+    // A later peak is noise when its false-alarm probability (fap_bootstrap where the bootstrap
+    // runs on a method with power, which holds under red noise; Baluev's otherwise) reaches
+    // FapLimit or, for a method without power, its S/N falls below SnrLimit (Breger et al. 1993): the
+    // amplitude of the sine at its frequency in the residuals it was found in, over the noise of the
     // residuals left after it. The residuals' amplitude, not the joint fit's, judges it: a
     // peak in the leakage beside a strong component would otherwise take that component's
     // amplitude in the joint fit.

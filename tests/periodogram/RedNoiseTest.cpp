@@ -2,6 +2,7 @@
 
 #include "Simulated.h"
 #include "periodogram/AutoGrid.h"
+#include "periodogram/Bootstrap.h"
 #include "periodogram/Parts.h"
 #include "periodogram/Prewhitening.h"
 
@@ -140,6 +141,57 @@ TEST(RedNoise, CorrectedErrorsCoverTheTruth) {
         EXPECT_LE(share, 0.80);
         EXPECT_LT(shareWhite, share);
     }
+}
+
+// Six sines under nightly zero points and AR(1) noise within the nights, 10 seeds: with one
+// zero point per night and the block bootstrap judging each later peak, prewhitening finds at
+// least 50 of the 60 sines and at most 10 spurious components in all.
+TEST(RedNoise, PrewhiteningWithNightsAndRedNoiseFindsTheSines) {
+    const double frequencies[] = {3.17, 4.91, 6.38, 8.02, 11.45, 13.7};
+    const double amplitudes[] = {1.2, 0.9, 0.7, 0.6, 0.5, 0.4};
+    const TLombScargleMethod method;
+    std::atomic<std::size_t> found{0};
+    std::atomic<std::size_t> spurious{0};
+    ForEachIndex(10, 0, [&](std::size_t seed) {
+        TDraws draws(80000 + seed);
+        std::vector<double> t;
+        for (int night = 0; night < 40; ++night) {
+            for (int k = 0; k < 20; ++k) {
+                t.push_back(night + 0.3 * k / 20.0 + draws.Uniform(0, 0.004));
+            }
+        }
+        std::vector<double> y = RedNoise(draws, t, 0.03);
+        double zero = 0;
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            zero = j == 0 || t[j] - t[j - 1] > 0.5 ? draws.Normal() : zero;
+            y[j] = zero + 0.3 * y[j];
+            for (std::size_t s = 0; s < 6; ++s) {
+                y[j] += amplitudes[s] *
+                        std::sin(2 * std::numbers::pi * frequencies[s] * t[j] + static_cast<double>(s));
+            }
+        }
+        const TTrialGrid grid = EvenFrequencyGrid(0.5, 0.005, 4000);
+        TPrewhiteningOptions options;
+        options.Components = 12;
+        options.Baseline.SegmentGap = 0.5;
+        options.Bootstrap = {100, seed, 1};
+        options.AutoBlock = true;
+        const TPrewhitening result = TPeriodogram(method, t, y, {}, grid, 1).Prewhiten(options);
+        bool matched[6] = {};
+        for (const TFoundComponent& c : result.Components) {
+            bool real = false;
+            for (std::size_t s = 0; s < 6 && !real; ++s) {
+                if (!matched[s] && std::fabs(c.Fit.Frequency - frequencies[s]) < 0.0125) {
+                    matched[s] = real = true;
+                }
+            }
+            (real ? found : spurious) += 1;
+        }
+    });
+    std::printf("six sines, nights and red noise, 10 seeds: %zu of 60 found, %zu spurious\n", found.load(),
+                spurious.load());
+    EXPECT_GE(found, 50U);
+    EXPECT_LE(spurious, 10U);
 }
 
 } // namespace

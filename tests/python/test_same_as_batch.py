@@ -245,6 +245,10 @@ def test_the_spectral_window_is_the_batch_tools(batch, tmp_path):
      ["--method", "lomb-scargle", "--components", "2", "--bootstrap", "20", "--seed", "5", "--scan", "auto:5:2"],
      2),
     ({"components": 2, "grid": "auto"}, ["--components", "2", "--scan", "auto"], 1),
+    ({"method": "lomb-scargle", "components": 2, "bootstrap": 20, "block": "auto", "detrend": 1, "segments": 5,
+      "snr_width": 0.5, "epoch": "mean"},
+     ["--method", "lomb-scargle", "--components", "2", "--bootstrap", "20", "--block", "auto", "--detrend", "1",
+      "--segments", "5", "--snr-width", "0.5", "--epoch", "mean"], 2),
 ])
 def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, found):
     # Two sines, A = 1 at P = 1.7 and A = 0.4 at P = 0.37, for prewhitening to find both.

@@ -142,12 +142,13 @@ def _scan_args(periods, grid):
 
 def _named_args(**values):
     """The options given by keyword, --NAME VALUE each (method, bootstrap, seed, components,
-    jobs), for the batch tool's parser to check: an unknown method, or a count that is not a
-    whole number within its range, raises Error with status 2."""
+    block, detrend, segments, snr_width as --snr-width, epoch, jobs), for the batch tool's parser
+    to check: an unknown method, or a count that is not a whole number within its range, raises
+    Error with status 2."""
     args = []
     for name, value in values.items():
         if value is not None:
-            args += ["--" + name, _box(value)]
+            args += ["--" + name.replace("_", "-"), _box(value)]
     return args
 
 
@@ -258,13 +259,15 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
 def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
-                 method=None, bootstrap=None, seed=None, components=None):
+                 method=None, bootstrap=None, seed=None, components=None, block=None, detrend=None,
+                 segments=None, snr_width=None, epoch=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
-    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs)
+    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, block=block,
+                        detrend=detrend, segments=segments, snr_width=snr_width, epoch=epoch, jobs=jobs)
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
         # the same.
@@ -292,7 +295,10 @@ def summary(path, **options):
     replacement onto the times), seed (the draws' seed, default 20090101) and components (1 to 100
     prewhitened components) are zeltrovan-batch's --method, --bootstrap, --seed and
     --components: with any of them the row has the columns of periodogram_columns (the
-    false-alarm probabilities, S/N and the least-squares refit with its errors). With
+    false-alarm probabilities, S/N, significant, flags, the least-squares refit with its
+    errors and the residuals' colour). block (points or "auto"), detrend (degree 0 to 10),
+    segments (a gap), snr_width (a frequency) and epoch (a time or "mean") are --block,
+    --detrend, --segments, --snr-width and --epoch. With
     components the result is a list of such dicts, one a component found (fewer than asked
     when prewhitening stops at noise, the last row's note saying so).
     """
