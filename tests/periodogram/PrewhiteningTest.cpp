@@ -2,7 +2,9 @@
 
 #include "Simulated.h"
 #include "periodogram/AutoGrid.h"
+#include "periodogram/Parts.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -348,6 +350,30 @@ TEST(Prewhitening, NightlyZeroPointsAreFittedPerSegment) {
     EXPECT_NEAR(found.Components[0].Fit.Frequency, 5.3, 3 * found.Components[0].Error.Frequency);
     EXPECT_NEAR(found.Components[1].Fit.Frequency, 7.9, 3 * found.Components[1].Error.Frequency);
     EXPECT_GT(withoutSegments, 2U);
+}
+
+// Evenly sampled sines of periods from 2.5 to 1,000 steps, 200 series of 2,000 points: the
+// automatic grid stops at the cadence's Nyquist frequency and at the span, so the period found
+// is the true one, not a mirror beyond the Nyquist frequency, and significant in at least 95 %
+// of them.
+TEST(Prewhitening, EvenCadenceFindsTheTruePeriod) {
+    const std::size_t series = 200;
+    std::atomic<std::size_t> found{0};
+    ForEachIndex(series, 0, [&](std::size_t s) {
+        TDraws draws(40000 + s);
+        const double period = 2.5 * std::pow(400.0, static_cast<double>(s) / static_cast<double>(series - 1));
+        const std::vector<double> t = EvenTimes(2000, 1);
+        const std::vector<double> y = testing::Observed(draws, t, {{period, 0.5, draws.Uniform(0, 6)}}, 1);
+        const TPrewhitening result =
+            TPeriodogram(LombScargle, t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten({});
+        const TFoundComponent& c = result.Components[0];
+        // Found: the refit's frequency within three of its errors of the truth.
+        const bool near = std::fabs(c.Fit.Frequency - 1 / period) <= 3 * c.Error.Frequency;
+        found += near && Significant(c) ? 1 : 0;
+    });
+    const double share = static_cast<double>(found) / static_cast<double>(series);
+    std::printf("even cadence: true period found and significant in %.3f of %zu series\n", share, series);
+    EXPECT_GE(share, 0.95);
 }
 
 } // namespace
