@@ -71,7 +71,7 @@ struct TRedCase {
 // so at most 2 % are counted significant at every correlation time, and nearly all are
 // flagged once the correlation spans several points.
 TEST(RedNoise, NoSignalInCorrelatedNoiseIsFlaggedNotSignificant) {
-    const std::size_t series = testing::SimulationCount(100, 200);
+    const std::size_t series = 200;
     const TRedCase cases[] = {{1, 0}, {5, 0.9}, {20, 0.9}};
     const TLombScargleMethod method;
     for (const TRedCase& c : cases) {
