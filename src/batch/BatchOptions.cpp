@@ -15,6 +15,14 @@ namespace {
 // The checks that need the whole command line.
 std::string Conflicts(TParseState& state) {
     TBatchOptions& options = state.Options;
+    // Delimited data is written with '.' whatever the locale of the one who reads it.
+    if (options.Fields && !state.SeparatorGiven) {
+        options.DecimalSeparator = '.';
+    }
+    if (!options.PeriodGiven) {
+        options.Edit1 = DefaultEdit1;
+        std::ranges::replace(options.Edit1, '.', options.DecimalSeparator);
+    }
     if (state.Delimiter) {
         if (!options.Fields) {
             return std::string(texts::DelimiterWithoutFields);
@@ -26,7 +34,8 @@ std::string Conflicts(TParseState& state) {
         options.Fields->Delimiter = *state.Delimiter;
     }
     // The decimal separator may come after these on the command line.
-    if (std::string problem = CentralPeriodProblem(options.Edit1, options.DecimalSeparator);
+    if (std::string problem =
+            CentralPeriodProblem(options.Edit1, options.DecimalSeparator, options.PeriodGiven);
         !problem.empty()) {
         return problem;
     }
@@ -36,6 +45,18 @@ std::string Conflicts(TParseState& state) {
     if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);
     }
+    if (options.Stage == TBatchStage::Fold && !options.PeriodGiven &&
+        options.Method != TBatchMethod::LombScargle) {
+        return std::string(texts::FoldNeedsPeriod);
+    }
+    if (options.Terms && options.Method != TBatchMethod::LombScargle) {
+        return std::string(texts::TermsNeedLombScargle);
+    }
+    // The baseline and the moved phases are fitted for single sines only, as yet.
+    if (options.Terms.value_or(1) > 1 &&
+        (options.Detrend > 0 || options.SegmentGap || options.Epoch != 0 || options.EpochAtMean)) {
+        return std::string(texts::TermsWithBaseline);
+    }
     if (options.Files.empty() && !options.FilesFrom) {
         return std::string(texts::NoFileNamed);
     }
@@ -44,6 +65,13 @@ std::string Conflicts(TParseState& state) {
     }
     if (options.Files.size() > 1 || options.FilesFrom) {
         options.Summary = true;
+    }
+    const bool toFile = options.Summary && options.OutputFile && *options.OutputFile != "-";
+    if (options.Resume && !toFile) {
+        return std::string(texts::ResumeWithoutOutput);
+    }
+    if (options.Catalogue && !toFile) {
+        return std::string(texts::CatalogueWithoutOutput);
     }
     return {};
 }

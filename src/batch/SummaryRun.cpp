@@ -1,10 +1,12 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/ResumeJournal.h"
 #include "import/ImportMessages.h"
 #include "model/Parallel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace zeltrovan::batch {
 
@@ -49,11 +51,15 @@ struct TRowSource {
     std::size_t Index = 0; // the component's place among the file's, from 0
 };
 
-// A column of the summary: its name and how a row's field is filled. The periodogram's
-// columns stand only in the rows of a run that finds components.
+// Which runs show a column: every run, a run that finds components, one that finds them with
+// their harmonics (--terms), or one that counts the rows left out (--fields, --missing).
+enum class TColumnRuns : std::uint8_t { Every, Periodogram, Harmonics, CountingSkipped };
+
+// A column of the summary: its name and how a row's field is filled.
 struct TSummaryColumn {
     std::string_view Name;
-    bool OfPeriodogram;
+    TColumnType Type; // in a catalogue
+    TColumnRuns Runs;
     TRecordField (*Fill)(const TRowSource&);
 };
 
@@ -97,66 +103,100 @@ using TComponent = const TFoundComponent&;
 
 // Every column in the order of a row.
 constexpr TSummaryColumn Columns[] = {
-    {"file", false, [](const TRowSource& row) { return TRecordField{row.File}; }},
-    {"points", false, [](const TRowSource& row) { return Whole(row.Result.Points); }},
-    {"reading", false,
+    {"file", TColumnType::Text, TColumnRuns::Every,
+     [](const TRowSource& row) { return TRecordField{row.File}; }},
+    {"points", TColumnType::Integer, TColumnRuns::Every,
+     [](const TRowSource& row) { return Whole(row.Result.Points); }},
+    {"skipped", TColumnType::Integer, TColumnRuns::CountingSkipped,
+     [](const TRowSource& row) { return TRecordField{static_cast<std::int64_t>(row.Result.Skipped)}; }},
+    {"reading", TColumnType::Text, TColumnRuns::Every,
      [](const TRowSource& row) {
          const std::optional<TReadEnd>& end = row.Result.ReadEnd;
          return end ? TRecordField{std::string(ReadEndName(*end))} : TRecordField{};
      }},
-    {"removed", false,
+    {"removed", TColumnType::Integer, TColumnRuns::Every,
      [](const TRowSource& row) { return row.Result.Removed ? Whole(*row.Result.Removed) : TRecordField{}; }},
-    {"deriv_mean", false, [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
-    {"best_period", false,
+    {"deriv_mean", TColumnType::Real, TColumnRuns::Every,
+     [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
+    {"best_period", TColumnType::Real, TColumnRuns::Every,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->first} : TRecordField{};
      }},
-    {"best_amplitude", false,
+    {"best_amplitude", TColumnType::Real, TColumnRuns::Every,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->second} : TRecordField{};
      }},
-    {"component", true,
+    {"component", TColumnType::Integer, TColumnRuns::Periodogram,
      [](const TRowSource& row) { return row.Component != nullptr ? Whole(row.Index + 1) : TRecordField{}; }},
-    {"power", true, OfComponent<[](TComponent c) { return Optional(c.Power); }>},
-    {"fap", true, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
-    {"fap_bootstrap", true, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
-    {"snr", true, OfComponent<[](TComponent c) { return Optional(c.Snr); }>},
-    {"significant", true,
+    {"power", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Optional(c.Power); }>},
+    {"fap", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
+    {"fap_bootstrap", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
+    {"snr", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Optional(c.Snr); }>},
+    {"significant", TColumnType::Text, TColumnRuns::Periodogram,
      OfComponent<[](TComponent c) { return TRecordField{std::string(Significant(c) ? "yes" : "no")}; }>},
-    {"flags", true, OfComponent<[](TComponent c) { return Text(c.Flags.Words()); }>},
+    {"flags", TColumnType::Text, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Text(c.Flags.Words()); }>},
     // A component whose fit did not settle shows the grid values it was kept at.
-    {"fit_period", true, OfComponent<[](TComponent c) { return TRecordField{1 / c.Fit.Frequency}; }>},
-    {"fit_period_error", true,
+    {"fit_period", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return TRecordField{1 / c.Fit.Frequency}; }>},
+    {"fit_period_error", TColumnType::Real, TColumnRuns::Periodogram,
      OfFitError<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
-    {"fit_amplitude", true, OfComponent<[](TComponent c) { return TRecordField{c.Fit.Amplitude}; }>},
-    {"fit_amplitude_error", true, OfFitError<[](TComponent c) { return c.Error.Amplitude; }>},
-    {"fit_phase", true, OfComponent<[](TComponent c) { return TRecordField{c.Fit.Phase}; }>},
-    {"fit_phase_error", true, OfFitError<[](TComponent c) { return c.Error.Phase; }>},
-    {"fit_epoch", true,
+    {"fit_amplitude", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return TRecordField{c.Fit.Amplitude}; }>},
+    {"fit_amplitude_error", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFitError<[](TComponent c) { return c.Error.Amplitude; }>},
+    {"fit_phase", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return TRecordField{c.Fit.Phase}; }>},
+    {"fit_phase_error", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFitError<[](TComponent c) { return c.Error.Phase; }>},
+    {"fit_epoch", TColumnType::Real, TColumnRuns::Periodogram,
      [](const TRowSource& row) {
          return row.Component != nullptr ? TRecordField{row.Result.Periodogram->Epoch} : TRecordField{};
      }},
-    {"fit_period_error_white", true,
+    {"fit_period_error_white", TColumnType::Real, TColumnRuns::Periodogram,
      OfFitError<[](TComponent c) { return c.ErrorWhite.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
-    {"fit_amplitude_error_white", true, OfFitError<[](TComponent c) { return c.ErrorWhite.Amplitude; }>},
-    {"fit_phase_error_white", true, OfFitError<[](TComponent c) { return c.ErrorWhite.Phase; }>},
-    {"noise_runs", true, OfNoise<&TNoiseColour::Runs>},
-    {"noise_beta", true, OfNoise<&TNoiseColour::Beta>},
-    {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
-    {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
+    {"fit_amplitude_error_white", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFitError<[](TComponent c) { return c.ErrorWhite.Amplitude; }>},
+    {"fit_phase_error_white", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFitError<[](TComponent c) { return c.ErrorWhite.Phase; }>},
+    {"noise_runs", TColumnType::Real, TColumnRuns::Periodogram, OfNoise<&TNoiseColour::Runs>},
+    {"noise_beta", TColumnType::Real, TColumnRuns::Periodogram, OfNoise<&TNoiseColour::Beta>},
+    {"terms", TColumnType::Integer, TColumnRuns::Harmonics,
+     OfComponent<[](TComponent c) { return Whole(std::max<std::size_t>(c.Harmonics.size(), 1)); }>},
+    {"peak_to_peak", TColumnType::Real, TColumnRuns::Harmonics,
+     OfFitError<[](TComponent c) { return c.Harmonics.empty() ? 2 * c.Fit.Amplitude : c.PeakToPeak; }>},
+    {"relation", TColumnType::Text, TColumnRuns::Harmonics,
+     OfComponent<[](TComponent c) { return Text(c.Relation); }>},
+    {"status", TColumnType::Integer, TColumnRuns::Every,
+     [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
+    {"note", TColumnType::Text, TColumnRuns::Every, [](const TRowSource& row) { return Text(row.Note); }},
 };
 
-bool Shown(const TSummaryColumn& column, bool periodogram) {
-    return periodogram || !column.OfPeriodogram;
+bool Shown(const TSummaryColumn& column, TShownColumns shown) {
+    switch (column.Runs) {
+    case TColumnRuns::Periodogram:
+        return shown.Periodogram;
+    case TColumnRuns::Harmonics:
+        return shown.Periodogram && shown.Harmonics;
+    case TColumnRuns::CountingSkipped:
+        return shown.CountingSkipped;
+    case TColumnRuns::Every:
+        break;
+    }
+    return true;
 }
 
 // The fields of one row, a field for each column shown.
-std::vector<TRecordField> FieldsOf(const TRowSource& source, bool periodogram) {
+std::vector<TRecordField> FieldsOf(const TRowSource& source, TShownColumns shown) {
     std::vector<TRecordField> fields;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
+        if (Shown(column, shown)) {
             fields.push_back(column.Fill(source));
         }
     }
@@ -174,18 +214,19 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram);
+    return SummaryRowsOf(file, result, hint.Text, ShownColumns(settings.Options));
 }
 
 class TWrittenRows : public TSummaryRows {
   public:
-    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, bool periodogram,
+    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, const TBatchOptions& options,
                  TTerminalProgress& progress)
-        : FWriter(out, rules, SummaryColumns(periodogram)), FProgress(progress) {}
+        : FWriter(out, rules, SummaryColumns(ShownColumns(options))), FProgress(progress),
+          FStrict(options.Strict) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
-        Status = MoreSerious(Status, row.Status);
+        Status = MoreSerious(Status, SummaryStatus(row.Status, FStrict));
     }
     // Ends the run as the format does (JSON Lines' closing object).
     void Finish() { FWriter.Finish({}, Status); }
@@ -194,27 +235,119 @@ class TWrittenRows : public TSummaryRows {
   private:
     TRecordWriter FWriter;
     TTerminalProgress& FProgress;
+    bool FStrict;
+};
+
+class TCatalogueRows : public TSummaryRows {
+  public:
+    TCatalogueRows(TCatalogueWriter& catalogue, const std::string& optionsText, bool strict,
+                   TTerminalProgress& progress)
+        : FCatalogue(catalogue), FOptions(optionsText), FProgress(progress), FStrict(strict) {}
+    void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
+    void Take(TSummaryRow row) override {
+        Status = MoreSerious(Status, SummaryStatus(row.Status, FStrict));
+        AddCatalogueRow(FCatalogue, std::move(row.Fields), FOptions);
+    }
+    int Status = ExitCompleted;
+
+  private:
+    TCatalogueWriter& FCatalogue;
+    const std::string& FOptions;
+    TTerminalProgress& FProgress;
+    bool FStrict;
 };
 
 } // namespace
 
-std::vector<std::string> SummaryColumns(bool periodogram) {
-    std::vector<std::string> names;
-    for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
-            names.emplace_back(column.Name);
+void AddCatalogueRow(TCatalogueWriter& catalogue, std::vector<TRecordField> fields,
+                     const std::string& optionsText) {
+    const auto* file = std::get_if<std::string>(&fields.front());
+    const std::optional<TFileStamp> found = file != nullptr ? StampOf(*file) : std::nullopt;
+    const TFileStamp stamp = found.value_or(TFileStamp{});
+    fields.resize(fields.size() + 2);
+    if (found.has_value()) {
+        fields[fields.size() - 2] = static_cast<std::int64_t>(stamp.Size);
+        fields[fields.size() - 1] = stamp.ModifiedNanoseconds;
+    }
+    fields.emplace_back(std::in_place_type<std::string>, optionsText);
+    catalogue.Write(fields);
+    if (!catalogue.Problem().empty()) {
+        throw std::runtime_error(catalogue.Problem());
+    }
+}
+
+std::string CatalogueOptions(const std::vector<std::string>& args, const TBatchOptions& options) {
+    constexpr std::string_view NoRow[] = {"--resume", "--keep-going", "--strict"};
+    constexpr std::string_view NoRowValue[] = {"--output", "--jobs"};
+    std::string text;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const std::string_view name = arg.substr(0, arg.find('='));
+        if (std::ranges::find(NoRowValue, name) != std::end(NoRowValue)) {
+            i += name.size() == arg.size() ? 1 : 0;
+        } else if (arg != "--" && std::ranges::find(NoRow, arg) == std::end(NoRow) &&
+                   std::ranges::find(options.Files, arg) == options.Files.end()) {
+            text += (text.empty() ? "" : " ") + std::string(arg);
         }
+    }
+    return text;
+}
+
+std::vector<TCatalogueColumn> CatalogueTable(TShownColumns shown) {
+    std::vector<TCatalogueColumn> columns = CatalogueColumns(shown);
+    columns.push_back({"size", TColumnType::Integer});
+    columns.push_back({"modified_ns", TColumnType::Integer});
+    columns.push_back({"options", TColumnType::Text});
+    return columns;
+}
+
+int RunCatalogue(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+                 TCatalogueWriter& catalogue, const std::string& optionsText, TTerminalProgress& progress,
+                 TResumeJournal* journal) {
+    TCatalogueRows rows(catalogue, optionsText, settings.Options.Strict, progress);
+    RunSummaryRows(settings, files, jobs, rows, journal);
+    progress.Wipe();
+    catalogue.Finish();
+    if (!catalogue.Problem().empty()) {
+        throw std::runtime_error(catalogue.Problem());
+    }
+    return rows.Status;
+}
+
+std::vector<std::string> SummaryColumns(TShownColumns shown) {
+    std::vector<std::string> names;
+    for (const TCatalogueColumn& column : CatalogueColumns(shown)) {
+        names.push_back(column.Name);
     }
     return names;
 }
 
+TShownColumns ShownColumns(const TBatchOptions& options) {
+    return {.Periodogram = options.Periodogram,
+            .CountingSkipped = options.CountSkipped,
+            .Harmonics = options.Terms.has_value()};
+}
+
+std::vector<TCatalogueColumn> CatalogueColumns(TShownColumns shown) {
+    std::vector<TCatalogueColumn> columns;
+    for (const TSummaryColumn& column : Columns) {
+        if (Shown(column, shown)) {
+            columns.push_back({std::string(column.Name), column.Type});
+        }
+    }
+    return columns;
+}
+
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram) {
-    const std::string note = Joined(result.Note, hint);
-    if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
-        return {{FieldsOf({file, result, note}, periodogram), result.Status}};
+                                       const std::string& hint, TShownColumns shown) {
+    std::string note = Joined(result.Note, hint);
+    if (!shown.Periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
+        return {{FieldsOf({file, result, note}, shown), result.Status}};
     }
     const TPrewhitening& found = *result.Periodogram;
+    if (found.Components.front().Harmonics.size() > 1) {
+        note = Joined(note, std::string(texts::FapForOneTerm));
+    }
     const std::size_t count = found.Components.size();
     const std::string lastNote = Joined(note, StopNote(found));
     std::vector<TSummaryRow> rows;
@@ -225,24 +358,49 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
                                           : std::string();
         const std::string rowNote = Joined(last ? lastNote : note, unsettled);
         const TRowSource source{file, result, rowNote, &found.Components[k], k};
-        rows.push_back({FieldsOf(source, periodogram), result.Status});
+        rows.push_back({FieldsOf(source, shown), result.Status});
     }
     return rows;
 }
 
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-                    TSummaryRows& rows) {
+                    TSummaryRows& rows, TResumeJournal* journal) {
     // Rows are made on the threads as files come free, and handed on in the order given as
-    // soon as every row before them is.
+    // soon as every row before them is. The journal is used on this thread alone: what it
+    // keeps is taken before the threads start.
     std::vector<std::vector<TSummaryRow>> finished(files.size());
+    std::vector<std::optional<TFileStamp>> stamps(files.size());
+    std::vector<bool> kept(files.size(), false);
+    if (journal != nullptr) {
+        for (std::size_t file = 0; file < files.size(); ++file) {
+            stamps[file] = StampOf(files[file]);
+            if (std::optional<std::vector<TSummaryRow>> rowsKept = journal->Take(files[file], stamps[file])) {
+                finished[file] = std::move(*rowsKept);
+                kept[file] = true;
+            }
+        }
+    }
     TOrderedWork work;
     work.Count = files.size();
     work.Slots = files.size();
     // A row shows the components the options ask for.
     TChainSettings rowSettings = settings;
     rowSettings.FindComponents = settings.Options.Periodogram;
-    work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(rowSettings, files[file]); };
+    work.Make = [&](std::size_t file, std::size_t) {
+        if (!kept[file]) {
+            finished[file] = RunOne(rowSettings, files[file]);
+        }
+    };
     work.Consume = [&](std::size_t file, std::size_t) {
+        // A stamp taken before the reading: a file changed since is run again next time. A
+        // failure (memory that ran out, a read error) is not the file's own result: it is
+        // tried again too.
+        const bool failed = std::ranges::any_of(
+            finished[file], [](const TSummaryRow& row) { return row.Status == ExitFailure; });
+        if (journal != nullptr && !kept[file] && stamps[file] && !failed &&
+            !journal->Keep(files[file], *stamps[file], finished[file])) {
+            throw std::runtime_error(journal->Problem());
+        }
         for (TSummaryRow& row : finished[file]) {
             rows.Take(std::move(row));
         }
@@ -253,10 +411,9 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 }
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-               std::ostream& out, TTerminalProgress& progress) {
-    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options.Periodogram,
-                      progress);
-    RunSummaryRows(settings, files, jobs, rows);
+               std::ostream& out, TTerminalProgress& progress, TResumeJournal* journal) {
+    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options, progress);
+    RunSummaryRows(settings, files, jobs, rows, journal);
     progress.Wipe();
     rows.Finish();
     return rows.Status;

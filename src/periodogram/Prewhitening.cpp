@@ -4,6 +4,8 @@
 #include "periodogram/Baluev.h"
 #include "periodogram/Baseline.h"
 #include "periodogram/Breger.h"
+#include "periodogram/Relations.h"
+#include "periodogram/Subharmonics.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <algorithm>
@@ -16,9 +18,9 @@ namespace zeltrovan {
 TPeriodogram::TPeriodogram(const TScanMethod& method, std::span<const double> times,
                            std::span<const double> values, std::span<const double> weights,
                            const TTrialGrid& grid, unsigned threads)
-    : FMethod(method), FHasPower(method.HasPower()), FTimes(times), FValues(values), FWeights(weights),
-      FGrid(grid), FScanner(method.Prepare(times, weights, grid, threads)),
-      FSpectrum(FScanner->Scan(values, threads)) {}
+    : FMethod(method), FHasPower(method.HasPower()), FHarmonics(method.Harmonics()), FTimes(times),
+      FValues(values), FWeights(weights), FGrid(grid),
+      FScanner(method.Prepare(times, weights, grid, threads)), FSpectrum(FScanner->Scan(values, threads)) {}
 
 namespace {
 
@@ -63,6 +65,19 @@ double PhaseMoved(const TSineComponent& sine, double epoch) {
     return static_cast<double>(moved - TwoPi * std::floor(moved / TwoPi));
 }
 
+// The k-th fitted component's fit and errors, with its harmonics where there are several.
+void TakeFit(const TSineFit& fit, std::size_t k, unsigned harmonics, TFoundComponent& component) {
+    const auto first = static_cast<std::ptrdiff_t>(k * harmonics);
+    component.Fit = fit.Components[k * harmonics];
+    component.Error = fit.Errors[k * harmonics];
+    if (harmonics > 1) {
+        component.Harmonics.assign(fit.Components.begin() + first,
+                                   fit.Components.begin() + first + harmonics);
+        component.HarmonicErrors.assign(fit.Errors.begin() + first, fit.Errors.begin() + first + harmonics);
+        component.PeakToPeak = PeakToPeak(component.Harmonics);
+    }
+}
+
 } // namespace
 
 void TPeriodogram::PhasesAt(double epoch, std::span<const double> target,
@@ -78,16 +93,15 @@ void TPeriodogram::PhasesAt(double epoch, std::span<const double> target,
     for (TSineComponent& sine : start) {
         sine.Phase = PhaseMoved(sine, epoch);
     }
-    const TSineFit fit = FitSines(shifted, target, FWeights, start);
-    if (!fit.Converged || fit.Components.size() != fittedAt.size()) {
+    const TSineFit fit = FitSines(shifted, target, FWeights, start, FHarmonics);
+    if (!fit.Converged || fit.Components.size() != fittedAt.size() * FHarmonics) {
         return;
     }
     for (TFoundComponent& component : result.Components) {
         component.Fit.Phase = PhaseMoved(component.Fit, epoch);
     }
     for (std::size_t k = 0; k < fittedAt.size(); ++k) {
-        result.Components[fittedAt[k]].Fit = fit.Components[k];
-        result.Components[fittedAt[k]].Error = fit.Errors[k];
+        TakeFit(fit, k, FHarmonics, result.Components[fittedAt[k]]);
     }
     result.Epoch = epoch;
 }
@@ -104,7 +118,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     const long double D_t = WeightedVariance(FTimes, NormalisedWeights(FWeights, FTimes.size()));
     const auto [first, last] = std::minmax_element(FTimes.begin(), FTimes.end());
     const double span = *last - *first;
-    const TComponentFlags sampling = SamplingFlags(FTimes, FGrid, FHasPower);
+    const TComponentFlags sampling = SamplingFlags(FTimes, FGrid, !FSpectrum.Power.empty());
     // The points the longest fitted period spans on the mean sampling, the span at most.
     const auto periodPoints = [&](std::span<const TSineComponent> components) {
         double lowest = std::numeric_limits<double>::infinity();
@@ -142,7 +156,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         std::vector<TSineComponent> current(from.begin(), from.end());
         for (int pass = 0;; ++pass) {
             const std::vector<double> adjusted = lessTrend();
-            TSineFit fit = FitSines(FTimes, adjusted, FWeights, current);
+            TSineFit fit = FitSines(FTimes, adjusted, FWeights, current, FHarmonics);
             if (baseline.Empty() || !fit.Converged || pass == MostBackfits) {
                 return fit;
             }
@@ -160,7 +174,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             trend = std::move(next);
             current = fit.Components;
             if (change <= BackfitSettled * size) {
-                return FitSines(FTimes, lessTrend(), FWeights, current);
+                return FitSines(FTimes, lessTrend(), FWeights, current, FHarmonics);
             }
         }
     };
@@ -169,7 +183,8 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     std::vector<std::size_t> fittedAt;
     const bool bootstrapped = options.Bootstrap.Resamples > 0;
     for (std::size_t round = 0; round < options.Components; ++round) {
-        const std::size_t best = spectrum.Best();
+        const std::size_t best =
+            ShapeFundamental(spectrum, FGrid, spectrum.Best(), FTimes, residuals, FWeights, FHarmonics);
         TFoundComponent found;
         found.Flags = sampling;
         found.GridPeriod = FGrid.Periods[best];
@@ -178,9 +193,11 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         found.Flags.Set(TComponentFlag::EdgeOfGrid, best == 0 || best + 1 == FGrid.Periods.size());
         found.Flags.Set(TComponentFlag::BeyondSpan, found.GridPeriod > span);
         found.Flags.Set(TComponentFlag::FewPoints,
-                        FTimes.size() < FewestPointsPerParameter * (1 + 3 * (round + 1)));
-        if (FHasPower) {
+                        FTimes.size() < FewestPointsPerParameter * (1 + (1 + 2 * FHarmonics) * (round + 1)));
+        if (!spectrum.Power.empty()) {
             found.Power = std::min(spectrum.Power[best], 1.0);
+        }
+        if (FHasPower) {
             found.Fap = BaluevFalseAlarmProbability(
                 *found.Power, FTimes.size(),
                 static_cast<double>(TrialFrequency(FGrid, FGrid.Periods.size() - 1)), D_t);
@@ -193,16 +210,25 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         const std::vector<double> targetBefore = bootstrapped ? target : std::vector<double>();
         const std::vector<double> trendBefore = bootstrapped ? trend : std::vector<double>();
         std::vector<TSineComponent> start = fitted;
-        const TSineComponent candidate = LinearSine(FTimes, residuals, FWeights, found.GridFrequency);
-        start.push_back(candidate);
+        const std::vector<TSineComponent> shape =
+            LinearHarmonics(FTimes, residuals, FWeights, found.GridFrequency, FHarmonics);
+        const TSineComponent candidate = shape.front();
+        start.insert(start.end(), shape.begin(), shape.end());
         TSineFit fit = fitJointly(start);
         const bool frozen = !fit.Converged;
         if (frozen) {
             // Kept at its grid values, so that the rest of the run still sees it removed.
-            Subtract(FTimes, candidate, target);
+            for (const TSineComponent& sine : shape) {
+                Subtract(FTimes, sine, target);
+            }
             fit = fitJointly(fitted);
             found.Flags.Set(TComponentFlag::NotConverged);
             found.Fit = candidate;
+            if (FHarmonics > 1) {
+                found.Harmonics = shape;
+                found.HarmonicErrors.assign(shape.size(), TSineComponent{});
+                found.PeakToPeak = PeakToPeak(shape);
+            }
             result.Converged = false;
         }
         TSpectrum after = FScanner->Scan(fit.Residuals, options.Threads);
@@ -240,8 +266,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             break;
         }
         for (std::size_t k = 0; k < fittedAt.size(); ++k) {
-            result.Components[fittedAt[k]].Fit = fit.Components[k];
-            result.Components[fittedAt[k]].Error = fit.Errors[k];
+            TakeFit(fit, k, FHarmonics, result.Components[fittedAt[k]]);
         }
         result.Offset = fit.Offset;
         result.OffsetError = fit.OffsetError;
@@ -259,6 +284,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     result.Noise = NoiseColour(residuals, FWeights, periodPoints(fitted));
     const double errorFactor = ErrorFactor(result.Noise);
     const bool red = IsRed(result.Noise, FTimes.size());
+    std::vector<double> earlier;
     for (TFoundComponent& component : result.Components) {
         component.ErrorWhite = component.Error;
         component.Error = {component.Error.Frequency * errorFactor, component.Error.Amplitude * errorFactor,
@@ -266,6 +292,11 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         component.Flags.Set(TComponentFlag::RedNoise, red);
         // The refit may carry a peak at the span to a longer period still.
         component.Flags.Set(TComponentFlag::BeyondSpan, component.Fit.Frequency * span < 1);
+        for (TSineComponent& error : component.HarmonicErrors) {
+            error = {error.Frequency * errorFactor, error.Amplitude * errorFactor, error.Phase * errorFactor};
+        }
+        component.Relation = FrequencyRelation(earlier, component.Fit.Frequency, 1 / span);
+        earlier.push_back(component.Fit.Frequency);
         if (component.Flags.Has(TComponentFlag::FewPoints)) {
             component.Fap.reset();
             continue;

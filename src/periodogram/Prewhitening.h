@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zeltrovan {
@@ -63,6 +64,14 @@ struct TFoundComponent {
     TSineComponent Error;
     TSineComponent ErrorWhite;
     TComponentFlags Flags;
+    // With a method of several harmonics: each harmonic's fit and errors (the first the
+    // fundamental's, Fit and Error), and the fitted shape's peak-to-peak amplitude.
+    std::vector<TSineComponent> Harmonics;
+    std::vector<TSineComponent> HarmonicErrors;
+    double PeakToPeak = 0;
+    // Its fitted frequency's relation to the earlier components' (FrequencyRelation): "2f1",
+    // "f1+f2", or empty.
+    std::string Relation;
 };
 
 // Whether a component is counted real: its fap (fap_bootstrap where the bootstrap ran) below
@@ -110,6 +119,8 @@ class TPeriodogram {
     // are found or the next one is noise.
     TPrewhitening Prewhiten(const TPrewhiteningOptions& options) const;
 
+    unsigned Harmonics() const noexcept { return FHarmonics; }
+
   private:
     // Every component's phase and error at the epoch (a refit on times counted from it), the
     // result's epoch set to it; the result stays at 0 where that refit does not settle.
@@ -118,6 +129,7 @@ class TPeriodogram {
 
     const TScanMethod& FMethod;
     bool FHasPower;
+    unsigned FHarmonics;
     std::span<const double> FTimes;
     std::span<const double> FValues;
     std::span<const double> FWeights;

@@ -104,10 +104,10 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
     for (const TColumnCase& column : columns) {
         names.push_back(column.Name);
     }
-    ASSERT_EQ(SummaryColumns(true), names);
+    ASSERT_EQ(SummaryColumns({.Periodogram = true}), names);
 
     const TFileResult result = PartlyReadWithTwoComponents();
-    const std::vector<TSummaryRow> rows = SummaryRowsOf("a.txt", result, hint, true);
+    const std::vector<TSummaryRow> rows = SummaryRowsOf("a.txt", result, hint, {.Periodogram = true});
     ASSERT_EQ(rows.size(), 2U);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         EXPECT_EQ(rows[k].Status, ExitPartialReading);
@@ -119,12 +119,12 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
     }
 
     // Without the periodogram's columns: one row, the others' fields under the same names.
-    const std::vector<std::string> plainNames = SummaryColumns(false);
+    const std::vector<std::string> plainNames = SummaryColumns();
     const std::vector<std::string> expectedPlain = {"file",           "points",     "reading",
                                                     "removed",        "deriv_mean", "best_period",
                                                     "best_amplitude", "status",     "note"};
     ASSERT_EQ(plainNames, expectedPlain);
-    const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, false);
+    const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, {});
     ASSERT_EQ(plain.size(), 1U);
     ASSERT_EQ(plain[0].Fields.size(), plainNames.size());
     for (std::size_t c = 0; c < plainNames.size(); ++c) {
@@ -135,6 +135,57 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
     }
 }
 
+// Every column of a run with the periodogram and harmonics, in its order and with its type in
+// a catalogue: the significance, flags, epoch, white-noise errors and the residuals' colour
+// stand with the periodogram's columns, before those of the harmonics.
+TEST(SummaryRows, EveryColumnHasItsCatalogueType) {
+    const TShownColumns shown{.Periodogram = true, .Harmonics = true};
+    const std::vector<TCatalogueColumn> columns = CatalogueColumns(shown);
+    const std::vector<std::pair<std::string, TColumnType>> expected = {
+        {"file", TColumnType::Text},
+        {"points", TColumnType::Integer},
+        {"reading", TColumnType::Text},
+        {"removed", TColumnType::Integer},
+        {"deriv_mean", TColumnType::Real},
+        {"best_period", TColumnType::Real},
+        {"best_amplitude", TColumnType::Real},
+        {"component", TColumnType::Integer},
+        {"power", TColumnType::Real},
+        {"fap", TColumnType::Real},
+        {"fap_bootstrap", TColumnType::Real},
+        {"snr", TColumnType::Real},
+        {"significant", TColumnType::Text},
+        {"flags", TColumnType::Text},
+        {"fit_period", TColumnType::Real},
+        {"fit_period_error", TColumnType::Real},
+        {"fit_amplitude", TColumnType::Real},
+        {"fit_amplitude_error", TColumnType::Real},
+        {"fit_phase", TColumnType::Real},
+        {"fit_phase_error", TColumnType::Real},
+        {"fit_epoch", TColumnType::Real},
+        {"fit_period_error_white", TColumnType::Real},
+        {"fit_amplitude_error_white", TColumnType::Real},
+        {"fit_phase_error_white", TColumnType::Real},
+        {"noise_runs", TColumnType::Real},
+        {"noise_beta", TColumnType::Real},
+        {"terms", TColumnType::Integer},
+        {"peak_to_peak", TColumnType::Real},
+        {"relation", TColumnType::Text},
+        {"status", TColumnType::Integer},
+        {"note", TColumnType::Text},
+    };
+    ASSERT_EQ(columns.size(), expected.size());
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        EXPECT_EQ(columns[c].Name, expected[c].first) << c;
+        EXPECT_EQ(columns[c].Type, expected[c].second) << expected[c].first;
+        names.push_back(expected[c].first);
+    }
+    EXPECT_EQ(SummaryColumns(shown), names);
+    // The harmonics' columns need the periodogram's.
+    EXPECT_EQ(SummaryColumns({.Harmonics = true}), SummaryColumns());
+}
+
 // A file whose chain stopped before the spectrum has one row with the periodogram's columns,
 // every one of them empty; the note is the chain's alone.
 TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
@@ -143,9 +194,9 @@ TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
     result.ReadEnd = TReadEnd::Whole;
     result.Points = 1;
     result.Note = "too few points";
-    const std::vector<TSummaryRow> rows = SummaryRowsOf("b.txt", result, "", true);
+    const std::vector<TSummaryRow> rows = SummaryRowsOf("b.txt", result, "", {.Periodogram = true});
     ASSERT_EQ(rows.size(), 1U);
-    const std::vector<std::string> names = SummaryColumns(true);
+    const std::vector<std::string> names = SummaryColumns({.Periodogram = true});
     ASSERT_EQ(rows[0].Fields.size(), names.size());
     for (std::size_t c = 0; c < names.size(); ++c) {
         const bool filled = names[c] == "file" || names[c] == "points" || names[c] == "reading" ||
