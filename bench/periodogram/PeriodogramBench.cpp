@@ -1,4 +1,4 @@
-// One Lomb–Scargle scan against the bootstrap's permutations of the same series, side by side:
+// One Lomb–Scargle scan against the bootstrap's draws of the same series, side by side:
 // 10^4 points on 10^4 frequencies, the scan on one thread, the bootstrap on one thread and on
 // every CPU the process may use (threads argument 0); and the refit of the series' sine.
 #include "periodogram/Bootstrap.h"
@@ -64,22 +64,23 @@ BENCHMARK(BM_LombScarglePeriodogram)
     ->Args({1'000'000, 100'000})
     ->Unit(benchmark::kMillisecond);
 
-// Arguments: points, frequencies, permutations, threads.
+// Arguments: points, frequencies, draws, threads.
 void BM_Bootstrap(benchmark::State& state) {
     const TBenchSeries s =
         Series(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1)));
-    const auto scanner = TLombScargleMethod().Prepare(s.T, {}, s.Grid, 1);
+    const TLombScargleMethod method;
+    const auto scanner = method.Prepare(s.T, {}, s.Grid, 1);
     const TSpectrum observed = scanner->Scan(s.Y, 1);
     TBootstrapOptions options;
-    options.Permutations = static_cast<std::uint32_t>(state.range(2));
+    options.Resamples = static_cast<std::uint32_t>(state.range(2));
     options.Threads = static_cast<unsigned>(state.range(3));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            BootstrapFalseAlarm(*scanner, s.Y, observed.Score(observed.Best()), options));
+        benchmark::DoNotOptimize(BootstrapFalseAlarm({method, *scanner, s.T, s.Y, {}, s.Grid},
+                                                     observed.Score(observed.Best()), options));
     }
 }
 BENCHMARK(BM_Bootstrap)
-    ->ArgNames({"points", "frequencies", "permutations", "threads"})
+    ->ArgNames({"points", "frequencies", "draws", "threads"})
     ->Args({10'000, 10'000, 1000, 1})
     ->Args({10'000, 10'000, 1000, 0})
     ->Unit(benchmark::kMillisecond)

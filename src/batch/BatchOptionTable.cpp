@@ -6,7 +6,9 @@
 #include "periodogram/HarmonicSums.h"
 
 #include <array>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace zeltrovan::batch {
 
@@ -87,17 +89,29 @@ std::optional<std::array<std::string_view, Count>> Split(std::string_view text, 
     return pieces;
 }
 
-// auto, or auto:S:Q with S samples per peak and Nyquist factor Q.
+// auto, auto:S:Q with S samples per peak and Nyquist factor Q, or auto:S:Q:L with the longest
+// period L spans.
 std::string TakeAutoScan(TParseState& state, const TOptionValue& value) {
     TAutoGridRule rule;
     if (value.Text != "auto") {
-        const auto pieces = Split<3>(value.Text, ':');
-        const std::optional<double> samples = pieces ? PositivePeriod((*pieces)[1]) : std::nullopt;
-        const std::optional<double> nyquist = pieces ? PositivePeriod((*pieces)[2]) : std::nullopt;
-        if (!samples || !nyquist) {
+        std::vector<std::string_view> pieces;
+        for (std::string_view rest = value.Text; pieces.size() < 5;) {
+            const std::size_t end = rest.find(':');
+            pieces.push_back(rest.substr(0, end));
+            if (end == std::string_view::npos) {
+                break;
+            }
+            rest.remove_prefix(end + 1);
+        }
+        const bool counted = pieces.size() == 3 || pieces.size() == 4;
+        const auto piece = [&](std::size_t k) { return counted ? PositivePeriod(pieces[k]) : std::nullopt; };
+        const std::optional<double> samples = piece(1);
+        const std::optional<double> nyquist = piece(2);
+        const std::optional<double> spans = pieces.size() == 4 ? piece(3) : std::optional{rule.Spans};
+        if (!samples || !nyquist || !spans) {
             return texts::AutoScanNotTwoNumbers(value.Text);
         }
-        rule = {*samples, *nyquist};
+        rule = {*samples, *nyquist, *spans};
     }
     state.Options.AutoScan = rule;
     return {};
@@ -350,9 +364,11 @@ constexpr TOptionRow Rows[] = {
              "from {periods}, '.' as decimal point), evenly spaced in\n"
              "frequency, instead of the 21 around the central period;\n"
              "COUNT up to {most}\n"
-             "(auto or auto:S:Q: astropy's automatic grid from each file's span\n"
-             "and sampling, S samples per peak, Nyquist factor Q, default 5:5;\n"
-             "from the span's frequency for the derivative method; a file whose\n"
+             "(auto, auto:S:Q or auto:S:Q:L: astropy's automatic grid from each\n"
+             "file's span and sampling, S samples per peak (default 5), Nyquist\n"
+             "factor Q (default 5, and the Nyquist frequency 1/(2 dt) on an even\n"
+             "cadence), longest period L spans (default 1; always 1 for the\n"
+             "derivative method); astropy's own grid is auto:5:5:10; a file whose\n"
              "grid would need more memory than the process may use stops, status 1)",
      .Limits = {1, LargestScanCount}},
     {.Name = "--scan-periods",
@@ -409,10 +425,36 @@ constexpr TOptionRow Rows[] = {
              "removal, eight-phase scan) or lomb-scargle (the generalized\n"
              "Lomb-Scargle of the values as read, on the automatic grid unless\n"
              "--scan says otherwise); either adds to each summary row the\n"
-             "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993,\n"
-             "over 201 grid frequencies of the residuals' spectrum) and the\n"
+             "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993:\n"
+             "over the residuals' spectrum within 20 peak widths, 20/span, of the\n"
+             "peak, or --snr-width) and the\n"
              "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
-             "fit_amplitude, fit_phase (radians at t = 0) and their errors"},
+             "fit_amplitude, fit_phase (radians at fit_epoch, --epoch) and their\n"
+             "errors;\n"
+             "noise_runs: the mean length of runs of residuals of one sign (2 for\n"
+             "white noise; Schwarzenberg-Czerny 1991); noise_beta: the spread of\n"
+             "binned residuals over white noise's (1; Pont et al. 2006);\n"
+             "significant: yes when fap (fap_bootstrap with --bootstrap) is below\n"
+             "0.01, snr at least 4 and no flag but even-cadence is set; flags,\n"
+             "words separated by commas:\n"
+             "  red-noise: the residuals are correlated, noise_beta above 1.5 or\n"
+             "    noise_runs three white-noise deviations above 2; the errors\n"
+             "    are multiplied by the larger of sqrt(noise_runs/2) and\n"
+             "    noise_beta (fit_*_error_white: as fitted)\n"
+             "  even-cadence: 90 % of the intervals within 1 % of their median;\n"
+             "    the automatic grid stops at the Nyquist frequency 1/(2 dt)\n"
+             "  beyond-span: the best period is longer than the span of the\n"
+             "    times, so not one cycle of it was seen\n"
+             "  few-points: fewer than 5 points per fitted parameter; fap and snr\n"
+             "    are empty\n"
+             "  not-converged: the refit did not settle; the component is kept\n"
+             "    at its grid frequency and amplitude, its errors are empty and\n"
+             "    prewhitening goes on\n"
+             "  uneven-derivative: the derivative method on intervals that vary\n"
+             "    by more than 10 % with a grid wider than the 21 periods; its\n"
+             "    amplitudes may be many times the truth\n"
+             "  edge-of-grid: the best peak is the grid's first or last point;\n"
+             "    the true one may lie beyond it"},
     {.Name = "--bootstrap",
      .ValueName = "N",
      .Kind = TValueKind::WholeNumber,
@@ -422,8 +464,8 @@ constexpr TOptionRow Rows[] = {
              s.Options.Periodogram = true;
              return std::string();
          },
-     .Help = "fap_bootstrap: the share of N permutations of the values over the\n"
-             "times whose best peak reaches the observed one",
+     .Help = "fap_bootstrap: the share of N draws of (value, error) pairs with\n"
+             "replacement onto the times whose best peak reaches the observed one",
      .Limits = {1, 1'000'000}},
     {.Name = "--seed",
      .ValueName = "S",
@@ -433,7 +475,7 @@ constexpr TOptionRow Rows[] = {
              s.Options.Seed = v.Number;
              return std::string();
          },
-     .Help = "seed of the bootstrap's permutations (default {default}): the same\n"
+     .Help = "seed of the bootstrap's draws (default {default}): the same\n"
              "seed gives the same fap_bootstrap on any machine",
      .Limits = {0, std::numeric_limits<std::int64_t>::max()},
      .Default = "20090101"},
@@ -452,6 +494,90 @@ constexpr TOptionRow Rows[] = {
              "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
              "derivative method)",
      .Limits = {1, LargestComponents}},
+    {.Name = "--block",
+     .ValueName = "L",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow& row, const TOptionValue& v) {
+             if (v.Text == "auto") {
+                 s.Options.AutoBlock = true;
+                 return std::string();
+             }
+             const auto block = WholeNumber(v.Text, row.Limits.Least, row.Limits.Most);
+             if (!block) {
+                 return texts::BlockNotWhole(v.Text);
+             }
+             s.Options.Block = static_cast<std::size_t>(*block);
+             return std::string();
+         },
+     .Help = "the bootstrap draws blocks of L consecutive (value, error) pairs\n"
+             "(a moving-block bootstrap, which keeps correlations shorter than L);\n"
+             "auto: L from the runs of each fit's residuals, noise_runs^2 / 2;\n"
+             "L from 1 to half the file's points (a longer block stops the file)",
+     .Limits = {1, std::numeric_limits<std::int64_t>::max()}},
+    {.Name = "--epoch",
+     .ValueName = "T",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             if (v.Text == "mean") {
+                 s.Options.EpochAtMean = true;
+                 return std::string();
+             }
+             const TParsed<double> epoch = ParsePlainDecimal(v.Text);
+             if (!epoch || !std::isfinite(epoch.Value)) {
+                 return texts::EpochNotTime(v.Text);
+             }
+             s.Options.Epoch = epoch.Value;
+             return std::string();
+         },
+     .Help = "fit_phase and its error at time T (default 0) or, with mean, at the\n"
+             "weighted mean time, where the phase is known best; column fit_epoch"},
+    {.Name = "--detrend",
+     .ValueName = "K",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Detrend = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "a polynomial of degree K in time (0 to 10; 0: the floating mean\n"
+             "alone) fitted with the sines and removed before each scan of the\n"
+             "prewhitening, so a trend takes no period",
+     .Limits = {0, 10}},
+    {.Name = "--segments",
+     .ValueName = "GAP",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<double> gap = PositivePeriod(v.Text);
+             if (!gap) {
+                 return texts::SegmentGapNotPositive(v.Text);
+             }
+             s.Options.SegmentGap = gap;
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "one zero point per run of times split at gaps longer than GAP\n"
+             "(nights, seasons), fitted with the sines and removed before each\n"
+             "scan of the prewhitening"},
+    {.Name = "--snr-width",
+     .ValueName = "F",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<double> width = PositivePeriod(v.Text);
+             if (!width) {
+                 return texts::SnrWidthNotPositive(v.Text);
+             }
+             s.Options.SnrWidth = width;
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "the S/N's noise from the residuals' spectrum within F (frequency\n"
+             "units, positive) of the peak, instead of 20 peak widths (20/span):\n"
+             "the same on any grid density"},
     {.Name = "--terms",
      .ValueName = "K",
      .Kind = TValueKind::WholeNumber,

@@ -52,6 +52,11 @@ std::string Conflicts(TParseState& state) {
     if (options.Terms && options.Method != TBatchMethod::LombScargle) {
         return std::string(texts::TermsNeedLombScargle);
     }
+    // The baseline and the moved phases are fitted for single sines only, as yet.
+    if (options.Terms.value_or(1) > 1 &&
+        (options.Detrend > 0 || options.SegmentGap || options.Epoch != 0 || options.EpochAtMean)) {
+        return std::string(texts::TermsWithBaseline);
+    }
     if (options.Files.empty() && !options.FilesFrom) {
         return std::string(texts::NoFileNamed);
     }

@@ -96,9 +96,20 @@ struct TBatchOptions {
     // Set by --method, --bootstrap or --components: summary rows then carry the peak's
     // significance and refit, one row a component. Without them the rows stay as they were.
     bool Periodogram = false;
-    std::uint32_t Bootstrap = 0; // permutations; 0: no fap_bootstrap
+    std::uint32_t Bootstrap = 0; // draws; 0: no fap_bootstrap
     std::uint64_t Seed = DefaultBootstrapSeed;
     std::uint32_t Components = 1;
+    // Half the band of the S/N's noise, in frequency units; 20 peak widths when not given.
+    std::optional<double> SnrWidth;
+    // The moving-block bootstrap's block in points, or one from the residuals' runs (auto).
+    std::optional<std::size_t> Block;
+    bool AutoBlock = false;
+    // The time of fit_phase: a number, or the weighted mean time (mean).
+    double Epoch = 0;
+    bool EpochAtMean = false;
+    // The polynomial's degree and the segments' gap fitted with the sines.
+    std::uint32_t Detrend = 0;
+    std::optional<double> SegmentGap;
     // --terms: harmonics of the Lomb–Scargle's model; summary rows then carry terms and
     // peak_to_peak.
     std::optional<std::uint32_t> Terms;

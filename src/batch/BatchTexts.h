@@ -96,6 +96,22 @@ inline std::string ScanNotThreeValues(std::string_view value) {
 inline std::string ScanPeriodNotPositive(std::string_view value) {
     return "the periods of --scan must be positive numbers with '.' as decimal point: " + Quoted(value);
 }
+inline std::string SnrWidthNotPositive(std::string_view value) {
+    return "--snr-width must be a positive frequency with '.' as decimal point: " + Quoted(value);
+}
+inline std::string BlockNotWhole(std::string_view value) {
+    return "--block must be auto or a whole number of points from 1, not " + Quoted(value);
+}
+inline std::string BlockAboveHalf(std::size_t block, std::size_t points) {
+    return "--block " + std::to_string(block) + " is more than half of the file's " + std::to_string(points) +
+           " points";
+}
+inline std::string EpochNotTime(std::string_view value) {
+    return "--epoch must be mean or a time with '.' as decimal point, not " + Quoted(value);
+}
+inline std::string SegmentGapNotPositive(std::string_view value) {
+    return "--segments must be a positive gap with '.' as decimal point: " + Quoted(value);
+}
 inline std::string ScanFromNotBelowTo(std::string_view value) {
     return "the first period of --scan must be smaller than the last: " + Quoted(value);
 }
@@ -198,17 +214,27 @@ inline constexpr std::string_view NoFileNamed = "no data file named";
 inline constexpr std::string_view NoFileInList = "the file list names no data file";
 inline constexpr std::string_view DelimiterWithoutFields = "--delimiter needs --fields: it separates fields";
 inline constexpr std::string_view TwoScans = "--scan and --scan-periods cannot be given together";
+inline std::string PrewhiteningStopped(std::size_t found, std::string_view why) {
+    return "prewhitening stopped after " + std::to_string(found) + " component(s): " + std::string(why);
+}
 inline std::string PrewhiteningStoppedByFap(std::size_t found) {
-    return "prewhitening stopped after " + std::to_string(found) +
-           " component(s): the next peak's false-alarm probability was 0.01 or more";
+    return PrewhiteningStopped(found, "the next peak's false-alarm probability was 0.01 or more");
 }
 inline std::string PrewhiteningStoppedBySnr(std::size_t found) {
-    return "prewhitening stopped after " + std::to_string(found) +
-           " component(s): the next peak's S/N was below 4";
+    return PrewhiteningStopped(found, "the next peak's S/N was below 4");
+}
+inline std::string PrewhiteningStoppedUnsettled(std::size_t found) {
+    return PrewhiteningStopped(found, "the refit without the unsettled one did not converge either");
+}
+inline std::string ComponentNotConverged(std::size_t component) {
+    return "the least-squares refit of component " + std::to_string(component) +
+           " did not converge; it is kept at its grid frequency and amplitude";
 }
 inline constexpr std::string_view FoldNeedsPeriod =
     "--stage fold needs a period: --period T, or --method lomb-scargle to fold at its best period";
 inline constexpr std::string_view TermsNeedLombScargle = "--terms needs --method lomb-scargle";
+inline constexpr std::string_view TermsWithBaseline =
+    "--detrend, --segments and --epoch fit one sine a component: they cannot be given with --terms above 1";
 inline constexpr std::string_view FapForOneTerm =
     "fap: Baluev's false-alarm probability holds for one term only (--bootstrap gives fap_bootstrap)";
 inline constexpr std::string_view FitNotConverged = "the least-squares refit did not converge";
@@ -217,7 +243,9 @@ inline std::string UnknownMethod(std::string_view value) {
 }
 inline std::string AutoScanNotTwoNumbers(std::string_view value) {
     return "--scan " + Quoted(value) +
-           " is not auto or auto:S:Q with S samples per peak and Nyquist factor Q, both positive";
+           " is not auto or auto:S:Q with S samples per peak and Nyquist factor Q, both positive, or "
+           "auto:S:Q:L "
+           "with the longest period L spans";
 }
 // Every line the program writes of its own starts with its name.
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";

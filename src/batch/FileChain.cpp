@@ -44,9 +44,13 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (options.Stage == TBatchStage::Import) {
         return &data.Series1;
     }
-    // A grid made from the times is weighed before it is made.
-    const auto autoGridFits = [&] {
-        const std::string problem = AutoGridProblem(settings, data.Series1.XValues());
+    // A grid made from the times is weighed before it is made, and the bootstrap's block held
+    // against the points.
+    const auto scanFits = [&] {
+        std::string problem = AutoGridProblem(settings, data.Series1.XValues());
+        if (problem.empty()) {
+            problem = BlockProblem(settings, data.Series1.Count());
+        }
         if (!problem.empty()) {
             messages.ShowMessage(problem);
         }
@@ -64,7 +68,7 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
         messages.ShowMessage(std::string(texts::OneTimeOnly));
         return nullptr;
     }
-    if (onValues && !autoGridFits()) {
+    if (onValues && !scanFits()) {
         return nullptr;
     }
     if (options.Stage == TBatchStage::Window) {
@@ -99,10 +103,10 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     // The automatic grid comes from this function's times, known only now.
     std::optional<TTrialGrid> autoGrid;
+    if ((options.AutoScan || settings.FindComponents) && !scanFits()) {
+        return nullptr;
+    }
     if (options.AutoScan) {
-        if (!autoGridFits()) {
-            return nullptr;
-        }
         autoGrid = AutoScanGrid(options, data.Series1.XValues());
     }
     const TTrialGrid* wide = autoGrid ? &*autoGrid : settings.Grid;

@@ -33,7 +33,7 @@ const TTrialGrid& ChosenGrid(const TChainSettings& settings, std::span<const dou
 }
 
 TTrialGrid AutomaticGrid(const TWorkData&, std::span<const double> times) {
-    return AutoFrequencyGrid(times, {});
+    return AutoFrequencyGrid(times, TAutoGridRule{});
 }
 
 TTrialGrid BarsGrid(const TWorkData& data, std::span<const double>) {
@@ -74,13 +74,24 @@ TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& s
     prewhitening.Components = options.Components;
     prewhitening.Bootstrap = {options.Bootstrap, options.Seed, settings.Threads};
     prewhitening.Threads = settings.Threads;
+    prewhitening.SnrHalfWidth = options.SnrWidth;
+    prewhitening.Bootstrap.Block = options.Block.value_or(1);
+    prewhitening.AutoBlock = options.AutoBlock;
+    prewhitening.Epoch = options.Epoch;
+    prewhitening.EpochAtMean = options.EpochAtMean;
+    prewhitening.Baseline = {options.Detrend, options.SegmentGap};
     return periodogram.Prewhiten(prewhitening);
 }
 
-// The rule of --scan auto[:S:Q], or the default one for the grids made without --scan.
+// The rule of --scan auto[:S:Q[:L]], or the default one for the grids made without --scan. The
+// derivative method's grid never reaches beyond the span: its amplitudes grow with the period
+// whatever the data hold (its correlation sums are multiplied by the trial period), so its best
+// would be the longest period of any longer grid.
 TAutoGridRule AutoScanRule(const TBatchOptions& options) {
     TAutoGridRule rule = options.AutoScan.value_or(TAutoGridRule{});
-    rule.Start = options.Method == TBatchMethod::Derivative ? TAutoGridStart::Span : TAutoGridStart::HalfStep;
+    if (options.Method == TBatchMethod::Derivative) {
+        rule.Spans = 1;
+    }
     return rule;
 }
 
@@ -118,12 +129,17 @@ std::string AutoGridProblem(const TChainSettings& settings, std::span<const doub
     return {};
 }
 
+std::string BlockProblem(const TChainSettings& settings, std::size_t points) {
+    const std::optional<std::size_t>& block = settings.Options.Block;
+    return block && *block > points / 2 ? texts::BlockAboveHalf(*block, points) : std::string();
+}
+
 const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
     TTrialGrid made;
     const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data, made);
     const std::vector<double> weights = Weights(data);
-    const TPeriodogram periodogram(TLombScargleMethod(settings.Options.Terms.value_or(1)),
-                                   data.Series1.XValues(), data.Series1.YValues(), weights, grid,
+    const TLombScargleMethod method(settings.Options.Terms.value_or(1));
+    const TPeriodogram periodogram(method, data.Series1.XValues(), data.Series1.YValues(), weights, grid,
                                    settings.Threads);
     if (settings.FindComponents) {
         result.Periodogram = Prewhiten(periodogram, settings);
@@ -140,8 +156,9 @@ void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFil
     TTrialGrid made;
     const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), BarsGrid, data, made);
     const std::vector<double> weights = Weights(data);
-    const TPeriodogram periodogram(TDerivativeMethod(), data.Series1.XValues(), data.Series1.YValues(),
-                                   weights, grid, settings.Threads);
+    const TDerivativeMethod method;
+    const TPeriodogram periodogram(method, data.Series1.XValues(), data.Series1.YValues(), weights, grid,
+                                   settings.Threads);
     result.Periodogram = Prewhiten(periodogram, settings);
 }
 
@@ -163,8 +180,8 @@ const TSeries* FoldedPoints(TWorkData& data, const TChainSettings& settings, TFi
     } else {
         TTrialGrid made;
         const TTrialGrid& grid = ChosenGrid(settings, times, AutomaticGrid, data, made);
-        const TPeriodogram periodogram(TLombScargleMethod(terms), times, values, weights, grid,
-                                       settings.Threads);
+        const TLombScargleMethod method(terms);
+        const TPeriodogram periodogram(method, times, values, weights, grid, settings.Threads);
         TPrewhiteningOptions one;
         one.Threads = settings.Threads;
         const TPrewhitening found = periodogram.Prewhiten(one);

@@ -4,6 +4,7 @@
 #include "model/WorkData.h"
 #include "periodogram/AutoGrid.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -13,8 +14,8 @@ namespace zeltrovan::batch {
 // derivative chain.
 bool WorksOnValues(const TBatchOptions& options);
 
-// The grid of --scan auto on the times: astropy's rule, from the span's frequency for the
-// derivative method (TAutoGridStart).
+// The grid of --scan auto on the times: the automatic rule (TAutoGridRule), never beyond the
+// span for the derivative method.
 TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times);
 
 // Where the grid comes from the times (--scan auto, and the Lomb–Scargle's and the window's
@@ -22,6 +23,10 @@ TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> ti
 // process may use, or the periods it would reach, when beyond the bounds every scan keeps to;
 // empty otherwise.
 std::string AutoGridProblem(const TChainSettings& settings, std::span<const double> times);
+
+// A --block longer than half the series' points: the message, which stops the file; empty
+// otherwise.
+std::string BlockProblem(const TChainSettings& settings, std::size_t points);
 
 // The Lomb–Scargle spectrum of Series1 into Series2 (period and amplitude, periods ascending),
 // its power and, when the settings find components, its prewhitening in result; returns

@@ -139,7 +139,18 @@ std::string RowOptions(const TBatchOptions& options) {
         options.Scan ? options.Scan->Count : 0,
         options.AutoScan ? 1u : 0u,
         options.AutoScan ? std::bit_cast<std::uint64_t>(options.AutoScan->SamplesPerPeak) : 0,
-        options.AutoScan ? std::bit_cast<std::uint64_t>(options.AutoScan->NyquistFactor) : 0,
+        options.AutoScan && options.AutoScan->NyquistFactor
+            ? std::bit_cast<std::uint64_t>(*options.AutoScan->NyquistFactor)
+            : 0,
+        options.AutoScan ? std::bit_cast<std::uint64_t>(options.AutoScan->Spans) : 0,
+        options.Terms.value_or(0),
+        options.SnrWidth ? std::bit_cast<std::uint64_t>(*options.SnrWidth) : 0,
+        options.Block.value_or(0),
+        options.AutoBlock ? 1u : 0u,
+        std::bit_cast<std::uint64_t>(options.Epoch),
+        options.EpochAtMean ? 1u : 0u,
+        options.Detrend,
+        options.SegmentGap ? std::bit_cast<std::uint64_t>(*options.SegmentGap) : 0,
     };
     for (const std::uint64_t choice : choices) {
         out.Whole(choice);

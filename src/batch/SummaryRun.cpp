@@ -34,7 +34,7 @@ std::string StopNote(const TPrewhitening& found) {
     case TPrewhiteningStop::NoiseBySnr:
         return texts::PrewhiteningStoppedBySnr(found.Components.size());
     case TPrewhiteningStop::NotConverged:
-        return std::string(texts::FitNotConverged);
+        return texts::PrewhiteningStoppedUnsettled(found.Components.size());
     case TPrewhiteningStop::AllFound:
         break;
     }
@@ -49,7 +49,6 @@ struct TRowSource {
     const std::string& Note;
     const TFoundComponent* Component = nullptr;
     std::size_t Index = 0; // the component's place among the file's, from 0
-    bool Fitted = false;   // whether the component's fit settled
 };
 
 // Which runs show a column: every run, a run that finds components, one that finds them with
@@ -81,9 +80,15 @@ template <auto Value> TRecordField OfComponent(const TRowSource& row) {
     return row.Component != nullptr ? TRecordField{Value(*row.Component)} : TRecordField{};
 }
 
-// A field of the row's component's fit; empty where the fit did not settle.
-template <auto Value> TRecordField OfFit(const TRowSource& row) {
-    return row.Fitted ? OfComponent<Value>(row) : TRecordField{};
+// An error of the row's component's fit; empty where the fit did not settle.
+template <auto Value> TRecordField OfFitError(const TRowSource& row) {
+    const bool settled = row.Component != nullptr && !row.Component->Flags.Has(TComponentFlag::NotConverged);
+    return settled ? OfComponent<Value>(row) : TRecordField{};
+}
+
+// A measure of the colour of the file's final residuals, in each of its components' rows.
+template <double TNoiseColour::*Measure> TRecordField OfNoise(const TRowSource& row) {
+    return row.Component != nullptr ? TRecordField{row.Result.Periodogram->Noise.*Measure} : TRecordField{};
 }
 
 // The bar of the largest amplitude; a later component's peak in the residuals' spectrum.
@@ -131,23 +136,41 @@ constexpr TSummaryColumn Columns[] = {
      OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
     {"fap_bootstrap", TColumnType::Real, TColumnRuns::Periodogram,
      OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
-    {"snr", TColumnType::Real, TColumnRuns::Periodogram, OfComponent<[](TComponent c) { return c.Snr; }>},
+    {"snr", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Optional(c.Snr); }>},
+    {"significant", TColumnType::Text, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return TRecordField{std::string(Significant(c) ? "yes" : "no")}; }>},
+    {"flags", TColumnType::Text, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Text(c.Flags.Words()); }>},
+    // A component whose fit did not settle shows the grid values it was kept at.
     {"fit_period", TColumnType::Real, TColumnRuns::Periodogram,
-     OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
+     OfComponent<[](TComponent c) { return TRecordField{1 / c.Fit.Frequency}; }>},
     {"fit_period_error", TColumnType::Real, TColumnRuns::Periodogram,
-     OfFit<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
+     OfFitError<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
     {"fit_amplitude", TColumnType::Real, TColumnRuns::Periodogram,
-     OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
+     OfComponent<[](TComponent c) { return TRecordField{c.Fit.Amplitude}; }>},
     {"fit_amplitude_error", TColumnType::Real, TColumnRuns::Periodogram,
-     OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
+     OfFitError<[](TComponent c) { return c.Error.Amplitude; }>},
     {"fit_phase", TColumnType::Real, TColumnRuns::Periodogram,
-     OfFit<[](TComponent c) { return c.Fit.Phase; }>},
+     OfComponent<[](TComponent c) { return TRecordField{c.Fit.Phase}; }>},
     {"fit_phase_error", TColumnType::Real, TColumnRuns::Periodogram,
-     OfFit<[](TComponent c) { return c.Error.Phase; }>},
+     OfFitError<[](TComponent c) { return c.Error.Phase; }>},
+    {"fit_epoch", TColumnType::Real, TColumnRuns::Periodogram,
+     [](const TRowSource& row) {
+         return row.Component != nullptr ? TRecordField{row.Result.Periodogram->Epoch} : TRecordField{};
+     }},
+    {"fit_period_error_white", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFitError<[](TComponent c) { return c.ErrorWhite.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
+    {"fit_amplitude_error_white", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFitError<[](TComponent c) { return c.ErrorWhite.Amplitude; }>},
+    {"fit_phase_error_white", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFitError<[](TComponent c) { return c.ErrorWhite.Phase; }>},
+    {"noise_runs", TColumnType::Real, TColumnRuns::Periodogram, OfNoise<&TNoiseColour::Runs>},
+    {"noise_beta", TColumnType::Real, TColumnRuns::Periodogram, OfNoise<&TNoiseColour::Beta>},
     {"terms", TColumnType::Integer, TColumnRuns::Harmonics,
      OfComponent<[](TComponent c) { return Whole(std::max<std::size_t>(c.Harmonics.size(), 1)); }>},
     {"peak_to_peak", TColumnType::Real, TColumnRuns::Harmonics,
-     OfFit<[](TComponent c) { return c.Harmonics.empty() ? 2 * c.Fit.Amplitude : c.PeakToPeak; }>},
+     OfFitError<[](TComponent c) { return c.Harmonics.empty() ? 2 * c.Fit.Amplitude : c.PeakToPeak; }>},
     {"relation", TColumnType::Text, TColumnRuns::Harmonics,
      OfComponent<[](TComponent c) { return Text(c.Relation); }>},
     {"status", TColumnType::Integer, TColumnRuns::Every,
@@ -330,8 +353,11 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
     std::vector<TSummaryRow> rows;
     for (std::size_t k = 0; k < count; ++k) {
         const bool last = k + 1 == count;
-        const TRowSource source{
-            file, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
+        const std::string unsettled = found.Components[k].Flags.Has(TComponentFlag::NotConverged)
+                                          ? texts::ComponentNotConverged(k + 1)
+                                          : std::string();
+        const std::string rowNote = Joined(last ? lastNote : note, unsettled);
+        const TRowSource source{file, result, rowNote, &found.Components[k], k};
         rows.push_back({FieldsOf(source, shown), result.Status});
     }
     return rows;

@@ -2,6 +2,7 @@
 
 #include "periodogram/ScanMethod.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -11,18 +12,32 @@ namespace zeltrovan {
 constexpr std::uint64_t DefaultBootstrapSeed = 20090101;
 
 struct TBootstrapOptions {
-    std::uint32_t Permutations = 0;
+    std::uint32_t Resamples = 0;
     std::uint64_t Seed = DefaultBootstrapSeed;
     unsigned Threads = 1;
+    // Points per block of the moving-block bootstrap (Künsch 1989); 1 draws single points.
+    std::size_t Block = 1;
 };
 
-// The share of `Permutations` random permutations of the values over the times whose
-// spectrum's best score reaches observedBest: a false-alarm probability that needs no model of
-// the noise. The weights stay with their times, as astropy's bootstrap keeps dy, so the
-// scanner prepared for the times serves every permutation. Permutation p draws from stream p of the seed
-// (TPortableRandom), and permutations are spread over the threads, so the result depends on
-// the seed alone.
-double BootstrapFalseAlarm(const TScanner& scanner, std::span<const double> values, double observedBest,
+// What a bootstrap draws from: the series and the method prepared for its times and weights,
+// which serves every draw when there are no weights (1 / sigma^2, or empty).
+struct TBootstrapSeries {
+    const TScanMethod& Method;
+    const TScanner& Prepared;
+    std::span<const double> Times;
+    std::span<const double> Values;
+    std::span<const double> Weights;
+    const TTrialGrid& Grid;
+};
+
+// The share of `Resamples` draws whose spectrum's best score reaches observedBest: a
+// false-alarm probability that needs no model of the noise. Each draw takes (value, weight)
+// pairs together, with replacement, onto the fixed times, as astropy's bootstrap does:
+// permuting the values over fixed weights would give a precise value's weight to a noisy one
+// and hide a signal measured with uneven errors. Blocks of Block consecutive pairs keep
+// correlations shorter than a block. Draw p takes stream p of the seed (TPortableRandom), and
+// draws are spread over the threads, so the result depends on the seed alone.
+double BootstrapFalseAlarm(const TBootstrapSeries& series, double observedBest,
                            const TBootstrapOptions& options);
 
 } // namespace zeltrovan

@@ -1,21 +1,26 @@
 #include "periodogram/Breger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace zeltrovan {
 
-double BregerSignalToNoise(double amplitude, double frequency, const TTrialGrid& grid,
+double BregerSignalToNoise(double amplitude, double frequency, double halfWidth, const TTrialGrid& grid,
                            std::span<const double> residualAmplitudes) {
-    const std::size_t count = residualAmplitudes.size();
-    const std::size_t width = std::min(BregerBandFrequencies, count);
-    const std::size_t centre = NearestFrequencyIndex(grid, frequency);
-    const std::size_t first = std::min(centre - std::min(centre, width / 2), count - width);
-    long double noise = 0;
-    for (std::size_t k = first; k < first + width; ++k) {
-        noise += residualAmplitudes[k];
+    long double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < residualAmplitudes.size(); ++k) {
+        if (std::fabs(TrialFrequency(grid, k) - frequency) <= halfWidth) {
+            sum += residualAmplitudes[k];
+            ++count;
+        }
     }
-    noise /= static_cast<long double>(width);
+    if (count == 0) {
+        sum = residualAmplitudes[NearestFrequencyIndex(grid, frequency)];
+        count = 1;
+    }
+    const long double noise = sum / static_cast<long double>(count);
     if (!(noise > 0)) {
         return std::numeric_limits<double>::max();
     }

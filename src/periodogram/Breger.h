@@ -2,22 +2,21 @@
 
 #include "model/TrialGrid.h"
 
-#include <cstddef>
 #include <span>
 
 namespace zeltrovan {
 
-// Grid frequencies whose residual amplitudes are averaged around a peak: 201, centred on it
-// and moved inward at the grid's ends (the whole grid when it is shorter). A count rather than
-// a width in frequency keeps the band meaningful whatever the unit of time; on the automatic
-// grid (5 samples per peak) it spans 40 peak widths.
-constexpr std::size_t BregerBandFrequencies = 201;
+// Peak widths (1 / span each) on either side of a peak over which the residuals' amplitudes
+// are averaged by default: 40 in all, as 201 points of the automatic grid's 5 samples a peak.
+constexpr double BregerBandPeakWidths = 20;
 
 // The signal-to-noise ratio of a peak by Breger et al., A&A 271 (1993) 482: its amplitude over
-// the mean amplitude of the final residuals' spectrum in the band around its frequency. A peak
-// with S/N of 4 or more is counted real. Infinite (a zero noise floor) is returned as the
-// largest double, so it stays a number.
-double BregerSignalToNoise(double amplitude, double frequency, const TTrialGrid& grid,
+// the mean amplitude of the final residuals' spectrum at the grid's frequencies within
+// halfWidth of its frequency (the nearest one alone when none is). A width in frequency rather
+// than a count of grid points gives the same noise on any grid density. A peak with S/N of 4
+// or more is counted real. Infinite (a zero noise floor) is returned as the largest double, so
+// it stays a number.
+double BregerSignalToNoise(double amplitude, double frequency, double halfWidth, const TTrialGrid& grid,
                            std::span<const double> residualAmplitudes);
 
 } // namespace zeltrovan

@@ -284,6 +284,15 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
         {{"--stage", "fold", "f"},
          "--stage fold needs a period: --period T, or --method lomb-scargle to fold at its best period"},
         {{"--terms", "1", "--method", "derivative", "f"}, "--terms needs --method lomb-scargle"},
+        {{"--method", "lomb-scargle", "--terms", "2", "--detrend", "1", "f"},
+         "--detrend, --segments and --epoch fit one sine a component: they cannot be given with --terms "
+         "above 1"},
+        {{"--method", "lomb-scargle", "--segments", "0.5", "--terms", "3", "f"},
+         "--detrend, --segments and --epoch fit one sine a component: they cannot be given with --terms "
+         "above 1"},
+        {{"--method", "lomb-scargle", "--terms", "2", "--epoch", "mean", "f"},
+         "--detrend, --segments and --epoch fit one sine a component: they cannot be given with --terms "
+         "above 1"},
     };
     for (const TUsageCase& c : cases) {
         std::ostringstream out;

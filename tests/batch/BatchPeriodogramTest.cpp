@@ -160,6 +160,32 @@ TEST_F(BatchPeriodogram, TermsFitTheShapeAndSayWhyFapIsEmpty) {
     EXPECT_EQ(plain[0].count("terms"), 0U);
 }
 
+// With --terms 2 each row still says whether its component is counted real and why not: the
+// fundamental of a strong two-harmonic shape, judged by its bootstrap, is significant with no
+// flag, its white-noise errors at most the scaled ones and the residuals' colour given.
+TEST_F(BatchPeriodogram, TermsKeepSignificanceFlagsAndNoiseColumns) {
+    const std::string data = Series("two_terms.txt", 400, 8, 0.05, [](double t) {
+        const double x = 2 * std::numbers::pi * t / 0.91;
+        return std::sin(x) + 0.4 * std::sin(2 * x + 0.5);
+    });
+    const TRunResult run = Run({"--summary", "--format", "csv", "--fields", "1,2", "--method", "lomb-scargle",
+                                "--terms", "2", "--bootstrap", "20", data});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const auto rows = Rows(run.Out);
+    ASSERT_EQ(rows.size(), 1U) << run.Out;
+    const auto& row = rows[0];
+    EXPECT_EQ(row.at("terms"), "2");
+    EXPECT_NEAR(std::stod(row.at("fit_period")), 0.91, 1e-3);
+    EXPECT_EQ(row.at("fap"), "");
+    EXPECT_EQ(row.at("fap_bootstrap"), "0");
+    EXPECT_EQ(row.at("significant"), "yes");
+    EXPECT_EQ(row.at("flags"), "");
+    EXPECT_EQ(row.at("fit_epoch"), "0");
+    EXPECT_LE(std::stod(row.at("fit_amplitude_error_white")), std::stod(row.at("fit_amplitude_error")));
+    EXPECT_GT(std::stod(row.at("noise_runs")), 1);
+    EXPECT_GT(std::stod(row.at("noise_beta")), 0);
+}
+
 // A sawtooth pulsator, five harmonics of amplitude 1/k at P = 0.5671, with an independent mode of
 // amplitude 0.05 at P = 0.3179 under noise of 0.01: with one term prewhitening reports the
 // harmonics named 2f1 to 5f1 and the mode unnamed; with five terms the shape is one component
@@ -299,6 +325,27 @@ TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
         }
     }
     EXPECT_NEAR(std::stod(highestPeriod), 1, 0.01); // the strongest sine's bar has the most power
+}
+
+// A block bootstrap repeats with its seed and leaves a strong sine significant, with a fixed
+// block and one from the residuals' runs; a block longer than half the points stops the file.
+TEST_F(BatchPeriodogram, BlockBootstrapKeepsAStrongSineAndRefusesLongBlocks) {
+    const std::string data = TwoSines();
+    for (const std::string block : {"20", "auto"}) {
+        SCOPED_TRACE(block);
+        const std::vector<std::string> args = {"--summary", "--format", "csv",          "--fields",
+                                               "1,2",       "--method", "lomb-scargle", "--bootstrap",
+                                               "40",        "--block",  block,          data};
+        const TRunResult run = Run(args);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        EXPECT_EQ(Run(args).Out, run.Out);
+        EXPECT_EQ(Rows(run.Out).at(0).at("fap_bootstrap"), "0");
+    }
+    const TRunResult tooLong = Run({"--summary", "--strict", "--fields", "1,2", "--method", "lomb-scargle",
+                                    "--bootstrap", "40", "--block", "100000", data});
+    EXPECT_EQ(tooLong.ExitStatus, 1);
+    EXPECT_NE(tooLong.Out.find("--block 100000 is more than half of the file's"), std::string::npos)
+        << tooLong.Out;
 }
 
 // Only a summary row shows the components, so only a summary run finds them. The bootstrap's
@@ -522,12 +569,11 @@ TEST_F(BatchPeriodogram, AnAutomaticGridBeyondThePeriodBoundsStops) {
         std::vector<std::string> Args;
         std::string Periods;
     } cases[] = {
-        {{"--scan", "auto", "tiny.txt"}, "from 3e-201 to 3e-200"},
-        {{"--method", "lomb-scargle", "tiny.txt"}, "from 2.97029702970297e-201 to 3e-199"},
-        {{"--stage", "window", "tiny.txt"}, "from 2.97029702970297e-201 to 3e-199"},
-        {{"--scan", "auto", "huge.txt"}, "from 2.9999999999999997e+199 to 3e+200"},
-        {{"--summary", "--method", "lomb-scargle", "huge.txt"},
-         "from 2.97029702970297e+199 to 2.9999999999999997e+201"},
+        {{"--scan", "auto", "tiny.txt"}, "from 2.1428571428571427e-200 to 3e-200"},
+        {{"--method", "lomb-scargle", "tiny.txt"}, "from 2.1428571428571427e-200 to 3e-200"},
+        {{"--stage", "window", "tiny.txt"}, "from 2.1428571428571427e-200 to 3e-200"},
+        {{"--scan", "auto", "huge.txt"}, "from 2.1428571428571427e+200 to 3e+200"},
+        {{"--summary", "--method", "lomb-scargle", "huge.txt"}, "from 2.1428571428571427e+200 to 3e+200"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--fields", "1,2", "--strict"};
@@ -604,6 +650,16 @@ TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
         {{"--components", "101", "f"}, "--components needs a whole number from 1 to 100, not '101'"},
         {{"--bootstrap", "0", "f"}, "--bootstrap needs a whole number from 1 to 1000000, not '0'"},
         {{"--scan", "auto:5", "f"}, "--scan 'auto:5' is not auto or auto:S:Q"},
+        {{"--scan", "auto:5:5:0", "f"}, "--scan 'auto:5:5:0' is not auto or auto:S:Q"},
+        {{"--scan", "auto:5:5:2:1", "f"}, "--scan 'auto:5:5:2:1' is not auto or auto:S:Q"},
+        {{"--snr-width", "0", "f"}, "--snr-width must be a positive frequency"},
+        {{"--epoch", "noon", "f"}, "--epoch must be mean or a time with '.' as decimal point, not 'noon'"},
+        {{"--detrend", "11", "f"}, "--detrend needs a whole number from 0 to 10, not '11'"},
+        {{"--detrend", "-1", "f"}, "--detrend needs a whole number from 0 to 10, not '-1'"},
+        {{"--segments", "0", "f"}, "--segments must be a positive gap"},
+        {{"--block", "0", "f"}, "--block must be auto or a whole number of points from 1, not '0'"},
+        {{"--block", "often", "f"}, "--block must be auto or a whole number of points from 1, not 'often'"},
+        {{"--snr-width", "-0.1", "f"}, "--snr-width must be a positive frequency"},
         {{"--scan", "auto", "--scan-periods", "p", "f"}, "cannot be given together"},
     };
     for (const TCase& c : cases) {

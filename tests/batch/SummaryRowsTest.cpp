@@ -11,7 +11,9 @@
 namespace zeltrovan::batch {
 namespace {
 
-// A file read in part, whose prewhitening found two components, the second's fit unsettled.
+// A file read in part, whose prewhitening found two components, the first significant on an
+// even cadence, the second's fit unsettled, its period beyond the span, and the refit without
+// it failing too.
 TFileResult PartlyReadWithTwoComponents() {
     TFileResult result;
     result.Status = ExitPartialReading;
@@ -28,10 +30,12 @@ TFileResult PartlyReadWithTwoComponents() {
     first.GridAmplitude = 0.75;
     first.Power = 0.9;
     first.Fap = 1e-9;
-    first.FapBootstrap = 0.01;
+    first.FapBootstrap = 0.001;
+    first.Flags.Set(TComponentFlag::EvenCadence);
     first.Snr = 12;
     first.Fit = {0.5, 0.7, 1.5};
     first.Error = {0.001, 0.02, 0.03};
+    first.ErrorWhite = {0.0005, 0.01, 0.015};
     TFoundComponent second;
     second.GridPeriod = 8;
     second.GridFrequency = 0.125;
@@ -39,8 +43,13 @@ TFileResult PartlyReadWithTwoComponents() {
     second.Power = 0.3;
     second.Fap = 0.004;
     second.Snr = 5;
-    second.Fit = {0.126, 0.19, 2.5};
+    second.Fit = {0.125, 0.19, 2.5};
+    second.Error = {0.01, 0.02, 0.03};
+    second.Flags.Set(TComponentFlag::NotConverged);
+    second.Flags.Set(TComponentFlag::BeyondSpan);
     found.Components = {first, second};
+    found.Noise = {2.5, 1.25};
+    found.Epoch = 2450000.5;
     found.Converged = false;
     found.Stop = TPrewhiteningStop::NotConverged;
     result.Periodogram = found;
@@ -69,17 +78,27 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         {"component", std::int64_t{1}, std::int64_t{2}},
         {"power", 0.9, 0.3},
         {"fap", 1e-9, 0.004},
-        {"fap_bootstrap", 0.01, none},
+        // Where the bootstrap ran, its fap decides; the second's flags void its fap.
+        {"fap_bootstrap", 0.001, none},
         {"snr", 12.0, 5.0},
-        // The unsettled fit leaves the last row's fit columns empty.
-        {"fit_period", 2.0, none},
+        {"significant", std::string("yes"), std::string("no")},
+        {"flags", std::string("even-cadence"), std::string("beyond-span,not-converged")},
+        // The unsettled fit shows the grid values it was kept at, without errors.
+        {"fit_period", 2.0, 8.0},
         {"fit_period_error", 0.004, none},
-        {"fit_amplitude", 0.7, none},
+        {"fit_amplitude", 0.7, 0.19},
         {"fit_amplitude_error", 0.02, none},
-        {"fit_phase", 1.5, none},
+        {"fit_phase", 1.5, 2.5},
         {"fit_phase_error", 0.03, none},
+        {"fit_epoch", 2450000.5, 2450000.5},
+        {"fit_period_error_white", 0.002, none},
+        {"fit_amplitude_error_white", 0.01, none},
+        {"fit_phase_error_white", 0.015, none},
+        {"noise_runs", 2.5, 2.5},
+        {"noise_beta", 1.25, 1.25},
         {"status", std::int64_t{ExitPartialReading}, std::int64_t{ExitPartialReading}},
-        {"note", note, note + "\n" + std::string(texts::FitNotConverged)},
+        {"note", note,
+         note + "\n" + texts::PrewhiteningStoppedUnsettled(2) + "\n" + texts::ComponentNotConverged(2)},
     };
     std::vector<std::string> names;
     for (const TColumnCase& column : columns) {
@@ -114,6 +133,57 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         });
         EXPECT_EQ(plain[0].Fields[c], column->First) << plainNames[c];
     }
+}
+
+// Every column of a run with the periodogram and harmonics, in its order and with its type in
+// a catalogue: the significance, flags, epoch, white-noise errors and the residuals' colour
+// stand with the periodogram's columns, before those of the harmonics.
+TEST(SummaryRows, EveryColumnHasItsCatalogueType) {
+    const TShownColumns shown{.Periodogram = true, .Harmonics = true};
+    const std::vector<TCatalogueColumn> columns = CatalogueColumns(shown);
+    const std::vector<std::pair<std::string, TColumnType>> expected = {
+        {"file", TColumnType::Text},
+        {"points", TColumnType::Integer},
+        {"reading", TColumnType::Text},
+        {"removed", TColumnType::Integer},
+        {"deriv_mean", TColumnType::Real},
+        {"best_period", TColumnType::Real},
+        {"best_amplitude", TColumnType::Real},
+        {"component", TColumnType::Integer},
+        {"power", TColumnType::Real},
+        {"fap", TColumnType::Real},
+        {"fap_bootstrap", TColumnType::Real},
+        {"snr", TColumnType::Real},
+        {"significant", TColumnType::Text},
+        {"flags", TColumnType::Text},
+        {"fit_period", TColumnType::Real},
+        {"fit_period_error", TColumnType::Real},
+        {"fit_amplitude", TColumnType::Real},
+        {"fit_amplitude_error", TColumnType::Real},
+        {"fit_phase", TColumnType::Real},
+        {"fit_phase_error", TColumnType::Real},
+        {"fit_epoch", TColumnType::Real},
+        {"fit_period_error_white", TColumnType::Real},
+        {"fit_amplitude_error_white", TColumnType::Real},
+        {"fit_phase_error_white", TColumnType::Real},
+        {"noise_runs", TColumnType::Real},
+        {"noise_beta", TColumnType::Real},
+        {"terms", TColumnType::Integer},
+        {"peak_to_peak", TColumnType::Real},
+        {"relation", TColumnType::Text},
+        {"status", TColumnType::Integer},
+        {"note", TColumnType::Text},
+    };
+    ASSERT_EQ(columns.size(), expected.size());
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        EXPECT_EQ(columns[c].Name, expected[c].first) << c;
+        EXPECT_EQ(columns[c].Type, expected[c].second) << expected[c].first;
+        names.push_back(expected[c].first);
+    }
+    EXPECT_EQ(SummaryColumns(shown), names);
+    // The harmonics' columns need the periodogram's.
+    EXPECT_EQ(SummaryColumns({.Harmonics = true}), SummaryColumns());
 }
 
 // A file whose chain stopped before the spectrum has one row with the periodogram's columns,

@@ -248,7 +248,8 @@ TEST(HarmonicSums, EclipsingBinaryTakesItsFullPeriodWithFourTerms) {
     const TTrialGrid grid = AutoFrequencyGrid(t, {});
     for (const unsigned terms : {1U, 4U}) {
         SCOPED_TRACE(terms);
-        const TPeriodogram periodogram(TLombScargleMethod(terms), t, y, {}, grid, 2);
+        const TLombScargleMethod method(terms);
+        const TPeriodogram periodogram(method, t, y, {}, grid, 2);
         const std::size_t best = periodogram.Spectrum().Best();
         const double expected = terms == 1 ? period / 2 : period;
         EXPECT_NEAR(grid.Periods[best], expected, 0.01 * expected);

@@ -276,33 +276,65 @@ TEST(ZechmeisterKurster, UndeterminedFrequenciesGiveZero) {
     EXPECT_EQ(repeated.Amplitude, std::vector<double>(3, 0.0));
 }
 
-// astropy's rule on a known sampling: 11 points over 2.5 units, 5 samples per peak, Nyquist
-// factor 5: step 0.08, from 0.04 to 11 c/u, 1 + round(10.96 / 0.08) = 138 frequencies; a rule's
-// settings change it, and a single time has no grid.
-TEST(AutoFrequencyGrid, FollowsTheAutofrequencyRule) {
-    std::vector<double> t(11);
-    for (std::size_t j = 0; j < t.size(); ++j) {
-        t[j] = 10 + 0.25 * static_cast<double>(j);
-    }
-    const auto frequency = [](const TTrialGrid& grid, std::size_t k) {
-        return static_cast<double>(TrialFrequency(grid, k));
+struct TAutoGridCase {
+    const char* What;
+    TAutoGridRule Rule;
+    bool Even; // readings every 0.25 units, or every other one 0.05 late
+    std::size_t Count;
+    double First;
+    double Last;
+};
+
+// The automatic rule on 11 points over 2.5 units (step 0.08 with 5 samples per peak): from the
+// span's frequency 0.4 by default, up to the Nyquist frequency 2 c/u on the even cadence
+// whatever the mean sampling says, and to 5 times the mean sampling's 2.2 c/u on uneven times;
+// astropy's own grid with its settings given.
+TEST(AutoFrequencyGrid, StopsAtTheSpanAndTheEvenCadencesNyquistFrequency) {
+    const std::vector<TAutoGridCase> cases = {
+        // 1 + round(1.6 / 0.08) = 21
+        {"even cadence", {5, std::nullopt}, true, 21, 0.4, 2.0},
+        // 4 samples per peak: 1 + (27.5 - 1) 4 = 107 whatever the span
+        {"uneven", {4, std::nullopt}, false, 107, 0, 0},
+        // astropy: from 0.04 to 11 c/u, 1 + round(10.96 / 0.08) = 138, the factor honoured
+        {"astropy's grid", {5, 5, 10}, true, 138, 0.04, 0.04 + 137 * 0.08},
+        // step 0.2 from 0.1 to 2.2: 1 + round(10.5) = 11 (ties to even)
+        {"coarse", {2, 1, 4}, true, 11, 0.1, 2.1},
     };
-    const TTrialGrid grid = AutoFrequencyGrid(t, {});
-    ASSERT_EQ(grid.Periods.size(), 138U);
-    EXPECT_TRUE(grid.Even);
-    EXPECT_DOUBLE_EQ(frequency(grid, 0), 0.04);
-    EXPECT_DOUBLE_EQ(frequency(grid, 137), 0.04 + 137 * 0.08);
-    EXPECT_DOUBLE_EQ(grid.Periods.front(), 25);
-    const TTrialGrid coarse = AutoFrequencyGrid(t, {2, 1});
-    // step 0.2 from 0.1 to 2.2: 1 + round(10.5) = 11 (ties to even)
-    EXPECT_EQ(coarse.Periods.size(), 11U);
-    // The derivative method's start, the span's frequency 0.4, up to Nyquist factor 4, 8.8 c/u:
-    // 1 + round(8.4 / 0.08) = 106
-    const TTrialGrid fromSpan = AutoFrequencyGrid(t, {5, 4, TAutoGridStart::Span});
-    ASSERT_EQ(fromSpan.Periods.size(), 106U);
-    EXPECT_DOUBLE_EQ(frequency(fromSpan, 0), 0.4);
-    EXPECT_DOUBLE_EQ(frequency(fromSpan, 105), 8.8);
+    for (const TAutoGridCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<double> t(11);
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            t[j] = 10 + 0.25 * static_cast<double>(j) + (!c.Even && j % 2 == 1 ? 0.05 : 0.0);
+        }
+        const TTrialGrid grid = AutoFrequencyGrid(t, c.Rule);
+        ASSERT_EQ(grid.Periods.size(), c.Count);
+        EXPECT_TRUE(grid.Even);
+        const double span = t.back() - t.front();
+        const double step = 1 / span / c.Rule.SamplesPerPeak;
+        EXPECT_NEAR(static_cast<double>(TrialFrequency(grid, 0)), c.Even ? c.First : 1 / span, 1e-12);
+        EXPECT_NEAR(static_cast<double>(TrialFrequency(grid, c.Count - 1)) -
+                        static_cast<double>(TrialFrequency(grid, 0)),
+                    static_cast<double>(c.Count - 1) * step, 1e-12);
+        if (c.Even) {
+            EXPECT_NEAR(static_cast<double>(TrialFrequency(grid, c.Count - 1)), c.Last, 1e-12);
+        }
+    }
     EXPECT_THROW(AutoFrequencyGrid(std::vector<double>{1.0}, {}), std::invalid_argument);
+}
+
+// An even cadence survives gaps and jitter under 1 %, not a tenth of its intervals off it.
+TEST(EvenCadenceStep, NinetyPercentWithinOnePercent) {
+    std::vector<double> t;
+    for (int j = 0; j < 100; ++j) {
+        t.push_back(0.5 * j + (j >= 50 ? 30 : 0) + (j % 2 == 0 ? 0.001 : 0));
+    }
+    ASSERT_TRUE(EvenCadenceStep(t).has_value());
+    EXPECT_NEAR(*EvenCadenceStep(t), 0.5, 0.002);
+    for (int j = 0; j < 10; ++j) {
+        t[static_cast<std::size_t>(10 * j + 3)] += 0.2; // two intervals off each
+    }
+    EXPECT_FALSE(EvenCadenceStep(t).has_value());
+    EXPECT_FALSE(EvenCadenceStep(std::vector<double>{1.0, 2.0}).has_value());
 }
 
 // The window is 1 at the sampling's own frequencies: every whole cycle per unit of time for

@@ -68,24 +68,42 @@ TEST(Baluev, CalibratedOnWhiteNoise) {
     }
 }
 
-// S/N over the mean of 201 neighbouring residual amplitudes, the band moved inward at the
-// grid's ends and the whole grid when shorter.
+// S/N over the mean of the residual amplitudes within the half width of the peak's frequency,
+// cut at the grid's ends, and the nearest point's alone when none lies within it.
 TEST(Breger, SignalOverTheMeanOfTheBand) {
-    const TTrialGrid grid = EvenFrequencyGrid(1, 1, 1000);
+    const TTrialGrid grid = EvenFrequencyGrid(1, 1, 1000); // point k at frequency k + 1
     std::vector<double> residual(1000, 1.0);
     for (std::size_t k = 400; k <= 600; ++k) {
         residual[k] = 0.5;
     }
-    EXPECT_DOUBLE_EQ(BregerSignalToNoise(2, 501, grid, residual), 4); // 401 .. 601: all 0.5
-    EXPECT_DOUBLE_EQ(BregerSignalToNoise(2, 502, grid, residual), 2 / ((200 * 0.5 + 1) / 201));
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(2, 501, 100, grid, residual), 4); // 401 .. 601: all 0.5
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(2, 502, 100, grid, residual), 2 / ((200 * 0.5 + 1) / 201));
     std::vector<double> rising(1000);
     for (std::size_t k = 0; k < rising.size(); ++k) {
         rising[k] = static_cast<double>(k);
     }
-    EXPECT_DOUBLE_EQ(BregerSignalToNoise(100, 1, grid, rising), 1);    // 0 .. 200, mean 100
-    EXPECT_DOUBLE_EQ(BregerSignalToNoise(899, 1000, grid, rising), 1); // 799 .. 999, mean 899
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(50, 1, 100, grid, rising), 1);     // 1 .. 101: 0 .. 100
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(949, 1000, 100, grid, rising), 1); // 900 .. 1000: 899 .. 999
     const TTrialGrid few = EvenFrequencyGrid(1, 1, 3);
-    EXPECT_DOUBLE_EQ(BregerSignalToNoise(6, 2, few, std::vector<double>{1, 2, 3}), 3);
+    EXPECT_DOUBLE_EQ(BregerSignalToNoise(6, 2.04, 0.01, few, std::vector<double>{1, 2, 3}), 3);
+}
+
+// The same band on grids 1,000 times denser holds the same noise: residual amplitudes of 0.1
+// within 5 of the peak, where it was removed, and 1 elsewhere give 10 / 40 of 0.1 and 30 / 40 of
+// 1 on both, where a count of points would see only the dip on the dense grid.
+TEST(Breger, TheBandIsAWidthNotACount) {
+    const auto amplitudes = [](const TTrialGrid& grid) {
+        std::vector<double> a(grid.Periods.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            a[k] = std::fabs(static_cast<double>(TrialFrequency(grid, k)) - 400) < 5 ? 0.1 : 1;
+        }
+        return a;
+    };
+    for (const TTrialGrid& grid :
+         {EvenFrequencyGrid(1, 0.5, 2000), EvenFrequencyGrid(1, 0.0005, 2'000'000)}) {
+        SCOPED_TRACE(grid.Periods.size());
+        EXPECT_NEAR(BregerSignalToNoise(0.775, 400, 20, grid, amplitudes(grid)), 1, 0.03);
+    }
 }
 
 } // namespace

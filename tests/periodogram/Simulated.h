@@ -3,7 +3,9 @@
 #include "periodogram/PortableRandom.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <vector>
 
@@ -15,6 +17,12 @@ constexpr bool ReducedRun = true;
 #else
 constexpr bool ReducedRun = false;
 #endif
+
+// The count of a simulation: the CI's, or the full one when ZELTROVAN_LONG_SIMULATIONS is set
+// (scripts/long-simulations.sh), which the published figures come from.
+inline std::size_t SimulationCount(std::size_t ci, std::size_t full) {
+    return std::getenv("ZELTROVAN_LONG_SIMULATIONS") != nullptr ? full : ci;
+}
 
 // Seeded draws that repeat on every platform: uniform from the portable generator, normal by
 // Box–Muller.

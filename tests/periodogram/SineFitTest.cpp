@@ -17,6 +17,8 @@ namespace {
 
 using testing::TDraws;
 
+const TLombScargleMethod LombScargle;
+
 // The error bars mean what they say: on 500 seeded sines of random period, phase, amplitude and
 // noise, found on the automatic grid and refitted, the true period lies within one error of the
 // fitted one in 60-76 % of cases (68 % for a normal error), and likewise the amplitude and the
@@ -36,7 +38,7 @@ TEST(SineFit, ErrorsCoverTheTruthAsOften) {
                                        draws.Uniform(0, 2 * std::numbers::pi)};
         const std::vector<double> y = testing::Observed(draws, t, {truth}, draws.Uniform(0.2, 1));
         const TPrewhitening found =
-            TPeriodogram(TLombScargleMethod(), t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten({});
+            TPeriodogram(LombScargle, t, y, {}, AutoFrequencyGrid(t, {}), 1).Prewhiten({});
         if (!found.Converged) {
             return;
         }

@@ -17,11 +17,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto [t, y, weights] = testing::ReadSeriesFile(argv[1]);
-    const TTrialGrid grid = AutoFrequencyGrid(t, {});
+    // astropy's own automatic grid, which its fap is computed on.
+    const TTrialGrid grid = AutoFrequencyGrid(t, {5, 5, 10});
     TPrewhiteningOptions options;
     options.Components = std::stoul(argv[2]);
     options.FapLimit = 1;
-    const TPrewhitening found = TPeriodogram(TLombScargleMethod(), t, y, weights, grid, 1).Prewhiten(options);
+    const TLombScargleMethod method;
+    const TPrewhitening found = TPeriodogram(method, t, y, weights, grid, 1).Prewhiten(options);
     std::printf("%.17g\n", static_cast<double>(TrialFrequency(grid, grid.Periods.size() - 1)));
     for (const TFoundComponent& component : found.Components) {
         std::printf("%.17g %.17g\n", *component.Power, *component.Fap);

@@ -46,6 +46,8 @@ def test_arrays_view_the_results_memory_read_only():
     (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid=(1, 2, 10), method="fourier"), 2, "fourier"),
     (lambda: zeltrovan.summary(EXAMPLE, components=101), 2, "--components"),
     (lambda: zeltrovan.survey([], bootstrap=0), 2, "--bootstrap"),
+    (lambda: zeltrovan.summary(EXAMPLE, method="lomb-scargle", terms=2, detrend=1), 2, "--terms above 1"),
+    (lambda: zeltrovan.survey([], method="lomb-scargle", terms=3, epoch="mean"), 2, "--terms above 1"),
 ])
 def test_what_the_batch_tool_reports_raises_error(call, status, text):
     with pytest.raises(zeltrovan.Error) as raised:

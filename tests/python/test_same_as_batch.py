@@ -88,12 +88,13 @@ def test_wide_scans_match_the_batch_tools(batch, tmp_path):
     scan = zeltrovan.scan(reading.t, reading.y, periods=listed)
     assert status == 0 and scan.period.tobytes() == x.tobytes() and scan.amplitude.tobytes() == y.tobytes()
     # grid="auto" is --scan auto, the core's one rule: over the example's 99.95 s of 2000
-    # points the derivative method's frequencies step by 1 / (5 * 99.95) from the span's,
-    # 1 / 99.95, up to five times the mean Nyquist frequency, 2000 / (2 * 99.95): 4999 * 5 steps.
+    # points read every 0.05 s the derivative method's frequencies step by 1 / (5 * 99.95) from
+    # the span's, 1 / 99.95, up to the even cadence's Nyquist frequency, 10 Hz.
     status, x, y, _ = batch.points("--scan", "auto", EXAMPLE)
     auto = zeltrovan.scan(reading.t, reading.y, grid="auto")
     assert status == 0 and auto.period.tobytes() == x.tobytes() and auto.amplitude.tobytes() == y.tobytes()
-    assert len(auto) == 24_996 and auto.period[-1] == pytest.approx(99.95) and abs(auto.best_period - 1) < 0.01
+    assert len(auto) == 4994 and auto.period[-1] == pytest.approx(99.95) and abs(auto.best_period - 1) < 0.01
+    assert auto.period[0] == pytest.approx(0.1, rel=1e-3)
     assert auto.power is None
     # The thread count never changes a sum's order.
     one = zeltrovan.scan(reading.t, reading.y, grid=(0.5, 2, 997), threads=1)
@@ -127,17 +128,21 @@ def _as_json_reads(text, value):
 
 
 # What the periodogram's summary rows of these files hold under some of their names: a
-# settled fit, an unsettled one, a reading ended early and a chain that stopped.
+# settled fit, an unsettled one on too few points (kept at its grid values, prewhitening going
+# on), a reading ended early and a chain that stopped.
 KNOWN_ROWS = [
     (EXAMPLE, {"points": 2000, "reading": "none", "removed": 12, "component": 1, "power": None, "fap": None,
                "fap_bootstrap": None, "status": 0,
                "note": "prewhitening stopped after 1 component(s): the next peak's S/N was below 4"}),
     (FIXTURES / "three_points.txt",
-     {"points": 3, "reading": "none", "removed": 0, "deriv_mean": 1.25, "best_period": 2, "component": 1, "snr": 0,
-      "fit_period": None, "fit_phase_error": None, "status": 0, "note": "the least-squares refit did not converge"}),
+     {"points": 3, "reading": "none", "removed": 0, "deriv_mean": 1.25, "best_period": 2, "component": 1, "snr": None,
+      "significant": "no", "flags": "few-points,not-converged,uneven-derivative,edge-of-grid", "fit_period": 2,
+      "fit_phase_error": None, "status": 0,
+      "note": "prewhitening stopped after 1 component(s): the next peak's S/N was below 4\n"
+              "the least-squares refit of component 1 did not converge; it is kept at its grid frequency and amplitude"}),
     (FIXTURES / "decreasing_time.txt",
      {"points": 3, "reading": "M4", "deriv_mean": 10, "best_period": 0.5, "best_amplitude": 0, "component": 1,
-      "fit_amplitude": None, "status": 4}),
+      "fit_amplitude": 5, "fit_amplitude_error": None, "status": 4}),
     (FIXTURES / "empty.txt", {"points": 0, "removed": None, "best_period": None, "component": None, "snr": None,
                               "status": 1, "note": "Файл не обработан!"}),
 ]
@@ -267,6 +272,10 @@ def test_the_spectral_window_is_the_batch_tools(batch, tmp_path):
      ["--method", "lomb-scargle", "--components", "2", "--bootstrap", "20", "--seed", "5", "--scan", "auto:5:2"],
      2),
     ({"components": 2, "grid": "auto"}, ["--components", "2", "--scan", "auto"], 1),
+    ({"method": "lomb-scargle", "components": 2, "bootstrap": 20, "block": "auto", "detrend": 1, "segments": 5,
+      "snr_width": 0.5, "epoch": "mean"},
+     ["--method", "lomb-scargle", "--components", "2", "--bootstrap", "20", "--block", "auto", "--detrend", "1",
+      "--segments", "5", "--snr-width", "0.5", "--epoch", "mean"], 2),
 ])
 def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, found):
     # Two sines, A = 1 at P = 1.7 and A = 0.4 at P = 0.37, for prewhitening to find both.
@@ -289,7 +298,8 @@ def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, fo
         assert all(row["fap"] < 1e-10 for row in expected)
         assert all((row["fap_bootstrap"] is None) == ("bootstrap" not in options) for row in expected)
     else:
-        assert expected[0]["fit_period"] is None and expected[0]["note"]
+        assert expected[0]["fit_period_error"] is None and "not-converged" in expected[0]["flags"]
+        assert "component 1 did not converge" in expected[0]["note"]
     table = zeltrovan.survey(paths, jobs=2, fields=(1, 2, 3), **options)
     assert list(table.columns) == names and _same_rows(table, expected)
     assert zeltrovan.summary(paths[0], fields=(1, 2, 3), **options) == expected[:found]

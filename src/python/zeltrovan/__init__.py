@@ -75,7 +75,7 @@ __all__ = [
 columns = tuple(_zeltrovan.columns)
 
 #: The fields of a summary row when the periodogram runs (method, bootstrap or components
-#: given): columns with component, power, fap, fap_bootstrap, snr, fit_period,
+#: given): columns with component, power, fap, fap_bootstrap, snr, significant, flags, fit_period,
 #: fit_period_error, fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error
 #: between best_amplitude and status, one row a component.
 periodogram_columns = tuple(_zeltrovan.periodogram_columns)
@@ -161,12 +161,13 @@ def _scan_args(periods, grid):
 
 def _named_args(**values):
     """The options given by keyword, --NAME VALUE each (method, bootstrap, seed, components,
-    jobs), for the batch tool's parser to check: an unknown method, or a count that is not a
-    whole number within its range, raises Error with status 2."""
+    block, detrend, segments, snr_width as --snr-width, epoch, jobs, terms), for the batch tool's parser
+    to check: an unknown method, or a count that is not a whole number within its range, raises
+    Error with status 2."""
     args = []
     for name, value in values.items():
         if value is not None:
-            args += ["--" + name, _box(value)]
+            args += ["--" + name.replace("_", "-"), _box(value)]
     return args
 
 
@@ -304,8 +305,9 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
 def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
-                 method=None, bootstrap=None, seed=None, components=None, terms=None, line_ends=None,
-                 missing=None, hdu=None, quality=None, catalogue=()):
+                 method=None, bootstrap=None, seed=None, components=None, block=None, detrend=None,
+                 segments=None, snr_width=None, epoch=None, terms=None, line_ends=None, missing=None,
+                 hdu=None, quality=None, catalogue=()):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files; catalogue is
     the arguments that also write them into one."""
     files = [os.fspath(path) for path in paths]
@@ -314,7 +316,8 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                           line_ends, missing, hdu, quality)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
-    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs,
+    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, block=block,
+                        detrend=detrend, segments=segments, snr_width=snr_width, epoch=epoch, jobs=jobs,
                         terms=terms)
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
@@ -339,11 +342,14 @@ def summary(path, **options):
     scan()). A step that stops, a partial reading or a failure is the row's status and note,
     never an exception.
 
-    method ("derivative" or "lomb-scargle"), bootstrap (N permutations of the values over the
-    times), seed (the permutations' seed, default 20090101) and components (1 to 100
+    method ("derivative" or "lomb-scargle"), bootstrap (N draws of (value, error) pairs with
+    replacement onto the times), seed (the draws' seed, default 20090101) and components (1 to 100
     prewhitened components) are zeltrovan-batch's --method, --bootstrap, --seed and
     --components: with any of them the row has the columns of periodogram_columns (the
-    false-alarm probabilities, S/N and the least-squares refit with its errors). With
+    false-alarm probabilities, S/N, significant, flags, the least-squares refit with its
+    errors and the residuals' colour). block (points or "auto"), detrend (degree 0 to 10),
+    segments (a gap), snr_width (a frequency) and epoch (a time or "mean") are --block,
+    --detrend, --segments, --snr-width and --epoch. With
     components the result is a list of such dicts, one a component found (fewer than asked
     when prewhitening stops at noise, the last row's note saying so). terms (1 to 10) is
     --terms: the rows then also carry terms, peak_to_peak and relation.
