@@ -1,6 +1,7 @@
 #include "batch/BatchOptionTable.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/BoxTexts.h"
 #include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
 
@@ -20,9 +21,10 @@ constexpr std::array<std::pair<std::string_view, TBatchStage>, 6> StageNames{{
     {"window", TBatchStage::Window},
 }};
 
-constexpr std::array<std::pair<std::string_view, TBatchMethod>, 2> MethodNames{{
+constexpr std::array<std::pair<std::string_view, TBatchMethod>, 3> MethodNames{{
     {"derivative", TBatchMethod::Derivative},
     {"lomb-scargle", TBatchMethod::LombScargle},
+    {"bls", TBatchMethod::Bls},
 }};
 
 constexpr std::array<std::pair<std::string_view, TTextFormat>, 3> FormatNames{{
@@ -120,6 +122,24 @@ std::string TakeScan(TParseState& state, const TOptionRow& row, const TOptionVal
         return texts::ScanCountOutOfRange((*pieces)[2], row.Limits.Least, row.Limits.Most);
     }
     state.Options.Scan = TScanRange{*from, *to, static_cast<std::uint32_t>(*count)};
+    return {};
+}
+
+// D1,D2,...: positive durations.
+std::string TakeDurations(TParseState& state, const TOptionRow&, const TOptionValue& value) {
+    std::vector<double> durations;
+    std::string_view rest = value.Text;
+    for (bool more = true; more;) {
+        const std::size_t comma = rest.find(',');
+        more = comma != std::string_view::npos;
+        const std::optional<double> duration = PositivePeriod(rest.substr(0, comma));
+        if (!duration) {
+            return texts::DurationsNotPositive(value.Text);
+        }
+        durations.push_back(*duration);
+        rest.remove_prefix(more ? comma + 1 : rest.size());
+    }
+    state.Options.Box.Durations = std::move(durations);
     return {};
 }
 
@@ -324,7 +344,43 @@ constexpr TOptionRow Rows[] = {
              "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993,\n"
              "over 201 grid frequencies of the residuals' spectrum) and the\n"
              "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
-             "fit_amplitude, fit_phase (radians at t = 0) and their errors"},
+             "fit_amplitude, fit_phase (radians at t = 0) and their errors;\n"
+             "bls: the box least-squares search of transits (astropy's\n"
+             "BoxLeastSquares), each row the box's period, duration, depth,\n"
+             "depth_error, depth_snr, transit_time, log_likelihood,\n"
+             "transit_count and odd_even_sigma (odd against even depths)"},
+    {.Name = "--durations",
+     .ValueName = "D1,D2,...",
+     .Kind = TValueKind::Text,
+     .Take = TakeDurations,
+     .Help = "bls: the box durations tried (default: five from 1 % to 10 % of\n"
+             "the shortest trial period, none below the median time step);\n"
+             "without --scan the grid is astropy's autoperiod from them"},
+    {.Name = "--oversample",
+     .ValueName = "N",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Box.Oversample = static_cast<unsigned>(v.Number);
+             return std::string();
+         },
+     .Help = "bls: transit epochs in steps of a duration over N (default {default})",
+     .Limits = {1, 1000},
+     .Default = "10"},
+    {.Name = "--objective",
+     .ValueName = "NAME",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<TBoxObjective> objective = BoxObjectiveNamed(v.Text);
+             if (!objective) {
+                 return texts::UnknownObjective(v.Text);
+             }
+             s.Options.Box.Objective = *objective;
+             return std::string();
+         },
+     .Help = "bls: likelihood (default: 0.5 depth^2 / depth_error^2) or snr\n"
+             "(depth / depth_error), what the box maximises"},
     {.Name = "--bootstrap",
      .ValueName = "N",
      .Kind = TValueKind::WholeNumber,

@@ -6,6 +6,7 @@
 #include "output/TextFormat.h"
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Bootstrap.h"
+#include "periodogram/BoxLeastSquares.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,9 @@ namespace zeltrovan::batch {
 enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum, Window };
 
 // How the spectrum is found: the window's chain (derivative, three-sigma filter, offset
-// removal, the eight-phase scan) or the generalized Lomb–Scargle of the values as read.
-enum class TBatchMethod : std::uint8_t { Derivative, LombScargle };
+// removal, the eight-phase scan), the generalized Lomb–Scargle of the values as read, or the
+// box least-squares search of transits and eclipses in them.
+enum class TBatchMethod : std::uint8_t { Derivative, LombScargle, Bls };
 
 // The most components --components asks prewhitening for.
 inline constexpr std::uint64_t LargestComponents = 100;
@@ -82,6 +84,8 @@ struct TBatchOptions {
     std::uint32_t Bootstrap = 0; // permutations; 0: no fap_bootstrap
     std::uint64_t Seed = DefaultBootstrapSeed;
     std::uint32_t Components = 1;
+    // --durations, --oversample and --objective of --method bls; no durations: the default set.
+    TBoxOptions Box;
 };
 
 struct THelpRequest {};

@@ -4,6 +4,7 @@
 #include "analysis/AnalysisMessages.h"
 #include "analysis/WideScan.h"
 #include "batch/BatchTexts.h"
+#include "batch/BoxSearchStep.h"
 #include "batch/PeriodogramSteps.h"
 #include "batch/PlainLines.h"
 #include "import/FieldRules.h"
@@ -68,6 +69,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     if (options.Stage == TBatchStage::Window) {
         return SamplingWindow(data, settings);
+    }
+    if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::Bls) {
+        return BoxSearchSpectrum(data, settings, result, messages);
     }
     if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle) {
         return LombScargleSpectrum(data, settings, result);

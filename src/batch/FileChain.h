@@ -5,6 +5,7 @@
 #include "model/MessageSink.h"
 #include "model/TrialGrid.h"
 #include "model/WorkData.h"
+#include "periodogram/BoxLeastSquares.h"
 #include "periodogram/Prewhitening.h"
 
 #include <cstddef>
@@ -71,6 +72,8 @@ struct TFileResult {
     // The components, significance and refit when the settings find them (FindComponents) and
     // the spectrum was reached.
     std::optional<TPrewhitening> Periodogram;
+    // The boxes of --method bls, the best first, then each among the points outside the others.
+    std::vector<TFoundBox> Boxes;
 };
 
 // Runs the window's actions on the data file at path (opened as given, relative to the

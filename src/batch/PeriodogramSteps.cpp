@@ -35,23 +35,6 @@ TTrialGrid BarsGrid(const TWorkData& data, std::span<const double>) {
     return ListedPeriods(std::vector<double>(bars.begin(), bars.end()));
 }
 
-// Series2 from values on the grid's points: periods ascending.
-void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values) {
-    series.Clear();
-    for (std::size_t k = grid.Periods.size(); k-- > 0;) {
-        series.Add(grid.Periods[k], values[k]);
-    }
-}
-
-// 1 / sigma^2 of each point, or empty without an error field.
-std::vector<double> Weights(const TWorkData& data) {
-    std::vector<double> weights(data.Errors.size());
-    for (std::size_t j = 0; j < weights.size(); ++j) {
-        weights[j] = 1 / (data.Errors[j] * data.Errors[j]);
-    }
-    return weights;
-}
-
 // The prewhitening the options ask for, from the periodogram's spectrum.
 TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& settings) {
     const TBatchOptions& options = settings.Options;
@@ -71,9 +54,24 @@ TAutoGridRule AutoScanRule(const TBatchOptions& options) {
 
 } // namespace
 
+void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values) {
+    series.Clear();
+    for (std::size_t k = grid.Periods.size(); k-- > 0;) {
+        series.Add(grid.Periods[k], values[k]);
+    }
+}
+
+std::vector<double> Weights(const TWorkData& data) {
+    std::vector<double> weights(data.Errors.size());
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        weights[j] = 1 / (data.Errors[j] * data.Errors[j]);
+    }
+    return weights;
+}
+
 bool WorksOnValues(const TBatchOptions& options) {
     return options.Stage == TBatchStage::Window ||
-           (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle);
+           (options.Stage == TBatchStage::Spectrum && options.Method != TBatchMethod::Derivative);
 }
 
 TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times) {

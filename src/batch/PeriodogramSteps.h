@@ -6,12 +6,19 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zeltrovan::batch {
 
 // Whether the stage works on the values as read (the window, the Lomb–Scargle), not on the
 // derivative chain.
 bool WorksOnValues(const TBatchOptions& options);
+
+// A series from values on the grid's points: periods ascending.
+void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values);
+
+// 1 / sigma^2 of each point, or empty without an error field.
+std::vector<double> Weights(const TWorkData& data);
 
 // The grid of --scan auto on the times: astropy's rule, from the span's frequency for the
 // derivative method (TAutoGridStart).

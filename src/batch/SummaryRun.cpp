@@ -46,15 +46,19 @@ struct TRowSource {
     const TFileResult& Result;
     const std::string& Note;
     const TFoundComponent* Component = nullptr;
-    std::size_t Index = 0; // the component's place among the file's, from 0
-    bool Fitted = false;   // whether the component's fit settled
+    std::size_t Index = 0;          // the component's place among the file's, from 0
+    bool Fitted = false;            // whether the component's fit settled
+    const TFoundBox* Box = nullptr; // or the box search's
 };
 
-// A column of the summary: its name and how a row's field is filled. The periodogram's
-// columns stand only in the rows of a run that finds components.
+// The sets a column stands in, one bit each (TSummaryColumns).
+constexpr std::uint8_t InPlain = 1, InPeriodogram = 2, InBox = 4, InAll = 7;
+
+// A column of the summary: its name, the sets of columns it stands in and how a row's field is
+// filled.
 struct TSummaryColumn {
     std::string_view Name;
-    bool OfPeriodogram;
+    std::uint8_t Sets;
     TRecordField (*Fill)(const TRowSource&);
 };
 
@@ -82,6 +86,9 @@ template <auto Value> TRecordField OfFit(const TRowSource& row) {
 
 // The bar of the largest amplitude; a later component's peak in the residuals' spectrum.
 std::optional<std::pair<double, double>> BestPeak(const TRowSource& row) {
+    if (row.Box != nullptr) {
+        return std::pair{row.Box->Period, row.Box->Fit.Depth};
+    }
     if (row.Component != nullptr && row.Index > 0) {
         return std::pair{row.Component->GridPeriod, row.Component->GridAmplitude};
     }
@@ -90,54 +97,76 @@ std::optional<std::pair<double, double>> BestPeak(const TRowSource& row) {
 
 using TComponent = const TFoundComponent&;
 
+// A field of the row's box; empty without one.
+template <auto Value> TRecordField OfBox(const TRowSource& row) {
+    return row.Box != nullptr ? TRecordField{Value(*row.Box)} : TRecordField{};
+}
+
+using TBox = const TFoundBox&;
+
 // Every column in the order of a row.
 constexpr TSummaryColumn Columns[] = {
-    {"file", false, [](const TRowSource& row) { return TRecordField{row.File}; }},
-    {"points", false, [](const TRowSource& row) { return Whole(row.Result.Points); }},
-    {"reading", false,
+    {"file", InAll, [](const TRowSource& row) { return TRecordField{row.File}; }},
+    {"points", InAll, [](const TRowSource& row) { return Whole(row.Result.Points); }},
+    {"reading", InAll,
      [](const TRowSource& row) {
          const std::optional<TReadEnd>& end = row.Result.ReadEnd;
          return end ? TRecordField{std::string(ReadEndName(*end))} : TRecordField{};
      }},
-    {"removed", false,
+    {"removed", InAll,
      [](const TRowSource& row) { return row.Result.Removed ? Whole(*row.Result.Removed) : TRecordField{}; }},
-    {"deriv_mean", false, [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
-    {"best_period", false,
+    {"deriv_mean", InAll, [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
+    {"best_period", InAll,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->first} : TRecordField{};
      }},
-    {"best_amplitude", false,
+    {"best_amplitude", InAll,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->second} : TRecordField{};
      }},
-    {"component", true,
-     [](const TRowSource& row) { return row.Component != nullptr ? Whole(row.Index + 1) : TRecordField{}; }},
-    {"power", true, OfComponent<[](TComponent c) { return Optional(c.Power); }>},
-    {"fap", true, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
-    {"fap_bootstrap", true, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
-    {"snr", true, OfComponent<[](TComponent c) { return c.Snr; }>},
-    {"fit_period", true, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
-    {"fit_period_error", true,
+    {"component", InPeriodogram | InBox,
+     [](const TRowSource& row) {
+         return row.Component != nullptr || row.Box != nullptr ? Whole(row.Index + 1) : TRecordField{};
+     }},
+    {"power", InPeriodogram | InBox,
+     [](const TRowSource& row) {
+         return row.Box != nullptr ? TRecordField{row.Box->Fit.Power}
+                                   : OfComponent<[](TComponent c) { return Optional(c.Power); }>(row);
+     }},
+    {"fap", InPeriodogram, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
+    {"fap_bootstrap", InPeriodogram, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
+    {"snr", InPeriodogram, OfComponent<[](TComponent c) { return c.Snr; }>},
+    {"fit_period", InPeriodogram, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
+    {"fit_period_error", InPeriodogram,
      OfFit<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
-    {"fit_amplitude", true, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
-    {"fit_amplitude_error", true, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
-    {"fit_phase", true, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
-    {"fit_phase_error", true, OfFit<[](TComponent c) { return c.Error.Phase; }>},
-    {"status", false, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
-    {"note", false, [](const TRowSource& row) { return Text(row.Note); }},
+    {"fit_amplitude", InPeriodogram, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
+    {"fit_amplitude_error", InPeriodogram, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
+    {"fit_phase", InPeriodogram, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
+    {"fit_phase_error", InPeriodogram, OfFit<[](TComponent c) { return c.Error.Phase; }>},
+    {"period", InBox, OfBox<[](TBox b) { return b.Period; }>},
+    {"duration", InBox, OfBox<[](TBox b) { return b.Fit.Duration; }>},
+    {"depth", InBox, OfBox<[](TBox b) { return b.Fit.Depth; }>},
+    {"depth_error", InBox, OfBox<[](TBox b) { return b.Fit.DepthError; }>},
+    {"depth_snr", InBox, OfBox<[](TBox b) { return b.Fit.DepthSnr; }>},
+    {"transit_time", InBox, OfBox<[](TBox b) { return b.Fit.TransitTime; }>},
+    {"log_likelihood", InBox, OfBox<[](TBox b) { return b.Fit.LogLikelihood; }>},
+    {"transit_count", InBox, OfBox<[](TBox b) { return Whole(b.Statistics.TransitCount); }>},
+    {"odd_even_sigma", InBox, OfBox<[](TBox b) { return b.Statistics.OddEvenSigma; }>},
+    {"status", InAll, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
+    {"note", InAll, [](const TRowSource& row) { return Text(row.Note); }},
 };
 
-bool Shown(const TSummaryColumn& column, bool periodogram) {
-    return periodogram || !column.OfPeriodogram;
+bool Shown(const TSummaryColumn& column, TSummaryColumns set) {
+    return (column.Sets & (1U << static_cast<unsigned>(set))) != 0;
 }
 
 // The fields of one row, a field for each column shown.
-std::vector<TRecordField> FieldsOf(const TRowSource& source, bool periodogram) {
+std::vector<TRecordField> FieldsOf(const TRowSource& source, TSummaryColumns set) {
     std::vector<TRecordField> fields;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
+        if (Shown(column, set)) {
             fields.push_back(column.Fill(source));
         }
     }
@@ -155,14 +184,14 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return SummaryRowsOf(file, result, hint.Text, settings.Options.Periodogram);
+    return SummaryRowsOf(file, result, hint.Text, SummaryColumnsOf(settings.Options));
 }
 
 class TWrittenRows : public TSummaryRows {
   public:
-    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, bool periodogram,
+    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, TSummaryColumns set,
                  TTerminalProgress& progress)
-        : FWriter(out, rules, SummaryColumns(periodogram)), FProgress(progress) {}
+        : FWriter(out, rules, SummaryColumns(set)), FProgress(progress) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
@@ -179,10 +208,17 @@ class TWrittenRows : public TSummaryRows {
 
 } // namespace
 
-std::vector<std::string> SummaryColumns(bool periodogram) {
+TSummaryColumns SummaryColumnsOf(const TBatchOptions& options) {
+    if (!options.Periodogram) {
+        return TSummaryColumns::Plain;
+    }
+    return options.Method == TBatchMethod::Bls ? TSummaryColumns::Box : TSummaryColumns::Periodogram;
+}
+
+std::vector<std::string> SummaryColumns(TSummaryColumns set) {
     std::vector<std::string> names;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, periodogram)) {
+        if (Shown(column, set)) {
             names.emplace_back(column.Name);
         }
     }
@@ -190,10 +226,21 @@ std::vector<std::string> SummaryColumns(bool periodogram) {
 }
 
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram) {
+                                       const std::string& hint, TSummaryColumns set) {
     const std::string note = Joined(result.Note, hint);
-    if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
-        return {{FieldsOf({file, result, note}, periodogram), result.Status}};
+    if (set == TSummaryColumns::Box && !result.Boxes.empty()) {
+        std::vector<TSummaryRow> rows;
+        for (std::size_t k = 0; k < result.Boxes.size(); ++k) {
+            TRowSource source{file, result, note};
+            source.Box = &result.Boxes[k];
+            source.Index = k;
+            rows.push_back({FieldsOf(source, set), result.Status});
+        }
+        return rows;
+    }
+    if (set != TSummaryColumns::Periodogram || !result.Periodogram ||
+        result.Periodogram->Components.empty()) {
+        return {{FieldsOf({file, result, note}, set), result.Status}};
     }
     const TPrewhitening& found = *result.Periodogram;
     const std::size_t count = found.Components.size();
@@ -203,7 +250,7 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
         const bool last = k + 1 == count;
         const TRowSource source{
             file, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
-        rows.push_back({FieldsOf(source, periodogram), result.Status});
+        rows.push_back({FieldsOf(source, set), result.Status});
     }
     return rows;
 }
@@ -232,8 +279,8 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
                std::ostream& out, TTerminalProgress& progress) {
-    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options.Periodogram,
-                      progress);
+    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits},
+                      SummaryColumnsOf(settings.Options), progress);
     RunSummaryRows(settings, files, jobs, rows);
     progress.Wipe();
     rows.Finish();

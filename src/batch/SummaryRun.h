@@ -5,15 +5,21 @@
 #include "output/RecordWriter.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace zeltrovan::batch {
 
-// The names of a summary row's fields, in their order; with the periodogram's columns when it
-// ran (--method, --bootstrap, --components).
-std::vector<std::string> SummaryColumns(bool periodogram = false);
+// Which columns a summary row has: the chain's alone, with the periodogram's (--method,
+// --bootstrap, --components) or with the box search's (--method bls).
+enum class TSummaryColumns : std::uint8_t { Plain, Periodogram, Box };
+
+TSummaryColumns SummaryColumnsOf(const TBatchOptions& options);
+
+// The names of a summary row's fields, in their order.
+std::vector<std::string> SummaryColumns(TSummaryColumns set = TSummaryColumns::Plain);
 
 // A summary row, a field for each column, and its file's exit status alone. A file has one
 // row, or one a component found when the periodogram ran.
@@ -22,11 +28,11 @@ struct TSummaryRow {
     int Status = ExitCompleted;
 };
 
-// The rows of one file's result, each a field for each of SummaryColumns(periodogram): one, or
-// one a component its periodogram found. The program's own lines about the file (hint) follow
-// its note.
+// The rows of one file's result, each a field for each of SummaryColumns(set): one, or one a
+// component its periodogram or box search found. The program's own lines about the file (hint)
+// follow its note.
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram);
+                                       const std::string& hint, TSummaryColumns set);
 
 // Where the rows of a run of many files go, all on the thread that started the run.
 class TSummaryRows {

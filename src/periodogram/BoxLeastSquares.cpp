@@ -10,7 +10,7 @@
 
 namespace zeltrovan {
 
-namespace {
+namespace box {
 
 // a mod b with the sign of b, rounded as numpy's remainder of floats rounds it.
 double FloorMod(double a, double b) {
@@ -45,58 +45,86 @@ struct TBoxSums {
     double WeightedValue = 0;
 };
 
-// The points of one series folded at one period: phases ascending, twice over (the second time
-// a period on) so that a box across the period's end is one run, with running sums.
+// The points of one series folded at one period: phases in cycles, ascending, by a counting
+// sort into as many buckets as points and an insertion sort of each, with running sums. The
+// box from a phase runs through the sequence twice over (the second time a cycle on), so that
+// a box across the period's end is one run.
 class TFolded {
   public:
-    TFolded(std::span<const double> times, std::span<const double> values, std::span<const double> weights,
-            double period)
-        : FTimes(times), FPeriod(period) {
-        const std::size_t n = times.size();
-        std::vector<std::pair<double, std::size_t>> order(n);
-        for (std::size_t j = 0; j < n; ++j) {
-            order[j] = {FloorMod(times[j], period), j};
+    // Refolds at another period, keeping the memory.
+    void Fold(std::span<const double> times, std::span<const double> values, std::span<const double> weights,
+              double period) {
+        FTimes = times;
+        FValues = values;
+        FWeights = weights;
+        FPeriod = period;
+        FCount = times.size();
+        FBuckets = std::max<std::size_t>(FCount, 1);
+        const double frequency = 1 / period;
+        std::vector<double>& cycles = FCycles;
+        std::vector<std::size_t>& bucket = FBucket;
+        cycles.resize(FCount);
+        bucket.resize(FCount);
+        FBucketStart.assign(FBuckets + 1, 0);
+        for (std::size_t j = 0; j < FCount; ++j) {
+            const double turns = times[j] * frequency;
+            cycles[j] = turns - std::floor(turns);
+            bucket[j] = BucketOf(cycles[j]);
+            ++FBucketStart[bucket[j] + 1];
         }
-        std::sort(order.begin(), order.end());
-        FPhase.resize(2 * n);
-        FIndex.resize(2 * n);
-        FWeight.assign(2 * n + 1, 0);
-        FWeightedValue.assign(2 * n + 1, 0);
-        for (std::size_t k = 0; k < 2 * n; ++k) {
-            const auto& [phase, j] = order[k % n];
-            FPhase[k] = k < n ? phase : phase + period;
+        std::partial_sum(FBucketStart.begin(), FBucketStart.end(), FBucketStart.begin());
+        std::vector<std::size_t>& next = FNext;
+        next.assign(FBucketStart.begin(), FBucketStart.end() - 1);
+        FPhase.resize(FCount);
+        FIndex.resize(FCount);
+        for (std::size_t j = 0; j < FCount; ++j) {
+            const std::size_t k = next[bucket[j]]++;
+            FPhase[k] = cycles[j];
             FIndex[k] = j;
-            const double w = weights.empty() ? 1.0 : weights[j];
+        }
+        for (std::size_t b = 0; b < FBuckets; ++b) {
+            for (std::size_t k = FBucketStart[b] + 1; k < FBucketStart[b + 1]; ++k) {
+                for (std::size_t i = k; i > FBucketStart[b] && FPhase[i - 1] > FPhase[i]; --i) {
+                    std::swap(FPhase[i - 1], FPhase[i]);
+                    std::swap(FIndex[i - 1], FIndex[i]);
+                }
+            }
+        }
+        FWeight.assign(FCount + 1, 0);
+        FWeightedValue.assign(FCount + 1, 0);
+        for (std::size_t k = 0; k < FCount; ++k) {
+            const std::size_t j = FIndex[k];
+            const double w = WeightOf(j);
             FWeight[k + 1] = FWeight[k] + w;
             FWeightedValue[k + 1] = FWeightedValue[k] + w * values[j];
         }
-        FValues = values;
-        FWeights = weights;
     }
 
     // The sums over the points in the box at epoch (from 0 to a period and a step on) of the
-    // duration. margin bounds the rounding of a point's distance to the box's centre.
+    // duration. margin (in cycles) bounds the rounding of a point's distance to the box's
+    // centre: points within it of an edge are decided by the rule itself.
     TBoxSums InBox(double epoch, double duration, double margin) const {
-        double from = epoch - 0.5 * duration;
-        from -= std::floor(from / FPeriod) * FPeriod;
-        // Points just below a period's end are then on the box's left, not lost before the first.
+        double from = (epoch - 0.5 * duration) / FPeriod;
+        from -= std::floor(from);
+        // Points just below a cycle's end are then on the box's left, not lost before the first.
         if (from < margin) {
-            from += FPeriod;
+            from += 1;
         }
-        const double to = from + duration;
+        const double to = from + duration / FPeriod;
         const std::size_t a = Lower(from - margin);
         const std::size_t b = Lower(from + margin);
         const std::size_t c = Lower(to - margin);
         const std::size_t d = Lower(to + margin);
         TBoxSums sums;
         if (b < c) {
-            sums = {c - b, FWeight[c] - FWeight[b], FWeightedValue[c] - FWeightedValue[b]};
+            sums = {c - b, Running(FWeight, c) - Running(FWeight, b),
+                    Running(FWeightedValue, c) - Running(FWeightedValue, b)};
         }
         const auto decide = [&](std::size_t first, std::size_t last) {
             for (std::size_t k = first; k < last; ++k) {
-                const std::size_t j = FIndex[k];
+                const std::size_t j = FIndex[k % FCount];
                 if (Inside(FTimes[j], epoch, FPeriod, duration)) {
-                    const double w = FWeights.empty() ? 1.0 : FWeights[j];
+                    const double w = WeightOf(j);
                     ++sums.Count;
                     sums.Weight += w;
                     sums.WeightedValue += w * FValues[j];
@@ -108,22 +136,51 @@ class TFolded {
         return sums;
     }
 
-    TBoxSums All() const {
-        const std::size_t n = FTimes.size();
-        return {n, FWeight[n], FWeightedValue[n]};
-    }
+    TBoxSums All() const { return {FCount, FWeight[FCount], FWeightedValue[FCount]}; }
 
   private:
-    std::size_t Lower(double phase) const {
-        return static_cast<std::size_t>(std::lower_bound(FPhase.begin(), FPhase.end(), phase) -
-                                        FPhase.begin());
+    double WeightOf(std::size_t j) const { return FWeights.empty() ? 1.0 : FWeights[j]; }
+
+    std::size_t BucketOf(double cycle) const {
+        return std::min(static_cast<std::size_t>(cycle * static_cast<double>(FBuckets)), FBuckets - 1);
+    }
+
+    // The first place in the sequence taken twice whose phase is not below cycle.
+    std::size_t Lower(double cycle) const {
+        if (cycle < 0) {
+            return 0;
+        }
+        if (cycle >= 2) {
+            return 2 * FCount;
+        }
+        const std::size_t offset = cycle >= 1 ? FCount : 0;
+        if (cycle >= 1) {
+            cycle -= 1;
+        }
+        const std::size_t bucket = BucketOf(cycle);
+        std::size_t k = FBucketStart[bucket];
+        while (k < FBucketStart[bucket + 1] && FPhase[k] < cycle) {
+            ++k;
+        }
+        return offset + k;
+    }
+
+    // A running sum up to place k of the sequence taken twice.
+    double Running(const std::vector<double>& sums, std::size_t k) const {
+        return k <= FCount ? sums[k] : sums[FCount] + sums[k - FCount];
     }
 
     std::span<const double> FTimes;
     std::span<const double> FValues;
     std::span<const double> FWeights;
-    double FPeriod;
-    std::vector<double> FPhase;
+    double FPeriod = 1;
+    std::size_t FCount = 0;
+    std::size_t FBuckets = 1;
+    std::vector<double> FCycles;      // by point, while folding
+    std::vector<std::size_t> FBucket; // by point, while folding
+    std::vector<std::size_t> FNext;   // by bucket, while folding
+    std::vector<std::size_t> FBucketStart;
+    std::vector<double> FPhase; // cycles, ascending
     std::vector<std::size_t> FIndex;
     std::vector<double> FWeight;        // running sums, from 0
     std::vector<double> FWeightedValue; // running sums, from 0
@@ -135,7 +192,35 @@ std::pair<double, double> DepthOf(const TBoxSums& in, const TBoxSums& out) {
     return {depth, std::sqrt(1 / in.Weight + 1 / out.Weight)};
 }
 
-} // namespace
+// The highest power's point, or the middle one of a run of neighbours that hold the same boxes:
+// where the sampling leaves the boxes' points unchanged over several periods, the first of
+// them would be one end of the range the data allow. Equal powers are within rounding of the
+// running sums.
+std::size_t PlateauCentre(const std::vector<TBoxFit>& fits) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < fits.size(); ++k) {
+        if (fits[k].Power > fits[best].Power) {
+            best = k;
+        }
+    }
+    const auto same = [&](std::size_t k) {
+        return fits[k].Duration == fits[best].Duration &&
+               std::abs(fits[k].Power - fits[best].Power) <= 1e-12 * fits[best].Power;
+    };
+    std::size_t first = best;
+    std::size_t last = best;
+    while (first > 0 && same(first - 1)) {
+        --first;
+    }
+    while (last + 1 < fits.size() && same(last + 1)) {
+        ++last;
+    }
+    return first + (last - first) / 2;
+}
+
+} // namespace box
+
+using namespace box;
 
 std::optional<TBoxObjective> BoxObjectiveNamed(std::string_view name) {
     if (name == "likelihood") {
@@ -164,11 +249,16 @@ TBoxLeastSquares::TBoxLeastSquares(std::span<const double> times, std::span<cons
 }
 
 TBoxFit TBoxLeastSquares::AtPeriod(double period) const {
-    const TFolded folded(FTimes, FValues, FWeights, period);
+    TFolded folded;
+    return AtPeriod(period, folded);
+}
+
+TBoxFit TBoxLeastSquares::AtPeriod(double period, TFolded& folded) const {
+    folded.Fold(FTimes, FValues, FWeights, period);
     const TBoxSums all = folded.All();
-    // The distance to a box's centre is rounded once in the time less the epoch and once in the
-    // shift by half a period; far more than both.
-    const double margin = 1e-9 * (FLastTime + 2 * period);
+    // A point's phase is rounded in the folding, its distance to a box's centre in the time less
+    // the epoch and in the shift by half a period: the margin is far more than all three.
+    const double margin = 1e-9 * (FLastTime + 2 * period) / period;
     TBoxFit best;
     double bestObjective = -HUGE_VAL;
     for (const double duration : FOptions.Durations) {
@@ -199,8 +289,9 @@ TBoxFit TBoxLeastSquares::AtPeriod(double period) const {
 std::vector<TBoxFit> TBoxLeastSquares::Scan(const TTrialGrid& grid, unsigned threads) const {
     std::vector<TBoxFit> fits(grid.Periods.size());
     ForEachPart(fits.size(), ThreadsFor(fits.size(), 4, threads), [&](std::size_t first, std::size_t last) {
+        TFolded folded;
         for (std::size_t k = first; k < last; ++k) {
-            fits[k] = AtPeriod(grid.Periods[k]);
+            fits[k] = AtPeriod(grid.Periods[k], folded);
         }
     });
     return fits;
@@ -246,9 +337,25 @@ TBoxStatistics BoxStatisticsOf(std::span<const double> times, std::span<const do
     if (out.Count == 0) {
         return statistics;
     }
+    // Without errors the weights are 1 and the depths' errors those of unit scatter (astropy's);
+    // the odd and even ones are then scaled by the scatter about the box to mean sigmas.
+    double scale = 1;
+    const std::size_t in = halves[0].Count + halves[1].Count;
+    if (weights.empty() && in > 0 && times.size() > 2) {
+        const double inLevel = (halves[0].WeightedValue + halves[1].WeightedValue) / static_cast<double>(in);
+        const double outLevel = out.WeightedValue / static_cast<double>(out.Count);
+        const std::vector<bool> inside = InBox(times, period, duration, transitTime);
+        double squares = 0;
+        for (std::size_t j = 0; j < times.size(); ++j) {
+            const double residual = values[j] - (inside[j] ? inLevel : outLevel);
+            squares += residual * residual;
+        }
+        scale = std::sqrt(squares / static_cast<double>(times.size() - 2));
+    }
     const auto depthOf = [&](const TBoxSums& half, double& depth, double& error) {
         if (half.Count > 0) {
             std::tie(depth, error) = DepthOf(half, out);
+            error *= scale;
         }
     };
     depthOf(halves[0], statistics.EvenDepth, statistics.EvenDepthError);
@@ -258,6 +365,49 @@ TBoxStatistics BoxStatisticsOf(std::span<const double> times, std::span<const do
                                   std::hypot(statistics.OddDepthError, statistics.EvenDepthError);
     }
     return statistics;
+}
+
+std::vector<TFoundBox> FindBoxes(std::span<const double> times, std::span<const double> values,
+                                 std::span<const double> weights, const TBoxOptions& options,
+                                 const TTrialGrid& grid, std::size_t count, unsigned threads,
+                                 std::vector<TBoxFit>* firstScan) {
+    std::vector<double> t(times.begin(), times.end());
+    std::vector<double> y(values.begin(), values.end());
+    std::vector<double> w(weights.begin(), weights.end());
+    std::vector<TFoundBox> found;
+    while (found.size() < count && t.size() >= 2) {
+        std::vector<TBoxFit> fits = TBoxLeastSquares(t, y, w, options).Scan(grid, threads);
+        if (fits.empty()) {
+            break;
+        }
+        const std::size_t best = PlateauCentre(fits);
+        if (firstScan != nullptr && found.empty()) {
+            *firstScan = fits;
+        }
+        if (!fits[best].Found) {
+            break;
+        }
+        const TBoxFit& fit = fits[best];
+        const double period = grid.Periods[best];
+        found.push_back({period, fit, BoxStatisticsOf(t, y, w, period, fit.Duration, fit.TransitTime)});
+        // The next box is looked for among the points outside this one.
+        const std::vector<bool> in = InBox(t, period, fit.Duration, fit.TransitTime);
+        std::size_t kept = 0;
+        for (std::size_t j = 0; j < t.size(); ++j) {
+            if (!in[j]) {
+                t[kept] = t[j];
+                y[kept] = y[j];
+                if (!w.empty()) {
+                    w[kept] = w[j];
+                }
+                ++kept;
+            }
+        }
+        t.resize(kept);
+        y.resize(kept);
+        w.resize(w.empty() ? 0 : kept);
+    }
+    return found;
 }
 
 std::vector<double> DefaultBoxDurations(std::span<const double> times, double shortestPeriod) {

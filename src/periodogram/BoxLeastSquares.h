@@ -10,6 +10,10 @@
 
 namespace zeltrovan {
 
+namespace box {
+class TFolded;
+}
+
 // What the box search maximises over durations and epochs at each period: the log likelihood
 // of the box against a constant, 0.5 W_in depth^2, or the depth over its error.
 enum class TBoxObjective { Likelihood, Snr };
@@ -53,6 +57,8 @@ class TBoxLeastSquares {
     std::vector<TBoxFit> Scan(const TTrialGrid& grid, unsigned threads) const;
 
   private:
+    TBoxFit AtPeriod(double period, box::TFolded& folded) const;
+
     double FStart = 0;
     std::vector<double> FTimes;  // from the first
     std::vector<double> FValues; // less the median
@@ -63,14 +69,15 @@ class TBoxLeastSquares {
 
 // The depths of the box's odd and even transits against the same out-of-transit level, the
 // difference in sigma, and the transits that hold a point: an eclipsing binary found at half
-// its period has unequal odd and even depths.
+// its period has unequal odd and even depths. Without weights the two depths' errors come
+// from the points' scatter about the box.
 struct TBoxStatistics {
     std::size_t TransitCount = 0;
     double OddDepth = 0;
     double OddDepthError = 0;
     double EvenDepth = 0;
     double EvenDepthError = 0;
-    double OddEvenSigma = 0; // NaN-free: 0 where either half holds no point
+    double OddEvenSigma = 0; // 0 where either half holds no point
 };
 
 TBoxStatistics BoxStatisticsOf(std::span<const double> times, std::span<const double> values,
@@ -79,6 +86,22 @@ TBoxStatistics BoxStatisticsOf(std::span<const double> times, std::span<const do
 
 // Whether each point lies in the box (same rule as the search).
 std::vector<bool> InBox(std::span<const double> times, double period, double duration, double transitTime);
+
+// One box found by FindBoxes: its period, fit and statistics on the points left when it was
+// found.
+struct TFoundBox {
+    double Period = 0;
+    TBoxFit Fit;
+    TBoxStatistics Statistics;
+};
+
+// The best box of the grid, then the best of the points outside it, and so on: up to count
+// boxes, fewer where the points left hold none. The scan of the first is kept in firstScan
+// when given.
+std::vector<TFoundBox> FindBoxes(std::span<const double> times, std::span<const double> values,
+                                 std::span<const double> weights, const TBoxOptions& options,
+                                 const TTrialGrid& grid, std::size_t count, unsigned threads,
+                                 std::vector<TBoxFit>* firstScan = nullptr);
 
 // Durations for the box search where none are given: five in a geometric set from 1 % to 10 %
 // of the shortest period, none below the median step between times (a shorter box resolves

@@ -241,7 +241,7 @@ py::tuple Survey(const std::vector<std::string>& args, const std::optional<TDoub
         batch::RunSummaryRows(settings, options.Files, plan.Jobs, rows);
     }
     // Each row's fields stand in the order of the names, which key them.
-    const std::vector<std::string> names = batch::SummaryColumns(options.Periodogram);
+    const std::vector<std::string> names = batch::SummaryColumns(batch::SummaryColumnsOf(options));
     const std::vector<py::str> keys(names.begin(), names.end());
     py::list out;
     for (const batch::TSummaryRow& row : rows.Rows) {

@@ -85,10 +85,10 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
     for (const TColumnCase& column : columns) {
         names.push_back(column.Name);
     }
-    ASSERT_EQ(SummaryColumns(true), names);
+    ASSERT_EQ(SummaryColumns(TSummaryColumns::Periodogram), names);
 
     const TFileResult result = PartlyReadWithTwoComponents();
-    const std::vector<TSummaryRow> rows = SummaryRowsOf("a.txt", result, hint, true);
+    const std::vector<TSummaryRow> rows = SummaryRowsOf("a.txt", result, hint, TSummaryColumns::Periodogram);
     ASSERT_EQ(rows.size(), 2U);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         EXPECT_EQ(rows[k].Status, ExitPartialReading);
@@ -100,12 +100,12 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
     }
 
     // Without the periodogram's columns: one row, the others' fields under the same names.
-    const std::vector<std::string> plainNames = SummaryColumns(false);
+    const std::vector<std::string> plainNames = SummaryColumns(TSummaryColumns::Plain);
     const std::vector<std::string> expectedPlain = {"file",           "points",     "reading",
                                                     "removed",        "deriv_mean", "best_period",
                                                     "best_amplitude", "status",     "note"};
     ASSERT_EQ(plainNames, expectedPlain);
-    const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, false);
+    const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, TSummaryColumns::Plain);
     ASSERT_EQ(plain.size(), 1U);
     ASSERT_EQ(plain[0].Fields.size(), plainNames.size());
     for (std::size_t c = 0; c < plainNames.size(); ++c) {
@@ -124,9 +124,9 @@ TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
     result.ReadEnd = TReadEnd::Whole;
     result.Points = 1;
     result.Note = "too few points";
-    const std::vector<TSummaryRow> rows = SummaryRowsOf("b.txt", result, "", true);
+    const std::vector<TSummaryRow> rows = SummaryRowsOf("b.txt", result, "", TSummaryColumns::Periodogram);
     ASSERT_EQ(rows.size(), 1U);
-    const std::vector<std::string> names = SummaryColumns(true);
+    const std::vector<std::string> names = SummaryColumns(TSummaryColumns::Periodogram);
     ASSERT_EQ(rows[0].Fields.size(), names.size());
     for (std::size_t c = 0; c < names.size(); ++c) {
         const bool filled = names[c] == "file" || names[c] == "points" || names[c] == "reading" ||
