@@ -87,10 +87,11 @@ TEST(BoxLeastSquares, TwoPlanetsAreFoundOneAfterTheOther) {
 }
 
 TEST(BoxLeastSquares, AnEclipsingBinaryAtHalfItsPeriodHasUnequalOddAndEvenDepths) {
-    // P = 2.6996 d, primary 1 %, secondary 0.4 % half a period later.
+    // P = 2.6996 d, primary 1 %, secondary 0.6 % half a period later: one box of both at half the
+    // period holds more of the signal than one of the primary alone at the full period.
     const double period = 2.6996;
     const TLightCurve curve =
-        LightCurve(13, 27, 30, {{period, 0.8, 0.12, 0.01}, {period, 0.8 + period / 2, 0.12, 0.004}}, 1e-3);
+        LightCurve(13, 27, 30, {{period, 0.8, 0.12, 0.01}, {period, 0.8 + period / 2, 0.12, 0.006}}, 1e-3);
     const TTrialGrid grid = EvenFrequencyPeriods(1, 3, 20000);
     const std::vector<TFoundBox> found = FindBoxes(curve.T, curve.Y, {}, Durations(), grid, 1, 4);
     ASSERT_EQ(found.size(), 1U);

@@ -51,6 +51,7 @@ __all__ = [
     "Reading",
     "Series",
     "Spectrum",
+    "box_columns",
     "columns",
     "derivative",
     "offset",
@@ -75,6 +76,11 @@ columns = tuple(_zeltrovan.columns)
 #: fit_period_error, fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error
 #: between best_amplitude and status, one row a component.
 periodogram_columns = tuple(_zeltrovan.periodogram_columns)
+
+#: The fields of a summary row of the box search (method "bls"): columns with component,
+#: power, period, duration, depth, depth_error, depth_snr, transit_time, log_likelihood,
+#: transit_count and odd_even_sigma between best_amplitude and status, one row a box.
+box_columns = tuple(_zeltrovan.box_columns)
 
 # The most trial periods a wide scan takes, and the bounds of a period, as zeltrovan-batch's.
 _LARGEST_SCAN_COUNT = _zeltrovan.largest_scan_count
@@ -146,7 +152,9 @@ def _named_args(**values):
     whole number within its range, raises Error with status 2."""
     args = []
     for name, value in values.items():
-        if value is not None:
+        if isinstance(value, (list, tuple, np.ndarray)):
+            args += ["--" + name, ",".join(_box(v) for v in value)]
+        elif value is not None:
             args += ["--" + name, _box(value)]
     return args
 
@@ -184,9 +192,10 @@ def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
     return _zeltrovan.read(args + ["--", os.fspath(path)])
 
 
-def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None):
+def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None,
+           **box):
     scan_args, listed = _scan_args(periods, grid)
-    args = ["--stage", stage, "--period", _box(period)] + scan_args + _named_args(method=method)
+    args = ["--stage", stage, "--period", _box(period)] + scan_args + _named_args(method=method, **box)
     return _zeltrovan.chain(args, t, y, dy, listed, _threads(threads))
 
 
@@ -222,7 +231,8 @@ def spectrum(t, y, period=_BOX["period"]) -> Spectrum:
     return _chain("spectrum", t, y, period=period)
 
 
-def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None) -> Spectrum:
+def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None, durations=None,
+         oversample=None, objective=None) -> Spectrum:
     """Amplitudes of the function (t, y) at many trial periods, as zeltrovan-batch --stage
     spectrum with --method, --scan or --scan-periods.
 
@@ -239,10 +249,17 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     values themselves, which also gives `power`, on the automatic grid when neither periods
     nor grid is given. dy, the values' errors (positive, one a value), weighs it by 1 / dy**2,
     as an error field (--fields T,F,E) does; the derivative method does not use them.
+
+    method "bls" is the box least-squares search of transits (zeltrovan-batch --method bls):
+    `amplitude` is each period's best box depth, `power` its objective ("likelihood", the
+    default, or "snr"), over the durations (a sequence; default five from 1 % to 10 % of the
+    shortest period) and epochs a duration over oversample (default 10) apart; without periods
+    or grid the periods are astropy's autoperiod from the durations.
     """
     if grid is None and periods is None and method == "derivative":
         raise _mistake("scan needs periods or grid; spectrum() scans the 21 around a central period")
-    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy)
+    return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy,
+                  durations=durations, oversample=oversample, objective=objective)
 
 
 def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
@@ -258,13 +275,15 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
 def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
-                 method=None, bootstrap=None, seed=None, components=None):
+                 method=None, bootstrap=None, seed=None, components=None, durations=None, oversample=None,
+                 objective=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
-    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs)
+    args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs,
+                        durations=durations, oversample=oversample, objective=objective)
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
         # the same.
@@ -295,6 +314,10 @@ def summary(path, **options):
     false-alarm probabilities, S/N and the least-squares refit with its errors). With
     components the result is a list of such dicts, one a component found (fewer than asked
     when prewhitening stops at noise, the last row's note saying so).
+
+    method "bls" with durations, oversample and objective (as in scan()) is the box search:
+    the row has the columns of box_columns, and with components one row a box, each found
+    among the points outside the earlier ones.
     """
     rows = _survey_rows([path], 1, **options)[1]
     return rows if options.get("components") is not None else rows[0]
