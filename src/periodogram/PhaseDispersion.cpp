@@ -1,0 +1,81 @@
+#include "periodogram/PhaseDispersion.h"
+
+#include "model/Parallel.h"
+#include "periodogram/FoldedPhase.h"
+
+#include <numeric>
+
+namespace zeltrovan {
+
+namespace {
+
+// Counts and sums of the values less their mean in each of the Bins Covers narrow bins: a
+// cover's bin is Covers neighbouring narrow ones.
+struct TNarrowBins {
+    std::vector<double> Count, Sum, Squares;
+};
+
+double Theta(std::span<const double> times, std::span<const double> centred, double variance, double period,
+             const TPhaseDispersionOptions& options, TNarrowBins& narrow) {
+    const std::size_t bins = options.Bins;
+    const std::size_t covers = options.Covers;
+    const std::size_t fine = bins * covers;
+    narrow.Count.assign(fine, 0);
+    narrow.Sum.assign(fine, 0);
+    narrow.Squares.assign(fine, 0);
+    for (std::size_t j = 0; j < times.size(); ++j) {
+        const std::size_t k = BinOf(FoldedPhase(times[j], times.front(), period), fine);
+        narrow.Count[k] += 1;
+        narrow.Sum[k] += centred[j];
+        narrow.Squares[k] += centred[j] * centred[j];
+    }
+    double within = 0;
+    double freedom = 0;
+    for (std::size_t cover = 0; cover < covers; ++cover) {
+        for (std::size_t bin = 0; bin < bins; ++bin) {
+            double n = 0, sum = 0, squares = 0;
+            for (std::size_t part = 0; part < covers; ++part) {
+                const std::size_t k = (bin * covers + cover + part) % fine;
+                n += narrow.Count[k];
+                sum += narrow.Sum[k];
+                squares += narrow.Squares[k];
+            }
+            if (n >= 2) {
+                within += squares - sum * sum / n;
+                freedom += n - 1;
+            }
+        }
+    }
+    return freedom > 0 && variance > 0 ? within / freedom / variance : 1.0;
+}
+
+} // namespace
+
+std::vector<double> PhaseDispersion(std::span<const double> times, std::span<const double> values,
+                                    const TTrialGrid& grid, const TPhaseDispersionOptions& options,
+                                    unsigned threads) {
+    const std::size_t n = values.size();
+    const double mean =
+        n > 0 ? std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(n) : 0;
+    std::vector<double> centred(n);
+    double squares = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        centred[j] = values[j] - mean;
+        squares += centred[j] * centred[j];
+    }
+    const double variance = n > 1 ? squares / static_cast<double>(n - 1) : 0;
+    std::vector<double> theta(grid.Periods.size(), 1.0);
+    if (n == 0) {
+        return theta;
+    }
+    ForEachPart(theta.size(), ThreadsFor(theta.size(), 16, threads),
+                [&](std::size_t first, std::size_t last) {
+                    TNarrowBins narrow;
+                    for (std::size_t k = first; k < last; ++k) {
+                        theta[k] = Theta(times, centred, variance, grid.Periods[k], options, narrow);
+                    }
+                });
+    return theta;
+}
+
+} // namespace zeltrovan

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/TrialGrid.h"
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace zeltrovan {
+
+// Phase dispersion minimization (Stellingwerf 1978): Bins bins across the phase, each set of
+// them taken Covers times, each cover shifted by 1 / (Bins Covers).
+struct TPhaseDispersionOptions {
+    std::size_t Bins = 10;
+    std::size_t Covers = 2;
+};
+
+// theta = s^2 / sigma^2 at each grid point: s^2 the pooled variance within the bins of every
+// cover, sum_j (n_j - 1) s_j^2 / (sum_j n_j - M) over the M bins that hold two points or more,
+// sigma^2 the values' sample variance. A period the values repeat at has theta well below 1;
+// 1 where no bin holds two points or the values are all equal. On up to `threads` threads
+// (0: every usable CPU), the same whatever the threads.
+std::vector<double> PhaseDispersion(std::span<const double> times, std::span<const double> values,
+                                    const TTrialGrid& grid, const TPhaseDispersionOptions& options,
+                                    unsigned threads);
+
+} // namespace zeltrovan
