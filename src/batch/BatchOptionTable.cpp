@@ -21,10 +21,12 @@ constexpr std::array<std::pair<std::string_view, TBatchStage>, 6> StageNames{{
     {"window", TBatchStage::Window},
 }};
 
-constexpr std::array<std::pair<std::string_view, TBatchMethod>, 3> MethodNames{{
+constexpr std::array<std::pair<std::string_view, TBatchMethod>, 5> MethodNames{{
     {"derivative", TBatchMethod::Derivative},
     {"lomb-scargle", TBatchMethod::LombScargle},
     {"bls", TBatchMethod::Bls},
+    {"pdm", TBatchMethod::Pdm},
+    {"ce", TBatchMethod::Ce},
 }};
 
 constexpr std::array<std::pair<std::string_view, TTextFormat>, 3> FormatNames{{
@@ -140,6 +142,26 @@ std::string TakeDurations(TParseState& state, const TOptionRow&, const TOptionVa
         rest.remove_prefix(more ? comma + 1 : rest.size());
     }
     state.Options.Box.Durations = std::move(durations);
+    return {};
+}
+
+// B, or P,M: phase bins, and value bins of the conditional entropy.
+std::string TakeBins(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
+    const auto number = [&](std::string_view text) {
+        return WholeNumber(text, row.Limits.Least, row.Limits.Most);
+    };
+    const auto pair = Split<2>(value.Text, ',');
+    const auto phase = number(pair ? (*pair)[0] : value.Text);
+    const auto values = pair ? number((*pair)[1]) : std::nullopt;
+    if (!phase || (pair && !values)) {
+        return texts::BinsOutOfRange(value.Text, row.Limits.Least, row.Limits.Most);
+    }
+    TBatchOptions& options = state.Options;
+    options.PhaseDispersion.Bins = options.Entropy.PhaseBins = static_cast<std::size_t>(*phase);
+    if (values) {
+        options.Entropy.ValueBins = static_cast<std::size_t>(*values);
+    }
+    options.BinsPair = pair.has_value();
     return {};
 }
 
@@ -348,7 +370,28 @@ constexpr TOptionRow Rows[] = {
              "bls: the box least-squares search of transits (astropy's\n"
              "BoxLeastSquares), each row the box's period, duration, depth,\n"
              "depth_error, depth_snr, transit_time, log_likelihood,\n"
-             "transit_count and odd_even_sigma (odd against even depths)"},
+             "transit_count and odd_even_sigma (odd against even depths);\n"
+             "pdm (Stellingwerf's theta) or ce (conditional entropy): the period\n"
+             "of the lowest statistic, which power holds"},
+    {.Name = "--bins",
+     .ValueName = "B|P,M",
+     .Kind = TValueKind::Text,
+     .Take = TakeBins,
+     .Help = "pdm: B phase bins (default 10); ce: P phase and M value bins\n"
+             "(default 10,5)",
+     .Limits = {2, 1000}},
+    {.Name = "--covers",
+     .ValueName = "C",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.PhaseDispersion.Covers = static_cast<std::size_t>(v.Number);
+             return std::string();
+         },
+     .Help = "pdm: each set of bins taken C times, shifted by a bin over C\n"
+             "(default {default})",
+     .Limits = {1, 1000},
+     .Default = "2"},
     {.Name = "--durations",
      .ValueName = "D1,D2,...",
      .Kind = TValueKind::Text,

@@ -37,7 +37,7 @@ std::string Conflicts(TParseState& state) {
     if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);
     }
-    if (std::string problem = BoxOptionsProblem(options); !problem.empty()) {
+    if (std::string problem = SearchOptionsProblem(options); !problem.empty()) {
         return problem;
     }
     if (options.Files.empty() && !options.FilesFrom) {

@@ -7,6 +7,8 @@
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Bootstrap.h"
 #include "periodogram/BoxLeastSquares.h"
+#include "periodogram/ConditionalEntropy.h"
+#include "periodogram/PhaseDispersion.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,9 +25,10 @@ namespace zeltrovan::batch {
 enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum, Window };
 
 // How the spectrum is found: the window's chain (derivative, three-sigma filter, offset
-// removal, the eight-phase scan), the generalized Lomb–Scargle of the values as read, or the
-// box least-squares search of transits and eclipses in them.
-enum class TBatchMethod : std::uint8_t { Derivative, LombScargle, Bls };
+// removal, the eight-phase scan), the generalized Lomb–Scargle of the values as read, the box
+// least-squares search of transits and eclipses in them, or the phase-folding statistics of
+// any shape: phase dispersion minimization and conditional entropy.
+enum class TBatchMethod : std::uint8_t { Derivative, LombScargle, Bls, Pdm, Ce };
 
 // The most components --components asks prewhitening for.
 inline constexpr std::uint64_t LargestComponents = 100;
@@ -86,6 +89,10 @@ struct TBatchOptions {
     std::uint32_t Components = 1;
     // --durations, --oversample and --objective of --method bls; no durations: the default set.
     TBoxOptions Box;
+    // --bins and --covers of --method pdm and ce; BinsPair: --bins gave P,M.
+    TPhaseDispersionOptions PhaseDispersion;
+    TConditionalEntropyOptions Entropy;
+    bool BinsPair = false;
 };
 
 struct THelpRequest {};

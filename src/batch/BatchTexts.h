@@ -180,7 +180,7 @@ inline std::string PrewhiteningStoppedBySnr(std::size_t found) {
 }
 inline constexpr std::string_view FitNotConverged = "the least-squares refit did not converge";
 inline std::string UnknownMethod(std::string_view value) {
-    return "unknown method " + Quoted(value) + ": derivative, lomb-scargle or bls";
+    return "unknown method " + Quoted(value) + ": derivative, lomb-scargle, bls, pdm or ce";
 }
 inline std::string AutoScanNotTwoNumbers(std::string_view value) {
     return "--scan " + Quoted(value) +

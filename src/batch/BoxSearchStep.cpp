@@ -16,7 +16,10 @@ bool DurationTooLong(const std::vector<double>& durations, double shortestPeriod
 
 } // namespace
 
-std::string BoxOptionsProblem(const TBatchOptions& options) {
+std::string SearchOptionsProblem(const TBatchOptions& options) {
+    if (options.Method == TBatchMethod::Pdm && options.BinsPair) {
+        return std::string(texts::BinsPairForPdm);
+    }
     if (options.Method != TBatchMethod::Bls) {
         return {};
     }

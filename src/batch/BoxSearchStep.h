@@ -7,10 +7,11 @@
 
 namespace zeltrovan::batch {
 
-// The options of --method bls that the command line alone settles: an unknown objective is the
-// option's own; here a duration not shorter than --scan's shortest period and --scan auto
-// without durations (its shortest period comes from them). Empty when none.
-std::string BoxOptionsProblem(const TBatchOptions& options);
+// The options of --method bls and pdm that the command line alone settles (an unknown
+// objective or bins out of range are the options' own): a duration not shorter than --scan's
+// shortest period, the automatic grid without durations (its shortest period comes from them),
+// and value bins given to pdm. Empty when none.
+std::string SearchOptionsProblem(const TBatchOptions& options);
 
 // The box search of Series1 into Series2 (period and depth, periods ascending), its power in
 // result and, when the settings find components, the boxes found (up to --components, each

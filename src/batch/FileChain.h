@@ -74,6 +74,8 @@ struct TFileResult {
     std::optional<TPrewhitening> Periodogram;
     // The boxes of --method bls, the best first, then each among the points outside the others.
     std::vector<TFoundBox> Boxes;
+    // The lowest phase-folding statistic of --method pdm or ce, at Best's period.
+    std::optional<double> Statistic;
 };
 
 // Runs the window's actions on the data file at path (opened as given, relative to the

@@ -52,7 +52,7 @@ struct TRowSource {
 };
 
 // The sets a column stands in, one bit each (TSummaryColumns).
-constexpr std::uint8_t InPlain = 1, InPeriodogram = 2, InBox = 4, InAll = 7;
+constexpr std::uint8_t InPlain = 1, InPeriodogram = 2, InBox = 4, InFolding = 8, InAll = 15;
 
 // A column of the summary: its name, the sets of columns it stands in and how a row's field is
 // filled.
@@ -130,10 +130,13 @@ constexpr TSummaryColumn Columns[] = {
      [](const TRowSource& row) {
          return row.Component != nullptr || row.Box != nullptr ? Whole(row.Index + 1) : TRecordField{};
      }},
-    {"power", InPeriodogram | InBox,
+    {"power", InPeriodogram | InBox | InFolding,
      [](const TRowSource& row) {
-         return row.Box != nullptr ? TRecordField{row.Box->Fit.Power}
-                                   : OfComponent<[](TComponent c) { return Optional(c.Power); }>(row);
+         if (row.Box != nullptr) {
+             return TRecordField{row.Box->Fit.Power};
+         }
+         return row.Component != nullptr ? OfComponent<[](TComponent c) { return Optional(c.Power); }>(row)
+                                         : Optional(row.Result.Statistic);
      }},
     {"fap", InPeriodogram, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
     {"fap_bootstrap", InPeriodogram, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
@@ -212,7 +215,17 @@ TSummaryColumns SummaryColumnsOf(const TBatchOptions& options) {
     if (!options.Periodogram) {
         return TSummaryColumns::Plain;
     }
-    return options.Method == TBatchMethod::Bls ? TSummaryColumns::Box : TSummaryColumns::Periodogram;
+    switch (options.Method) {
+    case TBatchMethod::Bls:
+        return TSummaryColumns::Box;
+    case TBatchMethod::Pdm:
+    case TBatchMethod::Ce:
+        return TSummaryColumns::Folding;
+    case TBatchMethod::Derivative:
+    case TBatchMethod::LombScargle:
+        break;
+    }
+    return TSummaryColumns::Periodogram;
 }
 
 std::vector<std::string> SummaryColumns(TSummaryColumns set) {

@@ -13,8 +13,9 @@
 namespace zeltrovan::batch {
 
 // Which columns a summary row has: the chain's alone, with the periodogram's (--method,
-// --bootstrap, --components) or with the box search's (--method bls).
-enum class TSummaryColumns : std::uint8_t { Plain, Periodogram, Box };
+// --bootstrap, --components), with the box search's (--method bls) or with the phase-folding
+// statistic's (--method pdm or ce).
+enum class TSummaryColumns : std::uint8_t { Plain, Periodogram, Box, Folding };
 
 TSummaryColumns SummaryColumnsOf(const TBatchOptions& options);
 

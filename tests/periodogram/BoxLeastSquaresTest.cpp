@@ -1,6 +1,6 @@
 #include "periodogram/BoxLeastSquares.h"
 
-#include "Simulated.h"
+#include "LightCurves.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,32 +9,9 @@
 namespace zeltrovan {
 namespace {
 
-struct TBox {
-    double Period, Epoch, Duration, Depth;
-};
-
-// A light curve at a cadence of `minutes` over span days: 1 less the boxes, with normal noise.
-struct TLightCurve {
-    std::vector<double> T, Y;
-};
-
-TLightCurve LightCurve(std::uint64_t seed, double span, double minutes, std::vector<TBox> boxes, double noise,
-                       double start = 0) {
-    testing::TDraws draws(seed);
-    TLightCurve curve;
-    for (double t = 0; t < span; t += minutes / 1440) {
-        double y = 1 + noise * draws.Normal();
-        for (const TBox& b : boxes) {
-            if (std::abs(std::fmod(t - b.Epoch + 100 * b.Period + b.Period / 2, b.Period) - b.Period / 2) <
-                b.Duration / 2) {
-                y -= b.Depth;
-            }
-        }
-        curve.T.push_back(start + t);
-        curve.Y.push_back(y);
-    }
-    return curve;
-}
+using testing::LightCurve;
+using testing::TBox;
+using testing::TLightCurve;
 
 TBoxOptions Durations() {
     return {{0.05, 0.08, 0.1, 0.12, 0.15}, 10, TBoxObjective::Likelihood};

@@ -232,7 +232,7 @@ def spectrum(t, y, period=_BOX["period"]) -> Spectrum:
 
 
 def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None, durations=None,
-         oversample=None, objective=None) -> Spectrum:
+         oversample=None, objective=None, bins=None, covers=None) -> Spectrum:
     """Amplitudes of the function (t, y) at many trial periods, as zeltrovan-batch --stage
     spectrum with --method, --scan or --scan-periods.
 
@@ -254,12 +254,15 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     `amplitude` is each period's best box depth, `power` its objective ("likelihood", the
     default, or "snr"), over the durations (a sequence; default five from 1 % to 10 % of the
     shortest period) and epochs a duration over oversample (default 10) apart; without periods
-    or grid the periods are astropy's autoperiod from the durations.
+    or grid the periods are astropy's autoperiod from the durations. method "pdm" gives
+    Stellingwerf's theta (bins phase bins, default 10, each set taken covers times, default 2)
+    and "ce" the conditional entropy (bins=(P, M) phase and value bins, default (10, 5)), as
+    both `amplitude` and `power`; the period is the lowest's, best_period.
     """
     if grid is None and periods is None and method == "derivative":
         raise _mistake("scan needs periods or grid; spectrum() scans the 21 around a central period")
     return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy,
-                  durations=durations, oversample=oversample, objective=objective)
+                  durations=durations, oversample=oversample, objective=objective, bins=bins, covers=covers)
 
 
 def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
@@ -276,14 +279,15 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
                  method=None, bootstrap=None, seed=None, components=None, durations=None, oversample=None,
-                 objective=None):
+                 objective=None, bins=None, covers=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
     args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs,
-                        durations=durations, oversample=oversample, objective=objective)
+                        durations=durations, oversample=oversample, objective=objective, bins=bins,
+                        covers=covers)
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
         # the same.
@@ -317,7 +321,8 @@ def summary(path, **options):
 
     method "bls" with durations, oversample and objective (as in scan()) is the box search:
     the row has the columns of box_columns, and with components one row a box, each found
-    among the points outside the earlier ones.
+    among the points outside the earlier ones. method "pdm" or "ce" with bins and covers (as
+    in scan()) gives columns with power, the lowest statistic, at best_period.
     """
     rows = _survey_rows([path], 1, **options)[1]
     return rows if options.get("components") is not None else rows[0]

@@ -14,7 +14,7 @@ _ArrayLike = npt.ArrayLike
 _Box = str | int | float
 _Path = str | PathLike[str]
 _Grid = tuple[float, float, int] | str
-_Method = Literal["derivative", "lomb-scargle", "bls"]
+_Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce"]
 _Objective = Literal["likelihood", "snr"]
 
 # Every mistake any call finds, whoever checks it: status 2 for a bad argument value (an
@@ -91,6 +91,8 @@ def scan(
     durations: Sequence[float] | None = None,
     oversample: int | None = None,
     objective: _Objective | None = None,
+    bins: int | tuple[int, int] | None = None,
+    covers: int | None = None,
 ) -> Spectrum: ...
 def window(
     t: _ArrayLike,

@@ -8,7 +8,7 @@
 namespace zeltrovan::batch {
 namespace {
 
-TEST(BoxOptions, DurationsOversampleAndObjectiveReachTheSearch) {
+TEST(SearchOptions, DurationsOversampleAndObjectiveReachTheBoxSearch) {
     const std::vector<std::string_view> args = {
         "--method", "bls",         "--durations", "0.05,0.1,0.2", "--oversample",
         "4",        "--objective", "snr",         "--scan",       "0.5:10:100",
@@ -22,7 +22,19 @@ TEST(BoxOptions, DurationsOversampleAndObjectiveReachTheSearch) {
     EXPECT_EQ(options->Box.Objective, TBoxObjective::Snr);
 }
 
-TEST(BoxOptions, EachMistakeHasItsMessage) {
+TEST(SearchOptions, BinsAndCoversReachThePhaseFoldingStatistics) {
+    const std::vector<std::string_view> args = {"--method", "ce", "--bins", "20,8", "--covers", "3", "f"};
+    const TParsedCommandLine parsed = ParseBatchArguments(args, '.');
+    const auto* options = std::get_if<TBatchOptions>(&parsed);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->Method, TBatchMethod::Ce);
+    EXPECT_EQ(options->Entropy.PhaseBins, 20U);
+    EXPECT_EQ(options->Entropy.ValueBins, 8U);
+    EXPECT_EQ(options->PhaseDispersion.Bins, 20U);
+    EXPECT_EQ(options->PhaseDispersion.Covers, 3U);
+}
+
+TEST(SearchOptions, EachMistakeHasItsMessage) {
     struct TCase {
         std::vector<std::string_view> Args;
         std::string Problem;
@@ -48,6 +60,17 @@ TEST(BoxOptions, EachMistakeHasItsMessage) {
          "shortest period is twice the longest duration"},
         {{"--method", "bls", "--oversample", "0", "--scan", "1:2:3", "f"},
          "--oversample needs a whole number from 1 to 1000, not '0'"},
+        {{"--method", "pdm", "--bins", "1", "f"},
+         "--bins needs B or P,M, whole numbers from 2 to 1000, not '1'"},
+        {{"--method", "ce", "--bins", "1001,5", "f"},
+         "--bins needs B or P,M, whole numbers from 2 to 1000, not '1001,5'"},
+        {{"--method", "ce", "--bins", "10,1", "f"},
+         "--bins needs B or P,M, whole numbers from 2 to 1000, not '10,1'"},
+        {{"--method", "ce", "--bins", "10,5,2", "f"},
+         "--bins needs B or P,M, whole numbers from 2 to 1000, not '10,5,2'"},
+        {{"--method", "pdm", "--bins", "10,5", "f"},
+         "--bins for --method pdm is one number of phase bins; P,M is for --method ce"},
+        {{"--method", "pdm", "--covers", "0", "f"}, "--covers needs a whole number from 1 to 1000, not '0'"},
     };
     for (const TCase& c : cases) {
         const TParsedCommandLine parsed = ParseBatchArguments(c.Args, '.');
