@@ -17,7 +17,7 @@ TOLERANCE = 1e-12
 
 
 def phases(t, period):
-    cycles = (t - t[0]) / period
+    cycles = (t - t[0]) * (1 / period)
     return cycles - np.floor(cycles)
 
 

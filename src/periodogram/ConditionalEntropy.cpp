@@ -27,14 +27,15 @@ std::vector<double> ConditionalEntropy(std::span<const double> times, std::span<
     }
     const std::size_t cells = options.PhaseBins * options.ValueBins;
     const auto total = static_cast<double>(values.size());
+    const std::vector<double> elapsed = Elapsed(times);
     ForEachPart(
         entropy.size(), ThreadsFor(entropy.size(), 16, threads), [&](std::size_t first, std::size_t last) {
             std::vector<std::size_t> count(cells);
             for (std::size_t k = first; k < last; ++k) {
                 std::fill(count.begin(), count.end(), 0);
-                for (std::size_t j = 0; j < times.size(); ++j) {
-                    const std::size_t phase =
-                        BinOf(FoldedPhase(times[j], times.front(), grid.Periods[k]), options.PhaseBins);
+                const double frequency = 1 / grid.Periods[k];
+                for (std::size_t j = 0; j < elapsed.size(); ++j) {
+                    const std::size_t phase = BinOf(FoldedPhase(elapsed[j], frequency), options.PhaseBins);
                     ++count[phase * options.ValueBins + valueBin[j]];
                 }
                 double h = 0;

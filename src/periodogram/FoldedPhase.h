@@ -1,16 +1,27 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 namespace zeltrovan {
 
-// The phase in [0, 1) of a time since the series' first at a trial period, as the
-// phase-folding statistics bin it: (t - first) / period less its floor.
-inline double FoldedPhase(double time, double first, double period) noexcept {
-    const double cycles = (time - first) / period;
-    return cycles - std::floor(cycles);
+// The phase in [0, 1) at a trial frequency of a time elapsed since the series' first (not
+// negative), as the phase-folding statistics bin it: the cycles less their whole number.
+inline double FoldedPhase(double elapsed, double frequency) noexcept {
+    const double cycles = elapsed * frequency;
+    return cycles - static_cast<double>(static_cast<std::int64_t>(cycles));
+}
+
+// The times less the first.
+inline std::vector<double> Elapsed(std::span<const double> times) {
+    std::vector<double> elapsed(times.size());
+    for (std::size_t j = 0; j < times.size(); ++j) {
+        elapsed[j] = times[j] - times.front();
+    }
+    return elapsed;
 }
 
 // The bin of `bins` equal bins of [0, 1) that holds value (in [0, 1]); 1 falls in the last.

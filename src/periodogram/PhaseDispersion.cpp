@@ -15,7 +15,7 @@ struct TNarrowBins {
     std::vector<double> Count, Sum, Squares;
 };
 
-double Theta(std::span<const double> times, std::span<const double> centred, double variance, double period,
+double Theta(std::span<const double> elapsed, std::span<const double> centred, double variance, double period,
              const TPhaseDispersionOptions& options, TNarrowBins& narrow) {
     const std::size_t bins = options.Bins;
     const std::size_t covers = options.Covers;
@@ -23,8 +23,9 @@ double Theta(std::span<const double> times, std::span<const double> centred, dou
     narrow.Count.assign(fine, 0);
     narrow.Sum.assign(fine, 0);
     narrow.Squares.assign(fine, 0);
-    for (std::size_t j = 0; j < times.size(); ++j) {
-        const std::size_t k = BinOf(FoldedPhase(times[j], times.front(), period), fine);
+    const double frequency = 1 / period;
+    for (std::size_t j = 0; j < elapsed.size(); ++j) {
+        const std::size_t k = BinOf(FoldedPhase(elapsed[j], frequency), fine);
         narrow.Count[k] += 1;
         narrow.Sum[k] += centred[j];
         narrow.Squares[k] += centred[j] * centred[j];
@@ -68,11 +69,12 @@ std::vector<double> PhaseDispersion(std::span<const double> times, std::span<con
     if (n == 0) {
         return theta;
     }
+    const std::vector<double> elapsed = Elapsed(times);
     ForEachPart(theta.size(), ThreadsFor(theta.size(), 16, threads),
                 [&](std::size_t first, std::size_t last) {
                     TNarrowBins narrow;
                     for (std::size_t k = first; k < last; ++k) {
-                        theta[k] = Theta(times, centred, variance, grid.Periods[k], options, narrow);
+                        theta[k] = Theta(elapsed, centred, variance, grid.Periods[k], options, narrow);
                     }
                 });
     return theta;
