@@ -70,3 +70,18 @@ def test_bad_box_options_raise_error_with_status_two(options, text):
     with pytest.raises(zeltrovan.Error, match=text) as raised:
         zeltrovan.scan(t, y, method="bls", **options)
     assert raised.value.status == 2
+
+
+def test_a_grid_beyond_half_the_span_is_noted_and_a_listed_period_shorter_than_a_box_stops(tmp_path):
+    path = tmp_path / "planet.txt"
+    t, y = light_curve(6, [(3.2107, 1.3, 2.5 / 24, 5e-3)])
+    np.savetxt(path, np.column_stack([t, y]), fmt="%.10f")
+    long = zeltrovan.summary(path, fields=(1, 2), method="bls", grid=(2, 20, 500), durations=[0.1])
+    assert long["status"] == 0
+    assert long["note"] == ("the series spans less than two periods of 20.000000: a box of the longest trial "
+                            "period is seen fewer than 3 times")
+    assert long["period"] > 0
+    short = zeltrovan.summary(path, fields=(1, 2), method="bls", periods=[0.05, 2.0], durations=[0.1])
+    assert short["status"] == 1
+    assert short["note"] == "every duration must be shorter than the shortest trial period"
+    assert short["period"] is None or np.isnan(short["period"])
