@@ -372,7 +372,8 @@ constexpr TOptionRow Rows[] = {
              "depth_error, depth_snr, transit_time, log_likelihood,\n"
              "transit_count and odd_even_sigma (odd against even depths);\n"
              "pdm (Stellingwerf's theta) or ce (conditional entropy): the period\n"
-             "of the lowest statistic, which power holds"},
+             "of the lowest statistic, which power holds, and for pdm fap, the\n"
+             "F-distribution's probability of so low a theta"},
     {.Name = "--bins",
      .ValueName = "B|P,M",
      .Kind = TValueKind::Text,

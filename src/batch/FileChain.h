@@ -76,6 +76,8 @@ struct TFileResult {
     std::vector<TFoundBox> Boxes;
     // The lowest phase-folding statistic of --method pdm or ce, at Best's period.
     std::optional<double> Statistic;
+    // Its significance: for pdm, the F-distribution's probability of so low a theta.
+    std::optional<double> StatisticFap;
 };
 
 // Runs the window's actions on the data file at path (opened as given, relative to the

@@ -22,6 +22,10 @@ const TSeries* PhaseFoldingSpectrum(TWorkData& data, const TChainSettings& setti
             std::min_element(statistic.begin(), statistic.end()) - statistic.begin());
         result.Best = std::pair{grid.Periods[best], statistic[best]};
         result.Statistic = statistic[best];
+        if (options.Method == TBatchMethod::Pdm) {
+            result.StatisticFap =
+                PhaseDispersionSignificance(times, values, grid.Periods[best], options.PhaseDispersion);
+        }
     }
     result.Power = std::move(statistic);
     return &data.Series2;

@@ -138,7 +138,11 @@ constexpr TSummaryColumn Columns[] = {
          return row.Component != nullptr ? OfComponent<[](TComponent c) { return Optional(c.Power); }>(row)
                                          : Optional(row.Result.Statistic);
      }},
-    {"fap", InPeriodogram, OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
+    {"fap", InPeriodogram | InFolding,
+     [](const TRowSource& row) {
+         return row.Component != nullptr ? OfComponent<[](TComponent c) { return Optional(c.Fap); }>(row)
+                                         : Optional(row.Result.StatisticFap);
+     }},
     {"fap_bootstrap", InPeriodogram, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
     {"snr", InPeriodogram, OfComponent<[](TComponent c) { return c.Snr; }>},
     {"fit_period", InPeriodogram, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},

@@ -1,6 +1,7 @@
 #include "periodogram/PhaseDispersion.h"
 
 #include "model/Parallel.h"
+#include "periodogram/FDistribution.h"
 #include "periodogram/FoldedPhase.h"
 
 #include <numeric>
@@ -15,7 +16,13 @@ struct TNarrowBins {
     std::vector<double> Count, Sum, Squares;
 };
 
-double Theta(std::span<const double> elapsed, std::span<const double> centred, double variance, double period,
+// theta and the degrees of freedom of the pooled variance.
+struct TTheta {
+    double Value = 1;
+    double Freedom = 0;
+};
+
+TTheta Theta(std::span<const double> elapsed, std::span<const double> centred, double variance, double period,
              const TPhaseDispersionOptions& options, TNarrowBins& narrow) {
     const std::size_t bins = options.Bins;
     const std::size_t covers = options.Covers;
@@ -47,7 +54,27 @@ double Theta(std::span<const double> elapsed, std::span<const double> centred, d
             }
         }
     }
-    return freedom > 0 && variance > 0 ? within / freedom / variance : 1.0;
+    return {freedom > 0 && variance > 0 ? within / freedom / variance : 1.0, freedom};
+}
+
+// The values less their mean and their sample variance.
+struct TCentred {
+    std::vector<double> Values;
+    double Variance = 0;
+};
+
+TCentred Centred(std::span<const double> values) {
+    const std::size_t n = values.size();
+    const double mean =
+        n > 0 ? std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(n) : 0;
+    TCentred centred{std::vector<double>(n), 0};
+    double squares = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        centred.Values[j] = values[j] - mean;
+        squares += centred.Values[j] * centred.Values[j];
+    }
+    centred.Variance = n > 1 ? squares / static_cast<double>(n - 1) : 0;
+    return centred;
 }
 
 } // namespace
@@ -55,29 +82,34 @@ double Theta(std::span<const double> elapsed, std::span<const double> centred, d
 std::vector<double> PhaseDispersion(std::span<const double> times, std::span<const double> values,
                                     const TTrialGrid& grid, const TPhaseDispersionOptions& options,
                                     unsigned threads) {
-    const std::size_t n = values.size();
-    const double mean =
-        n > 0 ? std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(n) : 0;
-    std::vector<double> centred(n);
-    double squares = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        centred[j] = values[j] - mean;
-        squares += centred[j] * centred[j];
-    }
-    const double variance = n > 1 ? squares / static_cast<double>(n - 1) : 0;
     std::vector<double> theta(grid.Periods.size(), 1.0);
-    if (n == 0) {
+    if (values.empty()) {
         return theta;
     }
+    const TCentred centred = Centred(values);
     const std::vector<double> elapsed = Elapsed(times);
-    ForEachPart(theta.size(), ThreadsFor(theta.size(), 16, threads),
-                [&](std::size_t first, std::size_t last) {
-                    TNarrowBins narrow;
-                    for (std::size_t k = first; k < last; ++k) {
-                        theta[k] = Theta(elapsed, centred, variance, grid.Periods[k], options, narrow);
-                    }
-                });
+    ForEachPart(
+        theta.size(), ThreadsFor(theta.size(), 16, threads), [&](std::size_t first, std::size_t last) {
+            TNarrowBins narrow;
+            for (std::size_t k = first; k < last; ++k) {
+                theta[k] =
+                    Theta(elapsed, centred.Values, centred.Variance, grid.Periods[k], options, narrow).Value;
+            }
+        });
     return theta;
+}
+
+double PhaseDispersionSignificance(std::span<const double> times, std::span<const double> values,
+                                   double period, const TPhaseDispersionOptions& options) {
+    if (values.size() < 2) {
+        return 1;
+    }
+    const TCentred centred = Centred(values);
+    TNarrowBins narrow;
+    const TTheta theta = Theta(Elapsed(times), centred.Values, centred.Variance, period, options, narrow);
+    return theta.Freedom > 0
+               ? FDistributionCdf(theta.Value, theta.Freedom, static_cast<double>(values.size() - 1))
+               : 1.0;
 }
 
 } // namespace zeltrovan

@@ -24,4 +24,10 @@ std::vector<double> PhaseDispersion(std::span<const double> times, std::span<con
                                     const TTrialGrid& grid, const TPhaseDispersionOptions& options,
                                     unsigned threads);
 
+// The significance of theta at one period as Stellingwerf gives it: the probability that the
+// F-distribution with sum_j n_j - M and N - 1 degrees of freedom is at most theta, small for a
+// real period. 1 where theta has no degrees of freedom.
+double PhaseDispersionSignificance(std::span<const double> times, std::span<const double> values,
+                                   double period, const TPhaseDispersionOptions& options);
+
 } // namespace zeltrovan

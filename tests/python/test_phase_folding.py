@@ -23,6 +23,10 @@ def test_the_lowest_statistic_is_at_the_full_period_of_an_eclipsing_binary(tmp_p
     row = zeltrovan.summary(path, fields=(1, 2), method=method, bins=bins, grid=(1, 4, 6000))
     assert abs(row["best_period"] - 2.6996) < 2e-3
     assert row["power"] == row["best_amplitude"]
+    if method == "pdm":
+        assert row["fap"] < 1e-10
+    else:
+        assert row["fap"] is None or np.isnan(row["fap"])
     # The file's values, rounded as written.
     t, y = np.loadtxt(path, unpack=True)
     spectrum = zeltrovan.scan(t, y, grid=(1, 4, 6000), method=method, bins=bins)
