@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <utility>
 
@@ -59,44 +60,44 @@ class TFolded {
         FWeights = weights;
         FPeriod = period;
         FCount = times.size();
-        FBuckets = std::max<std::size_t>(FCount, 1);
+        // About two points a bucket: the counts stay in cache and each insertion sort is short.
+        FBuckets = std::max<std::size_t>(FCount / 2, 1);
         const double frequency = 1 / period;
-        std::vector<double>& cycles = FCycles;
-        std::vector<std::size_t>& bucket = FBucket;
-        cycles.resize(FCount);
-        bucket.resize(FCount);
+        FCycles.resize(FCount);
+        FBucket.resize(FCount);
         FBucketStart.assign(FBuckets + 1, 0);
         for (std::size_t j = 0; j < FCount; ++j) {
             const double turns = times[j] * frequency;
-            cycles[j] = turns - std::floor(turns);
-            bucket[j] = BucketOf(cycles[j]);
-            ++FBucketStart[bucket[j] + 1];
+            FCycles[j] = turns - std::floor(turns);
+            FBucket[j] = static_cast<std::uint32_t>(BucketOf(FCycles[j]));
+            ++FBucketStart[FBucket[j] + 1];
         }
         std::partial_sum(FBucketStart.begin(), FBucketStart.end(), FBucketStart.begin());
-        std::vector<std::size_t>& next = FNext;
-        next.assign(FBucketStart.begin(), FBucketStart.end() - 1);
+        FNext.assign(FBucketStart.begin(), FBucketStart.end() - 1);
+        FPoints.resize(FCount);
+        for (std::size_t j = 0; j < FCount; ++j) {
+            FPoints[FNext[FBucket[j]]++] = {FCycles[j], WeightOf(j), static_cast<std::uint32_t>(j)};
+        }
         FPhase.resize(FCount);
         FIndex.resize(FCount);
-        for (std::size_t j = 0; j < FCount; ++j) {
-            const std::size_t k = next[bucket[j]]++;
-            FPhase[k] = cycles[j];
-            FIndex[k] = j;
-        }
+        FWeight.resize(FCount + 1);
+        FWeightedValue.resize(FCount + 1);
+        FWeight[0] = FWeightedValue[0] = 0;
         for (std::size_t b = 0; b < FBuckets; ++b) {
-            for (std::size_t k = FBucketStart[b] + 1; k < FBucketStart[b + 1]; ++k) {
-                for (std::size_t i = k; i > FBucketStart[b] && FPhase[i - 1] > FPhase[i]; --i) {
-                    std::swap(FPhase[i - 1], FPhase[i]);
-                    std::swap(FIndex[i - 1], FIndex[i]);
+            const auto first = FPoints.begin() + static_cast<std::ptrdiff_t>(FBucketStart[b]);
+            const auto last = FPoints.begin() + static_cast<std::ptrdiff_t>(FBucketStart[b + 1]);
+            for (auto k = first + (first != last ? 1 : 0); k < last; ++k) {
+                for (auto i = k; i > first && (i - 1)->Phase > i->Phase; --i) {
+                    std::swap(*(i - 1), *i);
                 }
             }
         }
-        FWeight.assign(FCount + 1, 0);
-        FWeightedValue.assign(FCount + 1, 0);
         for (std::size_t k = 0; k < FCount; ++k) {
-            const std::size_t j = FIndex[k];
-            const double w = WeightOf(j);
-            FWeight[k + 1] = FWeight[k] + w;
-            FWeightedValue[k + 1] = FWeightedValue[k] + w * values[j];
+            const TPoint& point = FPoints[k];
+            FPhase[k] = point.Phase;
+            FIndex[k] = point.Index;
+            FWeight[k + 1] = FWeight[k] + point.Weight;
+            FWeightedValue[k + 1] = FWeightedValue[k] + point.Weight * values[point.Index];
         }
     }
 
@@ -176,12 +177,19 @@ class TFolded {
     double FPeriod = 1;
     std::size_t FCount = 0;
     std::size_t FBuckets = 1;
-    std::vector<double> FCycles;      // by point, while folding
-    std::vector<std::size_t> FBucket; // by point, while folding
-    std::vector<std::size_t> FNext;   // by bucket, while folding
-    std::vector<std::size_t> FBucketStart;
+    // A point while folding: its phase, weight and place in the series.
+    struct TPoint {
+        double Phase;
+        double Weight;
+        std::uint32_t Index;
+    };
+    std::vector<double> FCycles;        // by point, while folding
+    std::vector<std::uint32_t> FBucket; // by point, while folding
+    std::vector<std::uint32_t> FNext;   // by bucket, while folding
+    std::vector<TPoint> FPoints;        // by phase, while folding
+    std::vector<std::uint32_t> FBucketStart;
     std::vector<double> FPhase; // cycles, ascending
-    std::vector<std::size_t> FIndex;
+    std::vector<std::uint32_t> FIndex;
     std::vector<double> FWeight;        // running sums, from 0
     std::vector<double> FWeightedValue; // running sums, from 0
 };
