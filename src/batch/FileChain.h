@@ -78,6 +78,8 @@ struct TFileResult {
     std::optional<double> Statistic;
     // Its significance: for pdm, the F-distribution's probability of so low a theta.
     std::optional<double> StatisticFap;
+    // And with --bootstrap, the share of permutations of the values whose lowest theta is as low.
+    std::optional<double> StatisticBootstrap;
 };
 
 // Runs the window's actions on the data file at path (opened as given, relative to the

@@ -25,6 +25,12 @@ const TSeries* PhaseFoldingSpectrum(TWorkData& data, const TChainSettings& setti
         if (options.Method == TBatchMethod::Pdm) {
             result.StatisticFap =
                 PhaseDispersionSignificance(times, values, grid.Periods[best], options.PhaseDispersion);
+            if (options.Bootstrap > 0) {
+                const auto scanner = PhaseDispersionScanner(times, grid, options.PhaseDispersion);
+                result.StatisticBootstrap =
+                    BootstrapFalseAlarm(*scanner, values, 1 - statistic[best],
+                                        {options.Bootstrap, options.Seed, settings.Threads});
+            }
         }
     }
     result.Power = std::move(statistic);

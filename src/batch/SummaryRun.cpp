@@ -143,7 +143,12 @@ constexpr TSummaryColumn Columns[] = {
          return row.Component != nullptr ? OfComponent<[](TComponent c) { return Optional(c.Fap); }>(row)
                                          : Optional(row.Result.StatisticFap);
      }},
-    {"fap_bootstrap", InPeriodogram, OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
+    {"fap_bootstrap", InPeriodogram | InFolding,
+     [](const TRowSource& row) {
+         return row.Component != nullptr
+                    ? OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>(row)
+                    : Optional(row.Result.StatisticBootstrap);
+     }},
     {"snr", InPeriodogram, OfComponent<[](TComponent c) { return c.Snr; }>},
     {"fit_period", InPeriodogram, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
     {"fit_period_error", InPeriodogram,

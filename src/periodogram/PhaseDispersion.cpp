@@ -112,4 +112,29 @@ double PhaseDispersionSignificance(std::span<const double> times, std::span<cons
                : 1.0;
 }
 
+std::unique_ptr<TScanner> PhaseDispersionScanner(std::span<const double> times, const TTrialGrid& grid,
+                                                 const TPhaseDispersionOptions& options) {
+    class TPhaseDispersionScanner final : public TScanner {
+      public:
+        TPhaseDispersionScanner(std::span<const double> t, const TTrialGrid& g,
+                                const TPhaseDispersionOptions& o)
+            : FTimes(t), FGrid(g), FOptions(o) {}
+        TSpectrum Scan(std::span<const double> values, unsigned threads) const override {
+            TSpectrum spectrum;
+            spectrum.Amplitude = PhaseDispersion(FTimes, values, FGrid, FOptions, threads);
+            spectrum.Power.resize(spectrum.Amplitude.size());
+            for (std::size_t k = 0; k < spectrum.Power.size(); ++k) {
+                spectrum.Power[k] = 1 - spectrum.Amplitude[k];
+            }
+            return spectrum;
+        }
+
+      private:
+        std::span<const double> FTimes;
+        const TTrialGrid& FGrid;
+        TPhaseDispersionOptions FOptions;
+    };
+    return std::make_unique<TPhaseDispersionScanner>(times, grid, options);
+}
+
 } // namespace zeltrovan

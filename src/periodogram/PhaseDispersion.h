@@ -1,8 +1,10 @@
 #pragma once
 
 #include "model/TrialGrid.h"
+#include "periodogram/ScanMethod.h"
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -29,5 +31,11 @@ std::vector<double> PhaseDispersion(std::span<const double> times, std::span<con
 // real period. 1 where theta has no degrees of freedom.
 double PhaseDispersionSignificance(std::span<const double> times, std::span<const double> values,
                                    double period, const TPhaseDispersionOptions& options);
+
+// theta on one series' times and grid (which outlive it) for any values, as a spectrum whose
+// power is 1 - theta (the share of the variance the folding explains), so that the best score
+// is the lowest theta: the bootstrap's permutations scan through it.
+std::unique_ptr<TScanner> PhaseDispersionScanner(std::span<const double> times, const TTrialGrid& grid,
+                                                 const TPhaseDispersionOptions& options);
 
 } // namespace zeltrovan

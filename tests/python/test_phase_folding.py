@@ -36,6 +36,22 @@ def test_the_lowest_statistic_is_at_the_full_period_of_an_eclipsing_binary(tmp_p
     assert spectrum.power.min() == row["power"]
 
 
+def test_theta_of_noise_by_the_bootstrap_is_often_reached(tmp_path):
+    rng = np.random.default_rng(9)
+    t = np.sort(rng.uniform(0, 20, 300))
+    noise = tmp_path / "noise.txt"
+    np.savetxt(noise, np.column_stack([t, rng.normal(0, 1, t.size)]), fmt="%.10f")
+    binary = tmp_path / "binary.txt"
+    np.savetxt(binary, np.column_stack(eclipsing_binary(10)), fmt="%.10f")
+    rows = zeltrovan.survey([noise, binary], fields=(1, 2), method="pdm", grid=(1, 4, 300), bootstrap=40, bins=20)
+    rows = rows.to_dict("records") if hasattr(rows, "to_dict") else rows
+    # Noise's lowest theta is as low in many permutations; a binary's in none.
+    assert 0.05 < rows[0]["fap_bootstrap"] <= 1
+    assert rows[1]["fap_bootstrap"] == 0
+    again = zeltrovan.summary(noise, fields=(1, 2), method="pdm", grid=(1, 4, 300), bootstrap=40, bins=20)
+    assert again["fap_bootstrap"] == rows[0]["fap_bootstrap"]
+
+
 def test_covers_change_theta_and_pdm_takes_one_number_of_bins():
     t, y = eclipsing_binary(7)
     one = zeltrovan.scan(t, y, grid=(1, 4, 50), method="pdm", covers=1).power
