@@ -11,7 +11,7 @@
 
 namespace zeltrovan {
 
-namespace box {
+namespace {
 
 // a mod b with the sign of b, rounded as numpy's remainder of floats rounds it.
 double FloorMod(double a, double b) {
@@ -45,6 +45,10 @@ struct TBoxSums {
     double Weight = 0;
     double WeightedValue = 0;
 };
+
+} // namespace
+
+namespace box {
 
 // The points of one series folded at one period: phases in cycles, ascending, by a counting
 // sort into as many buckets as points and an insertion sort of each, with running sums. The
@@ -194,6 +198,10 @@ class TFolded {
     std::vector<double> FWeightedValue; // running sums, from 0
 };
 
+} // namespace box
+
+namespace {
+
 // Depth and its error of the points in against those out.
 std::pair<double, double> DepthOf(const TBoxSums& in, const TBoxSums& out) {
     const double depth = out.WeightedValue / out.Weight - in.WeightedValue / in.Weight;
@@ -226,9 +234,7 @@ std::size_t PlateauCentre(const std::vector<TBoxFit>& fits) {
     return first + (last - first) / 2;
 }
 
-} // namespace box
-
-using namespace box;
+} // namespace
 
 std::optional<TBoxObjective> BoxObjectiveNamed(std::string_view name) {
     if (name == "likelihood") {
@@ -257,11 +263,11 @@ TBoxLeastSquares::TBoxLeastSquares(std::span<const double> times, std::span<cons
 }
 
 TBoxFit TBoxLeastSquares::AtPeriod(double period) const {
-    TFolded folded;
+    box::TFolded folded;
     return AtPeriod(period, folded);
 }
 
-TBoxFit TBoxLeastSquares::AtPeriod(double period, TFolded& folded) const {
+TBoxFit TBoxLeastSquares::AtPeriod(double period, box::TFolded& folded) const {
     folded.Fold(FTimes, FValues, FWeights, period);
     const TBoxSums all = folded.All();
     // A point's phase is rounded in the folding, its distance to a box's centre in the time less
@@ -297,7 +303,7 @@ TBoxFit TBoxLeastSquares::AtPeriod(double period, TFolded& folded) const {
 std::vector<TBoxFit> TBoxLeastSquares::Scan(const TTrialGrid& grid, unsigned threads) const {
     std::vector<TBoxFit> fits(grid.Periods.size());
     ForEachPart(fits.size(), ThreadsFor(fits.size(), 4, threads), [&](std::size_t first, std::size_t last) {
-        TFolded folded;
+        box::TFolded folded;
         for (std::size_t k = first; k < last; ++k) {
             fits[k] = AtPeriod(grid.Periods[k], folded);
         }

@@ -10,6 +10,7 @@
 
 namespace zeltrovan {
 
+// The series folded at one period; a scan keeps one a thread from one period to the next.
 namespace box {
 class TFolded;
 }
