@@ -423,7 +423,8 @@ constexpr TOptionRow Rows[] = {
              s.Options.Box.Objective = *objective;
              return std::string();
          },
-     .Help = "bls: likelihood (default: 0.5 depth^2 / depth_error^2) or snr\n"
+     .Help = "bls: likelihood (default: the box's log likelihood against a\n"
+             "constant, 0.5 W_in depth^2, W_in the weight in the box) or snr\n"
              "(depth / depth_error), what the box maximises"},
     {.Name = "--bootstrap",
      .ValueName = "N",
