@@ -50,10 +50,11 @@ struct TBoxSums {
 
 namespace box {
 
-// The points of one series folded at one period: phases in cycles, ascending, by a counting
-// sort into as many buckets as points and an insertion sort of each, with running sums. The
-// box from a phase runs through the sequence twice over (the second time a cycle on), so that
-// a box across the period's end is one run.
+// The points of one series folded at one period: phases in cycles, counted into buckets of
+// about two points each, with running sums over the buckets. A sum up to a phase is the
+// buckets' before its own and the points of its own below it, so no bucket needs sorting. A
+// box from a phase runs through the cycle twice over (the second time a cycle on), so that a
+// box across the period's end is one run.
 class TFolded {
   public:
     // Refolds at another period, keeping the memory.
@@ -64,44 +65,37 @@ class TFolded {
         FWeights = weights;
         FPeriod = period;
         FCount = times.size();
-        // About two points a bucket: the counts stay in cache and each insertion sort is short.
         FBuckets = std::max<std::size_t>(FCount / 2, 1);
         const double frequency = 1 / period;
         FCycles.resize(FCount);
         FBucket.resize(FCount);
-        FBucketStart.assign(FBuckets + 1, 0);
+        FStart.assign(FBuckets + 1, 0);
+        FBefore.assign(FBuckets + 1, {});
         for (std::size_t j = 0; j < FCount; ++j) {
+            // The times are from the first, so the cycles are not negative: truncation is the
+            // floor, and far cheaper where floor is a library call.
             const double turns = times[j] * frequency;
-            FCycles[j] = turns - std::floor(turns);
-            FBucket[j] = static_cast<std::uint32_t>(BucketOf(FCycles[j]));
-            ++FBucketStart[FBucket[j] + 1];
+            FCycles[j] = turns - static_cast<double>(static_cast<std::int64_t>(turns));
+            const auto bucket = static_cast<std::uint32_t>(BucketOf(FCycles[j]));
+            FBucket[j] = bucket;
+            ++FStart[bucket + 1];
+            TBoxSums& sums = FBefore[bucket + 1];
+            const double w = WeightOf(j);
+            ++sums.Count;
+            sums.Weight += w;
+            sums.WeightedValue += w * values[j];
         }
-        std::partial_sum(FBucketStart.begin(), FBucketStart.end(), FBucketStart.begin());
-        FNext.assign(FBucketStart.begin(), FBucketStart.end() - 1);
-        FPoints.resize(FCount);
-        for (std::size_t j = 0; j < FCount; ++j) {
-            FPoints[FNext[FBucket[j]]++] = {FCycles[j], WeightOf(j), static_cast<std::uint32_t>(j)};
+        for (std::size_t b = 1; b <= FBuckets; ++b) {
+            FStart[b] += FStart[b - 1];
+            FBefore[b] = Plus(FBefore[b], FBefore[b - 1]);
         }
+        FNext.assign(FStart.begin(), FStart.end() - 1);
         FPhase.resize(FCount);
         FIndex.resize(FCount);
-        FWeight.resize(FCount + 1);
-        FWeightedValue.resize(FCount + 1);
-        FWeight[0] = FWeightedValue[0] = 0;
-        for (std::size_t b = 0; b < FBuckets; ++b) {
-            const auto first = FPoints.begin() + static_cast<std::ptrdiff_t>(FBucketStart[b]);
-            const auto last = FPoints.begin() + static_cast<std::ptrdiff_t>(FBucketStart[b + 1]);
-            for (auto k = first + (first != last ? 1 : 0); k < last; ++k) {
-                for (auto i = k; i > first && (i - 1)->Phase > i->Phase; --i) {
-                    std::swap(*(i - 1), *i);
-                }
-            }
-        }
-        for (std::size_t k = 0; k < FCount; ++k) {
-            const TPoint& point = FPoints[k];
-            FPhase[k] = point.Phase;
-            FIndex[k] = point.Index;
-            FWeight[k + 1] = FWeight[k] + point.Weight;
-            FWeightedValue[k + 1] = FWeightedValue[k] + point.Weight * values[point.Index];
+        for (std::size_t j = 0; j < FCount; ++j) {
+            const std::uint32_t k = FNext[FBucket[j]]++;
+            FPhase[k] = FCycles[j];
+            FIndex[k] = static_cast<std::uint32_t>(j);
         }
     }
 
@@ -116,63 +110,84 @@ class TFolded {
             from += 1;
         }
         const double to = from + duration / FPeriod;
-        const std::size_t a = Lower(from - margin);
-        const std::size_t b = Lower(from + margin);
-        const std::size_t c = Lower(to - margin);
-        const std::size_t d = Lower(to + margin);
         TBoxSums sums;
-        if (b < c) {
-            sums = {c - b, Running(FWeight, c) - Running(FWeight, b),
-                    Running(FWeightedValue, c) - Running(FWeightedValue, b)};
+        if (from + margin < to - margin) {
+            sums = Minus(Below(to - margin), Below(from + margin));
         }
-        const auto decide = [&](std::size_t first, std::size_t last) {
-            for (std::size_t k = first; k < last; ++k) {
-                const std::size_t j = FIndex[k % FCount];
+        const auto decide = [&](double low, double high) {
+            ForEachBetween(low, high, [&](std::size_t j) {
                 if (Inside(FTimes[j], epoch, FPeriod, duration)) {
                     const double w = WeightOf(j);
                     ++sums.Count;
                     sums.Weight += w;
                     sums.WeightedValue += w * FValues[j];
                 }
-            }
+            });
         };
-        decide(a, std::min(b, d));
-        decide(std::max(c, b), d);
+        decide(from - margin, std::min(from + margin, to - margin));
+        decide(std::max(to - margin, from + margin), to + margin);
         return sums;
     }
 
-    TBoxSums All() const { return {FCount, FWeight[FCount], FWeightedValue[FCount]}; }
+    TBoxSums All() const { return FBefore[FBuckets]; }
 
   private:
+    static TBoxSums Plus(const TBoxSums& a, const TBoxSums& b) {
+        return {a.Count + b.Count, a.Weight + b.Weight, a.WeightedValue + b.WeightedValue};
+    }
+    static TBoxSums Minus(const TBoxSums& a, const TBoxSums& b) {
+        return {a.Count - b.Count, a.Weight - b.Weight, a.WeightedValue - b.WeightedValue};
+    }
+
     double WeightOf(std::size_t j) const { return FWeights.empty() ? 1.0 : FWeights[j]; }
 
     std::size_t BucketOf(double cycle) const {
         return std::min(static_cast<std::size_t>(cycle * static_cast<double>(FBuckets)), FBuckets - 1);
     }
 
-    // The first place in the sequence taken twice whose phase is not below cycle.
-    std::size_t Lower(double cycle) const {
-        if (cycle < 0) {
-            return 0;
+    // The sums over the places of the cycle taken twice whose phase is below cycle (0 to 2).
+    TBoxSums Below(double cycle) const {
+        if (cycle <= 0) {
+            return {};
         }
-        if (cycle >= 2) {
-            return 2 * FCount;
-        }
-        const std::size_t offset = cycle >= 1 ? FCount : 0;
         if (cycle >= 1) {
-            cycle -= 1;
+            return Plus(All(), cycle >= 2 ? All() : Below(cycle - 1));
         }
         const std::size_t bucket = BucketOf(cycle);
-        std::size_t k = FBucketStart[bucket];
-        while (k < FBucketStart[bucket + 1] && FPhase[k] < cycle) {
-            ++k;
+        TBoxSums sums = FBefore[bucket];
+        for (std::size_t k = FStart[bucket]; k < FStart[bucket + 1]; ++k) {
+            if (FPhase[k] < cycle) {
+                const std::size_t j = FIndex[k];
+                const double w = WeightOf(j);
+                ++sums.Count;
+                sums.Weight += w;
+                sums.WeightedValue += w * FValues[j];
+            }
         }
-        return offset + k;
+        return sums;
     }
 
-    // A running sum up to place k of the sequence taken twice.
-    double Running(const std::vector<double>& sums, std::size_t k) const {
-        return k <= FCount ? sums[k] : sums[FCount] + sums[k - FCount];
+    // Calls take(j) for each point of the cycle taken twice whose phase is in [low, high).
+    template <class TTake> void ForEachBetween(double low, double high, const TTake& take) const {
+        if (!(low < high)) {
+            return;
+        }
+        if (low < 1 && high > 1) {
+            ForEachBetween(low, 1.0, take);
+            ForEachBetween(1.0, high, take);
+            return;
+        }
+        const double shift = low >= 1 ? 1 : 0;
+        low -= shift;
+        high -= shift;
+        const std::size_t last = BucketOf(std::min(high, 1.0));
+        for (std::size_t bucket = BucketOf(std::max(low, 0.0)); bucket <= last; ++bucket) {
+            for (std::size_t k = FStart[bucket]; k < FStart[bucket + 1]; ++k) {
+                if (FPhase[k] >= low && FPhase[k] < high) {
+                    take(FIndex[k]);
+                }
+            }
+        }
     }
 
     std::span<const double> FTimes;
@@ -181,21 +196,13 @@ class TFolded {
     double FPeriod = 1;
     std::size_t FCount = 0;
     std::size_t FBuckets = 1;
-    // A point while folding: its phase, weight and place in the series.
-    struct TPoint {
-        double Phase;
-        double Weight;
-        std::uint32_t Index;
-    };
     std::vector<double> FCycles;        // by point, while folding
     std::vector<std::uint32_t> FBucket; // by point, while folding
     std::vector<std::uint32_t> FNext;   // by bucket, while folding
-    std::vector<TPoint> FPoints;        // by phase, while folding
-    std::vector<std::uint32_t> FBucketStart;
-    std::vector<double> FPhase; // cycles, ascending
+    std::vector<std::uint32_t> FStart;  // each bucket's first place
+    std::vector<TBoxSums> FBefore;      // the sums of the buckets before each
+    std::vector<double> FPhase;         // cycles, by bucket
     std::vector<std::uint32_t> FIndex;
-    std::vector<double> FWeight;        // running sums, from 0
-    std::vector<double> FWeightedValue; // running sums, from 0
 };
 
 } // namespace box
@@ -274,7 +281,7 @@ TBoxFit TBoxLeastSquares::AtPeriod(double period, box::TFolded& folded) const {
     // the epoch and in the shift by half a period: the margin is far more than all three.
     const double margin = 1e-9 * (FLastTime + 2 * period) / period;
     TBoxFit best;
-    double bestObjective = -HUGE_VAL;
+    double bestObjective = 0; // read once a box is found
     for (const double duration : FOptions.Durations) {
         const double step = duration / FOptions.Oversample;
         const auto epochs = static_cast<std::size_t>(std::ceil((period + step) / step));
@@ -290,7 +297,9 @@ TBoxFit TBoxLeastSquares::AtPeriod(double period, box::TFolded& folded) const {
             const double snr = depth / error;
             const double logLikelihood = 0.5 * in.Weight * depth * depth;
             const double objective = FOptions.Objective == TBoxObjective::Likelihood ? logLikelihood : snr;
-            if (depth > 0 && objective > bestObjective) {
+            // The same points summed by other buckets differ in the last bits: a box counts as
+            // better only beyond that, so the first of equal ones is kept.
+            if (depth > 0 && (!best.Found || objective > bestObjective + 1e-12 * std::abs(bestObjective))) {
                 bestObjective = objective;
                 best = {true, objective,    depth, error, duration, FloorMod(epoch, period) + FStart,
                         snr,  logLikelihood};
