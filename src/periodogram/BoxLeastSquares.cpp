@@ -51,7 +51,7 @@ struct TBoxSums {
 namespace box {
 
 // The points of one series folded at one period: phases in cycles, counted into buckets of
-// about two points each, with running sums over the buckets. A sum up to a phase is the
+// about four points each, with running sums over the buckets. A sum up to a phase is the
 // buckets' before its own and the points of its own below it, so no bucket needs sorting. A
 // box from a phase runs through the cycle twice over (the second time a cycle on), so that a
 // box across the period's end is one run.
@@ -65,7 +65,7 @@ class TFolded {
         FWeights = weights;
         FPeriod = period;
         FCount = times.size();
-        FBuckets = std::max<std::size_t>(FCount / 2, 1);
+        FBuckets = std::max<std::size_t>(FCount / 4, 1);
         const double frequency = 1 / period;
         FCycles.resize(FCount);
         FBucket.resize(FCount);
