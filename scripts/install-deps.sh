@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ clang clang-format libclang-rt-14-dev git python3
     qt6-base-dev libgl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev libfftw3-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev libfftw3-dev zlib1g-dev libcfitsio-dev libsqlite3-dev
     xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
     qt6-translations-l10n
     parallel slurm-wlm munge openssh-server openssh-client strace

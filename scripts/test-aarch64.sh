@@ -11,7 +11,7 @@ jobs=${1:-$(nproc)}
 # multiarch folders: loading the cross compiler's own copies instead (qemu -L) hangs every
 # thread and child process they start.
 packages=(g++-aarch64-linux-gnu qemu-user libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
-    libsleef-dev:arm64 libfftw3-dev:arm64 zlib1g-dev:arm64)
+    libsleef-dev:arm64 libfftw3-dev:arm64 zlib1g-dev:arm64 libcfitsio-dev:arm64 libsqlite3-dev:arm64)
 bash scripts/install-deps.sh "${packages[@]}"
 
 build=build-aarch64

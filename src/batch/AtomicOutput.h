@@ -18,16 +18,23 @@ struct TFileIdentity {
 
 // The identity of the file path names, after its links; nullopt when there is none.
 std::optional<TFileIdentity> IdentityOf(const std::string& path);
+// The identity of the file open on descriptor; nullopt when it is closed.
+std::optional<TFileIdentity> IdentityOf(int descriptor);
 
 // A result file that appears whole or not at all. The name is looked at when the object is
 // made, before anything is read: symbolic links are followed to the file they end at, and a
-// folder is refused. A regular file, or a new name, is written under a short random name in
-// the same folder (created exclusively, its mode from the umask), synced and renamed over the
-// target by Commit, which gives it the replaced file's mode and, as far as the process may,
-// its owner; a file with other hard links is rewritten in place from the complete temporary
-// instead, so the links keep sharing it. A device, FIFO or other special file is written
-// through as it is. Dropped without Commit, the temporary file is removed, also when a
-// signal ends the process, and the target is left as it was.
+// folder is refused. A regular file, or a new name, is written to a temporary in the same
+// folder (its mode from the umask): unnamed (O_TMPFILE) where the file system allows and
+// linked under a short random name at the commit, else created under that name exclusively.
+// Commit syncs it, gives it the replaced file's mode, extended attributes and, as far as the
+// process may, owner, and renames it over the target; a named temporary left by a writer that
+// died is removed by the next run writing to that folder. A file with other hard links, or
+// one its sticky folder lets no one but its owner replace, is rewritten in place from the
+// complete temporary instead, so the links keep sharing it: under the lock readers of data
+// files test for, with its room reserved before its first byte changes and the ending signals
+// held off until the copy is whole. A device, FIFO or other special file is written through as
+// it is. Dropped without Commit, the temporary file is removed, also when a signal ends the
+// process, and the target is left as it was.
 class TAtomicOutput {
   public:
     explicit TAtomicOutput(std::string path);
@@ -51,6 +58,9 @@ class TAtomicOutput {
     void Fail(int error);
     void WriteThrough(int flags);
     void CreateTemporary();
+    // Makes a temporary under a new random name with make, ending signals held off, and
+    // watches the name; false with Problem set when make failed for any reason but the name.
+    bool NameTemporary(bool (*make)(const std::string& name, int& descriptor));
     bool CopyIntoTarget();
 
     std::string FPath;   // as given, for the messages
@@ -64,7 +74,10 @@ class TAtomicOutput {
     mode_t FMode = 0;
     uid_t FOwner = 0;
     gid_t FGroup = 0;
-    bool FHardLinked = false;
+    // Rewritten in place: other hard links share the file, or its folder lets no one else
+    // replace it (the sticky bit).
+    bool FInPlace = false;
+    bool FUnnamed = false; // an O_TMPFILE temporary, until NameTemporary links it
     bool FCommitted = false;
     bool FNamesNoFile = false;
     std::string FProblem;

@@ -3,34 +3,18 @@
 #include "batch/BatchTexts.h"
 #include "batch/OptionChecks.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
 namespace zeltrovan::batch {
 
 namespace {
-
-// The line without the carriage return of a CR LF end.
-std::string_view WithoutCarriageReturn(const std::string& line) {
-    std::string_view text = line;
-    if (!text.empty() && text.back() == '\r') {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool ReadLines(std::istream& in, std::vector<std::string>& lines) {
-    for (std::string line; std::getline(in, line);) {
-        lines.emplace_back(WithoutCarriageReturn(line));
-    }
-    return !in.bad();
-}
 
 std::string ErrorText(int error) {
     return std::error_code(error, std::generic_category()).message();
@@ -45,30 +29,35 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-// Reads the names of a list from descriptor into names, each ended by separator or by the end
-// of the list; under '\n' a CR before the LF is dropped and blank lines are skipped. Memory
-// stays bounded whatever the list holds: a name longer than a path may be, or a NUL byte
-// where the names are lines, stops the reading. The problem, or an empty text.
-std::string ReadNames(int descriptor, const std::string& listName, char separator,
-                      std::vector<std::string>& names) {
-    std::string name;
+// How reading the records of a list ended.
+struct TRecordsEnd {
+    enum { Whole, TooLong, HoldsNul, ReadFailed, Refused } How = Whole;
+    std::size_t Number = 0; // the record that was too long or held a NUL
+    int Error = 0;          // why the reading failed
+    std::string Problem;    // why take refused a record
+};
+
+// Hands each record of descriptor to take(record, number), numbered from 1 and ended by
+// separator or by the end of the input; under '\n' a CR before the LF is dropped. Memory
+// stays bounded whatever the input holds (an endless line, /dev/zero): a record longer than
+// longest bytes stops the reading, so does a NUL byte where noNul asks, and take's first
+// problem.
+template <class TTake>
+TRecordsEnd ReadRecords(int descriptor, char separator, std::size_t longest, bool noNul, TTake take) {
+    std::string record;
     std::size_t number = 1;
-    const auto finish = [&]() -> std::string {
-        if (separator == '\n' && !name.empty() && name.back() == '\r') {
-            name.pop_back();
+    // The record ended: handed to take, its problem the end of the reading.
+    const auto finish = [&]() -> std::optional<TRecordsEnd> {
+        if (separator == '\n' && !record.empty() && record.back() == '\r') {
+            record.pop_back();
         }
-        if (name.size() >= PATH_MAX) {
-            return texts::ListNameTooLong(listName, number);
-        }
-        if (name.empty() && separator != '\n') {
-            return texts::ListNameEmpty(listName, number);
-        }
-        if (!name.empty()) {
-            names.push_back(std::move(name));
-        }
-        name.clear();
+        std::string problem = take(record, number);
+        record.clear();
         ++number;
-        return {};
+        if (!problem.empty()) {
+            return TRecordsEnd{TRecordsEnd::Refused, number - 1, 0, std::move(problem)};
+        }
+        return std::nullopt;
     };
     std::array<char, 1 << 16> block{};
     for (;;) {
@@ -77,26 +66,65 @@ std::string ReadNames(int descriptor, const std::string& listName, char separato
             continue;
         }
         if (size < 0) {
-            return texts::CannotRead(texts::FileList, listName, ErrorText(errno));
+            return {TRecordsEnd::ReadFailed, number, errno, {}};
         }
         if (size == 0) {
             break;
         }
         for (const char c : std::string_view(block.data(), static_cast<std::size_t>(size))) {
-            if (c == separator) {
-                if (std::string problem = finish(); !problem.empty()) {
-                    return problem;
-                }
-            } else if (c == '\0') {
-                return texts::ListNameHoldsNul(listName, number);
-            } else if (name.size() > PATH_MAX) {
-                return texts::ListNameTooLong(listName, number);
-            } else {
-                name += c;
+            if (c == '\0' && noNul && c != separator) {
+                return {TRecordsEnd::HoldsNul, number, 0, {}};
+            }
+            if (c != separator && record.size() >= longest) {
+                return {TRecordsEnd::TooLong, number, 0, {}};
+            }
+            if (c != separator) {
+                record += c;
+            } else if (std::optional<TRecordsEnd> refused = finish()) {
+                return std::move(*refused);
             }
         }
     }
-    return name.empty() ? std::string() : finish();
+    if (!record.empty()) {
+        if (std::optional<TRecordsEnd> refused = finish()) {
+            return std::move(*refused);
+        }
+    }
+    return {};
+}
+
+// Reads the names of a list from descriptor into names, each ended by separator or by the end
+// of the list; under '\n' blank lines are skipped. A name longer than a path may be, or a NUL
+// byte where the names are lines, stops the reading. The problem, or an empty text.
+std::string ReadNames(int descriptor, const std::string& listName, char separator,
+                      std::vector<std::string>& names) {
+    const TRecordsEnd end =
+        ReadRecords(descriptor, separator, PATH_MAX, true, [&](std::string& name, std::size_t number) {
+            // Room for the CR of a CR LF end while reading; without it a path is shorter.
+            if (name.size() >= PATH_MAX) {
+                return texts::ListNameTooLong(listName, number);
+            }
+            if (name.empty() && separator != '\n') {
+                return texts::ListNameEmpty(listName, number);
+            }
+            if (!name.empty()) {
+                names.push_back(std::move(name));
+            }
+            return std::string();
+        });
+    switch (end.How) {
+    case TRecordsEnd::TooLong:
+        return texts::ListNameTooLong(listName, end.Number);
+    case TRecordsEnd::HoldsNul:
+        return texts::ListNameHoldsNul(listName, end.Number);
+    case TRecordsEnd::ReadFailed:
+        return texts::CannotRead(texts::FileList, listName, ErrorText(end.Error));
+    case TRecordsEnd::Refused:
+        return end.Problem;
+    case TRecordsEnd::Whole:
+        break;
+    }
+    return {};
 }
 
 // The names of the --files-from list; "-" is the standard input, when it is open.
@@ -133,6 +161,11 @@ TDataFiles DataFiles(const TBatchOptions& options, int standardInput) {
             return result;
         }
     }
+    // Two readings of one pipe would share out its bytes between them, as they happen to come.
+    if (std::ranges::count(all, "-") > 1) {
+        result.Problem = std::string(texts::StandardInputAsTwoFiles);
+        return result;
+    }
     if (!options.Slice) {
         result.Files = std::move(all);
         return result;
@@ -153,32 +186,45 @@ TScanPeriods ScanPeriods(const TBatchOptions& options) {
         return result;
     }
     const std::string& name = *options.ScanPeriodsFile;
-    std::ifstream file(name, std::ios::binary);
-    std::vector<std::string> lines;
-    if (!file.is_open() || !ReadLines(file, lines)) {
-        result.Problem = texts::CannotRead(texts::PeriodsFile, name, std::strerror(errno));
+    const int file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        result.Problem = texts::CannotRead(texts::PeriodsFile, name, ErrorText(errno));
         return result;
     }
+    // Each line is looked at as it comes: a file of no periods is refused at its first wrong
+    // line, whatever follows.
     std::vector<double> periods;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string text = Trimmed(lines[i]);
-        if (text.empty()) {
-            continue;
-        }
-        const std::optional<double> period = PositivePeriod(text);
-        if (!period) {
-            result.Problem = texts::PeriodsFileLineWrong(name, i + 1);
-            return result;
-        }
-        if (!PeriodWithinBounds(*period)) {
-            result.Problem = texts::PeriodsFileLineOutOfBounds(name, i + 1, PeriodBoundsText);
-            return result;
-        }
-        periods.push_back(*period);
-        if (periods.size() > LargestScanCount) {
-            result.Problem = texts::PeriodsFileTooLong(name, LargestScanCount);
-            return result;
-        }
+    const TRecordsEnd end =
+        ReadRecords(file, '\n', LongestPeriodLine, false, [&](const std::string& line, std::size_t number) {
+            const std::string text = Trimmed(line);
+            if (text.empty()) {
+                return std::string();
+            }
+            const std::optional<double> period = PositivePeriod(text);
+            if (!period) {
+                return texts::PeriodsFileLineWrong(name, number);
+            }
+            if (!PeriodWithinBounds(*period)) {
+                return texts::PeriodsFileLineOutOfBounds(name, number, PeriodBoundsText);
+            }
+            periods.push_back(*period);
+            return periods.size() > LargestScanCount ? texts::PeriodsFileTooLong(name, LargestScanCount)
+                                                     : std::string();
+        });
+    ::close(file);
+    switch (end.How) {
+    case TRecordsEnd::TooLong:
+        result.Problem = texts::PeriodsFileLineTooLong(name, end.Number, LongestPeriodLine);
+        return result;
+    case TRecordsEnd::HoldsNul:
+    case TRecordsEnd::ReadFailed:
+        result.Problem = texts::CannotRead(texts::PeriodsFile, name, ErrorText(end.Error));
+        return result;
+    case TRecordsEnd::Refused:
+        result.Problem = end.Problem;
+        return result;
+    case TRecordsEnd::Whole:
+        break;
     }
     if (periods.empty()) {
         result.Problem = texts::PeriodsFileEmpty(name);

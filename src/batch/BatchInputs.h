@@ -18,9 +18,12 @@ struct TDataFiles {
 };
 TDataFiles DataFiles(const TBatchOptions& options, int standardInput);
 
+// The longest line a periods file may hold: a period with blanks around it is far shorter.
+inline constexpr std::size_t LongestPeriodLine = 4096;
+
 // The grid of --scan or --scan-periods, when the options ask for one. Problem is set when the
 // periods file cannot be read or holds anything but positive periods, one a line (blank lines
-// allowed).
+// allowed), found at the first line that is not one, however long the file.
 struct TScanPeriods {
     std::optional<TTrialGrid> Periods;
     std::string Problem;

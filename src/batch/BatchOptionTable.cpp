@@ -4,6 +4,7 @@
 #include "batch/BoxTexts.h"
 #include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
+#include "periodogram/HarmonicSums.h"
 
 #include <array>
 #include <limits>
@@ -12,13 +13,14 @@ namespace zeltrovan::batch {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TBatchStage>, 6> StageNames{{
+constexpr std::array<std::pair<std::string_view, TBatchStage>, 7> StageNames{{
     {"import", TBatchStage::Import},
     {"derivative", TBatchStage::Derivative},
     {"sigma", TBatchStage::Sigma},
     {"offset", TBatchStage::Offset},
     {"spectrum", TBatchStage::Spectrum},
     {"window", TBatchStage::Window},
+    {"fold", TBatchStage::Fold},
 }};
 
 constexpr std::array<std::pair<std::string_view, TBatchMethod>, 5> MethodNames{{
@@ -38,6 +40,11 @@ constexpr std::array<std::pair<std::string_view, TTextFormat>, 3> FormatNames{{
 constexpr std::array<std::pair<std::string_view, TLineEnds>, 2> LineEndNames{{
     {"cr", TLineEnds::CarriageReturn},
     {"any", TLineEnds::AnyBreak},
+}};
+
+constexpr std::array<std::pair<std::string_view, TMissingRows>, 2> MissingNames{{
+    {"skip", TMissingRows::Skip},
+    {"stop", TMissingRows::Stop},
 }};
 
 constexpr std::array<std::pair<std::string_view, TNumberDigits>, 2> DigitNames{{
@@ -166,23 +173,42 @@ std::string TakeBins(TParseState& state, const TOptionRow& row, const TOptionVal
 }
 
 // T,F or T,F,E: time, value and error fields.
+// T,F or T,F,E: time, value and error fields, each a number or a name of the header line.
 std::string TakeFields(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
-    const auto number = [&](std::string_view text) {
-        return WholeNumber(text, row.Limits.Least, row.Limits.Most);
-    };
     const auto two = Split<2>(value.Text, ',');
     const auto three = Split<3>(value.Text, ',');
-    const auto time = two ? number((*two)[0]) : three ? number((*three)[0]) : std::nullopt;
-    const auto field = two ? number((*two)[1]) : three ? number((*three)[1]) : std::nullopt;
-    const auto error = three ? number((*three)[2]) : std::nullopt;
-    if (!time || !field || (three && !error)) {
+    const std::array<std::string_view, 3> pieces = two ? std::array{(*two)[0], (*two)[1], std::string_view()}
+                                                   : three ? *three
+                                                           : std::array<std::string_view, 3>{};
+    if (!two && !three) {
         return texts::FieldsNotTwoNumbers(value.Text);
     }
     TDelimitedFields fields;
-    fields.TimeField = static_cast<std::int32_t>(*time);
-    fields.ValueField = static_cast<std::int32_t>(*field);
-    fields.ErrorField = error ? static_cast<std::int32_t>(*error) : 0;
+    std::int32_t* const numbers[] = {&fields.TimeField, &fields.ValueField, &fields.ErrorField};
+    TFieldNames names;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k == 2 && two) {
+            *numbers[k] = 0;
+            break;
+        }
+        const std::string_view piece = pieces[k];
+        if (piece.empty()) {
+            return texts::FieldsNotTwoNumbers(value.Text);
+        }
+        // A piece of digits and signs alone is meant as a number, and must be one.
+        if (piece.find_first_not_of("0123456789+-") != std::string_view::npos) {
+            names[k] = piece;
+            continue;
+        }
+        const auto number = WholeNumber(piece, row.Limits.Least, row.Limits.Most);
+        if (!number) {
+            return texts::FieldsNotTwoNumbers(value.Text);
+        }
+        *numbers[k] = static_cast<std::int32_t>(*number);
+    }
     state.Options.Fields = fields;
+    state.Options.FieldNames = std::move(names);
+    state.Options.CountSkipped = true;
     return {};
 }
 
@@ -201,6 +227,13 @@ std::string TakeSlice(TParseState& state, const TOptionRow& row, const TOptionVa
 template <std::string TImportBoxes::*Box>
 std::string TakeBox(TParseState& state, const TOptionRow&, const TOptionValue& value) {
     state.Options.Boxes.*Box = value.Text;
+    return {};
+}
+
+// An option of no value that sets a switch.
+template <bool TBatchOptions::*Switch, bool Value>
+std::string TakeSwitch(TParseState& state, const TOptionRow&, const TOptionValue&) {
+    state.Options.*Switch = Value;
     return {};
 }
 
@@ -254,14 +287,64 @@ constexpr TOptionRow Rows[] = {
      .ValueName = "T,F[,E]",
      .Kind = TValueKind::Text,
      .Take = TakeFields,
-     .Help = "read the time from field T and the value from field F (from 1) of\n"
-             "each line instead of the positions; fields are separated by runs\n"
-             "of blanks and tabs, or by each --delimiter C (one byte, ',' or ';';\n"
-             "not a line end, a digit, '+', '-', '.', 'e', 'E' or the decimal\n"
-             "separator); E: each value's error sigma, weighting the Lomb-Scargle,\n"
-             "refit and window by 1 / sigma^2 (a zero, negative or unreadable\n"
-             "sigma is M5)",
+     .Help = "read the time from field T and the value from field F (from 1, or\n"
+             "a name of the header line: the first line that is not blank or a\n"
+             "comment, any letter case) of each line instead of the positions,\n"
+             "with '.' as decimal point unless --decimal-separator says\n"
+             "otherwise; a name the header lacks stops the file (status 1);\n"
+             "fields are separated by runs of blanks and tabs, or by each\n"
+             "--delimiter C (one byte, ',' or ';'; not a line end, a digit, '+',\n"
+             "'-', '.', 'e', 'E' or the decimal separator); E: each value's error\n"
+             "sigma, weighting the Lomb-Scargle, refit and window by 1 / sigma^2\n"
+             "(a zero, negative or unreadable sigma is M5)",
      .Limits = {1, LargestInt32}},
+    {.Name = "--missing",
+     .ValueName = "RULE",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<TMissingRows> missing = Named(MissingNames, v.Text);
+             if (!missing) {
+                 return texts::UnknownMissingRule(v.Text);
+             }
+             s.Options.Missing = *missing;
+             s.Options.CountSkipped = true;
+             return std::string();
+         },
+     .Help = "skip (default): blank lines, '#' comments and rows of --fields whose\n"
+             "time, value or error is empty, nan, null or NA, and rows of a FITS\n"
+             "table whose numbers are not finite, are left out and counted\n"
+             "(summary column skipped, with --fields or --missing); stop: such\n"
+             "a line ends the reading (M5)"},
+    {.Name = "--hdu",
+     .ValueName = "N|NAME",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             if (v.Text.empty()) {
+                 return std::string(texts::EmptyHdu);
+             }
+             s.Options.Hdu = v.Text;
+             return std::string();
+         },
+     .Help = "the table of a FITS file (recognised by its first bytes, also gzip-\n"
+             "compressed): HDU N (0 the primary one) or the one of EXTNAME NAME;\n"
+             "default the first table. Its columns: TIME and PDCSAP_FLUX,\n"
+             "SAP_FLUX or FLUX (the first there) with its _ERR, or --fields\n"
+             "names or numbers"},
+    {.Name = "--quality",
+     .ValueName = "RULE",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             if (v.Text != "good" && v.Text != "any") {
+                 return texts::UnknownQualityRule(v.Text);
+             }
+             s.Options.AnyQuality = v.Text == "any";
+             return std::string();
+         },
+     .Help = "good (default): rows of a FITS table whose QUALITY is not 0 are\n"
+             "left out and counted; any: they are read"},
     {.Name = "--line-ends",
      .ValueName = "ENDS",
      .Kind = TValueKind::Text,
@@ -295,9 +378,11 @@ constexpr TOptionRow Rows[] = {
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
              s.Options.Edit1 = v.Text;
+             s.Options.PeriodGiven = true;
              return std::string();
          },
-     .Help = "central period of the spectrum (default {default}); not zero, its\n"
+     .Help = "central period of the spectrum (default {default}), its default written\n"
+             "with the decimal separator in force; not zero, its\n"
              "magnitude from {periods}, beyond which the scan overflows",
      .Default = DefaultEdit1},
     {.Name = "--scan",
@@ -328,9 +413,11 @@ constexpr TOptionRow Rows[] = {
                  return texts::SeparatorNotOneCharacter(v.Text);
              }
              s.Options.DecimalSeparator = v.Text.front();
+             s.SeparatorGiven = true;
              return std::string();
          },
-     .Help = "decimal separator of the numbers read (default: the locale's)"},
+     .Help = "decimal separator of the numbers read (default: the locale's; '.'\n"
+             "for --fields)"},
     {.Name = "--stage",
      .ValueName = "STAGE",
      .Kind = TValueKind::Text,
@@ -345,7 +432,9 @@ constexpr TOptionRow Rows[] = {
          },
      .Help = "import, derivative, sigma, offset or spectrum (default spectrum);\n"
              "window: the amplitude spectrum of the sampling alone on the\n"
-             "spectrum's grid, to tell aliases from signals"},
+             "spectrum's grid, to tell aliases from signals; fold: phase, value and\n"
+             "model a point, sorted by phase, folded at --period or else at the\n"
+             "lomb-scargle's refitted best period (with --terms K harmonics)"},
     {.Name = "--method",
      .ValueName = "METHOD",
      .Kind = TValueKind::Text,
@@ -465,6 +554,36 @@ constexpr TOptionRow Rows[] = {
              "at a peak whose fap reaches 0.01 (or whose snr is below 4 for the\n"
              "derivative method)",
      .Limits = {1, LargestComponents}},
+    {.Name = "--terms",
+     .ValueName = "K",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Terms = static_cast<std::uint32_t>(v.Number);
+             s.Options.Periodogram = true;
+             return std::string();
+         },
+     .Help = "harmonics of the lomb-scargle model (default 1): the generalized\n"
+             "periodogram of c + K harmonics of f, each component refitted with\n"
+             "its harmonics; rows gain terms and peak_to_peak (the fitted shape's),\n"
+             "and fap stays empty above one term (Baluev's holds for one)",
+     .Limits = {1, MostTerms}},
+    {.Name = "--keep-going",
+     .Kind = TValueKind::None,
+     .Take = TakeSwitch<&TBatchOptions::Strict, false>,
+     .Help = "a summary exits 0 unless a file failed (3): files that stop (1) or\n"
+             "read in part (4) are rows, not failures of the run (the default)"},
+    {.Name = "--strict",
+     .Kind = TValueKind::None,
+     .Take = TakeSwitch<&TBatchOptions::Strict, true>,
+     .Help = "a summary exits with its files' most serious status: 3 over 1 over 4"},
+    {.Name = "--resume",
+     .Kind = TValueKind::None,
+     .Take = TakeSwitch<&TBatchOptions::Resume, true>,
+     .Help = "keep the rows of the files an earlier --resume run into the same\n"
+             "--output finished, while their size and time are unchanged, and\n"
+             "run only the rest: a survey killed at any moment, run again,\n"
+             "gives the rows of one run; the rows are kept in .FILE.zeltrovan-resume"},
     {.Name = "--summary",
      .Kind = TValueKind::None,
      .Take =
@@ -511,7 +630,9 @@ constexpr TOptionRow Rows[] = {
      .Kind = TValueKind::Text,
      .Take =
          [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
-             const std::optional<TTextFormat> format = Named(FormatNames, v.Text);
+             s.Options.Catalogue = v.Text == "sqlite";
+             const std::optional<TTextFormat> format =
+                 s.Options.Catalogue ? std::optional(TTextFormat::Tsv) : Named(FormatNames, v.Text);
              if (!format) {
                  return texts::UnknownFormat(v.Text);
              }
@@ -522,7 +643,9 @@ constexpr TOptionRow Rows[] = {
              "and backslash as \\t \\n \\r \\\\), csv (with a header line) or json\n"
              "(JSON Lines: an object a point or row, then\n"
              "{\"messages\":[...],\"status\":N}; a byte of a text that is not UTF-8\n"
-             "as \\udcXX, Python's surrogateescape)"},
+             "as \\udcXX, Python's surrogateescape), or sqlite (a summary's rows in\n"
+             "the table rows of the --output database, typed, with each file's\n"
+             "size, modified_ns and the options; WAL mode, committed in batches)"},
     {.Name = "--digits",
      .ValueName = "DIGITS",
      .Kind = TValueKind::Text,

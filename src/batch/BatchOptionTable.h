@@ -28,6 +28,9 @@ struct TLimits {
 struct TParseState {
     TBatchOptions Options;
     std::optional<char> Delimiter;
+    // --decimal-separator was given: otherwise --fields reads '.'. Without --period
+    // (Options.PeriodGiven) the central period's default is written with the separator in force.
+    bool SeparatorGiven = false;
     // Set by an option that ends the parsing where it stands (--help, --version).
     std::optional<TParsedCommandLine> Ended;
 };

@@ -16,6 +16,14 @@ namespace {
 // The checks that need the whole command line.
 std::string Conflicts(TParseState& state) {
     TBatchOptions& options = state.Options;
+    // Delimited data is written with '.' whatever the locale of the one who reads it.
+    if (options.Fields && !state.SeparatorGiven) {
+        options.DecimalSeparator = '.';
+    }
+    if (!options.PeriodGiven) {
+        options.Edit1 = DefaultEdit1;
+        std::ranges::replace(options.Edit1, '.', options.DecimalSeparator);
+    }
     if (state.Delimiter) {
         if (!options.Fields) {
             return std::string(texts::DelimiterWithoutFields);
@@ -27,7 +35,8 @@ std::string Conflicts(TParseState& state) {
         options.Fields->Delimiter = *state.Delimiter;
     }
     // The decimal separator may come after these on the command line.
-    if (std::string problem = CentralPeriodProblem(options.Edit1, options.DecimalSeparator);
+    if (std::string problem =
+            CentralPeriodProblem(options.Edit1, options.DecimalSeparator, options.PeriodGiven);
         !problem.empty()) {
         return problem;
     }
@@ -40,6 +49,13 @@ std::string Conflicts(TParseState& state) {
     if (std::string problem = SearchOptionsProblem(options); !problem.empty()) {
         return problem;
     }
+    if (options.Stage == TBatchStage::Fold && !options.PeriodGiven &&
+        options.Method != TBatchMethod::LombScargle) {
+        return std::string(texts::FoldNeedsPeriod);
+    }
+    if (options.Terms && options.Method != TBatchMethod::LombScargle) {
+        return std::string(texts::TermsNeedLombScargle);
+    }
     if (options.Files.empty() && !options.FilesFrom) {
         return std::string(texts::NoFileNamed);
     }
@@ -48,6 +64,13 @@ std::string Conflicts(TParseState& state) {
     }
     if (options.Files.size() > 1 || options.FilesFrom) {
         options.Summary = true;
+    }
+    const bool toFile = options.Summary && options.OutputFile && *options.OutputFile != "-";
+    if (options.Resume && !toFile) {
+        return std::string(texts::ResumeWithoutOutput);
+    }
+    if (options.Catalogue && !toFile) {
+        return std::string(texts::CatalogueWithoutOutput);
     }
     return {};
 }

@@ -21,8 +21,9 @@
 namespace zeltrovan::batch {
 
 // The chain's steps in the order of the window's buttons; a run stops after the named one.
-// Window is the spectral window of the sampling on the spectrum's grid instead of a spectrum.
-enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum, Window };
+// Window is the spectral window of the sampling on the spectrum's grid instead of a spectrum;
+// Fold the points folded at the Lomb–Scargle's best period or at --period, with the model.
+enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum, Window, Fold };
 
 // How the spectrum is found: the window's chain (derivative, three-sigma filter, offset
 // removal, the eight-phase scan), the generalized Lomb–Scargle of the values as read, the box
@@ -59,6 +60,7 @@ std::optional<double> PositivePeriod(std::string_view text);
 struct TBatchOptions {
     TImportBoxes Boxes;
     std::string Edit1 = DefaultEdit1; // central period
+    bool PeriodGiven = false;         // --period named: --stage fold folds at it
     char DecimalSeparator = '.';
     TBatchStage Stage = TBatchStage::Spectrum;
     // The data files named on the command line, in their order.
@@ -70,11 +72,26 @@ struct TBatchOptions {
     bool Summary = false;
     unsigned Jobs = 0; // 0: the CPUs the process may use
     std::optional<TDelimitedFields> Fields;
+    TFieldNames FieldNames; // of Fields, found in each file's header
+    // Blank lines, comments and rows with a missing time, value or error in --fields; rows
+    // whose numbers are not finite in a FITS table.
+    TMissingRows Missing = TMissingRows::Skip;
+    // A summary row counts the rows left out (column skipped): --fields or --missing given.
+    bool CountSkipped = false;
+    std::string Hdu;         // of a FITS file: a number or EXTNAME; empty: the first table
+    bool AnyQuality = false; // rows of a nonzero QUALITY are read too
     TTextFormat Format = TTextFormat::Tsv;
+    // --format sqlite: the summary rows go into a catalogue database at OutputFile.
+    bool Catalogue = false;
     TNumberDigits Digits = TNumberDigits::Shortest;
     // What ends a line in fixed columns; --fields lines end at any line break.
     TLineEnds LineEnds = TLineEnds::CarriageReturn;
     std::optional<std::string> OutputFile;
+    // Rows of the files already done by an earlier run into the same output are kept.
+    bool Resume = false;
+    // A summary exits with the most serious status of its files (--strict), or else with 0
+    // unless a file failed (--keep-going, the default): stops and partial readings are rows.
+    bool Strict = false;
     std::optional<TSlice> Slice;
     std::optional<TScanRange> Scan;
     std::optional<std::string> ScanPeriodsFile;
@@ -93,6 +110,9 @@ struct TBatchOptions {
     TPhaseDispersionOptions PhaseDispersion;
     TConditionalEntropyOptions Entropy;
     bool BinsPair = false;
+    // --terms: harmonics of the Lomb–Scargle's model; summary rows then carry terms and
+    // peak_to_peak.
+    std::optional<std::uint32_t> Terms;
 };
 
 struct THelpRequest {};

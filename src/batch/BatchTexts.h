@@ -1,5 +1,8 @@
 #pragma once
 
+#include "numtext/ShortestDigits.h"
+
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -75,6 +78,13 @@ inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t le
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
     return "--fields needs two field numbers T,F or three T,F,E counted from 1, not " + Quoted(value);
 }
+inline std::string UnknownMissingRule(std::string_view value) {
+    return "--missing takes skip or stop, not " + Quoted(value);
+}
+inline std::string UnknownQualityRule(std::string_view value) {
+    return "--quality takes good or any, not " + Quoted(value);
+}
+inline constexpr std::string_view EmptyHdu = "--hdu needs an HDU's number or name";
 inline std::string DelimiterNotOneByte(std::string_view value) {
     return "the delimiter must be one byte, not " + Quoted(value);
 }
@@ -102,6 +112,10 @@ inline std::string PeriodsFileLineWrong(std::string_view file, std::size_t line)
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
            " is not a positive period with '.' as decimal point";
 }
+inline std::string PeriodsFileLineTooLong(std::string_view file, std::size_t line, std::size_t longest) {
+    return "line " + std::to_string(line) + " of the periods file " + Quoted(file) + " is longer than " +
+           std::to_string(longest) + " bytes: it cannot be a period";
+}
 inline std::string PeriodsFileEmpty(std::string_view file) {
     return "the periods file " + Quoted(file) + " lists no period";
 }
@@ -114,11 +128,18 @@ inline std::string CannotRead(std::string_view what, std::string_view file, std:
 inline std::string CannotWriteOutput(std::string_view file, std::string_view reason) {
     return "cannot write the output file " + Quoted(file) + ": " + std::string(reason);
 }
+inline std::string FolderTakesNoFile(std::string_view folder, std::string_view reason) {
+    return "no file can be made beside it in its folder " + Quoted(folder) + " (" + std::string(reason) + ")";
+}
 inline std::string OutputNamesAFolder(std::string_view file) {
     return "the output file " + Quoted(file) + " names a folder: give the name of a file";
 }
 inline std::string OutputIsInput(std::string_view file, std::string_view what, std::string_view input) {
     return "the output file " + Quoted(file) + " is the " + std::string(what) + " " + Quoted(input) +
+           ": it would be replaced";
+}
+inline std::string OutputIsStandardInput(std::string_view file, std::string_view what) {
+    return "the output file " + Quoted(file) + " is the standard input, read as the " + std::string(what) +
            ": it would be replaced";
 }
 inline std::string CannotWriteStandardOutput(std::string_view reason) {
@@ -146,6 +167,13 @@ inline std::string PeriodsFileLineOutOfBounds(std::string_view file, std::size_t
                                               std::string_view bounds) {
     return "line " + std::to_string(line) + " of the periods file " + Quoted(file) +
            " is not a period from " + std::string(bounds);
+}
+inline std::string CentralPeriodNotANumber(std::string_view value, char decimalSeparator) {
+    return "the central period " + Quoted(value) + " is not a number written with the decimal separator " +
+           Quoted(std::string(1, decimalSeparator));
+}
+inline std::string SkipNegative(std::string_view value) {
+    return "--skip needs 0 lines or more, not " + Quoted(value);
 }
 inline std::string SkipNotWhole(std::string_view value) {
     return "--skip needs a whole number of lines, not " + Quoted(value);
@@ -179,6 +207,11 @@ inline std::string PrewhiteningStoppedBySnr(std::size_t found) {
     return "prewhitening stopped after " + std::to_string(found) +
            " component(s): the next peak's S/N was below 4";
 }
+inline constexpr std::string_view FoldNeedsPeriod =
+    "--stage fold needs a period: --period T, or --method lomb-scargle to fold at its best period";
+inline constexpr std::string_view TermsNeedLombScargle = "--terms needs --method lomb-scargle";
+inline constexpr std::string_view FapForOneTerm =
+    "fap: Baluev's false-alarm probability holds for one term only (--bootstrap gives fap_bootstrap)";
 inline constexpr std::string_view FitNotConverged = "the least-squares refit did not converge";
 inline std::string UnknownMethod(std::string_view value) {
     return "unknown method " + Quoted(value) + ": derivative, lomb-scargle, bls, pdm or ce";
@@ -191,6 +224,32 @@ inline std::string AutoScanNotTwoNumbers(std::string_view value) {
 inline constexpr std::string_view LinePrefix = "zeltrovan-batch: ";
 
 // After M5 at the first data line, when that line reads with the other separator.
+// A number as the output writes it, with the fewest digits that read back to it.
+inline std::string ShortestText(double value) {
+    std::array<char, ShortestDigitsRoom> text{};
+    return std::string(text.data(), PutShortestDigits(text.data(), value));
+}
+inline std::string AutoGridOutOfBounds(double shortest, double longest, std::string_view bounds) {
+    return "the automatic grid of this file would take periods from " + ShortestText(shortest) + " to " +
+           ShortestText(longest) + ", beyond the " + std::string(bounds) +
+           " every scan keeps to: give --scan auto:S:Q other factors, or --scan FROM:TO:COUNT";
+}
+inline std::string CannotUseJournal(std::string_view path, std::string_view reason) {
+    return "cannot keep the rows for --resume in " + Quoted(path) + ": " + std::string(reason);
+}
+inline constexpr std::string_view JournalInUse = "another run is resuming the same output file";
+inline constexpr std::string_view ResumeWithoutOutput =
+    "--resume needs a summary written to a file: give --output FILE and more than one file or --summary";
+inline constexpr std::string_view CatalogueWithoutOutput =
+    "--format sqlite needs a summary written to a database: give --output FILE and more than one file or "
+    "--summary";
+inline std::string CannotWriteCatalogue(std::string_view file, std::string_view reason) {
+    return "cannot write the catalogue " + Quoted(file) + ": " + std::string(reason);
+}
+inline constexpr std::string_view OutOfMemory =
+    "out of memory: the work needs more memory than the process may use (see ulimit -v and --jobs)";
+inline constexpr std::string_view StandardInputAsTwoFiles =
+    "standard input (-) is read once: it can be only one of the data files";
 inline constexpr std::string_view StandardInputTwice =
     "standard input cannot give both the file list (--files-from -) and a data file (-)";
 
@@ -204,6 +263,20 @@ inline std::string OtherSeparatorHint(char otherSeparator) {
 }
 
 // The Lomb–Scargle and the sampling window over times that never change.
+inline constexpr std::string_view TimesSorted =
+    "the times were not in order: the points were sorted by time (equal times in file order)";
+
+// delimiter: the byte that seems to separate the line's fields, 0 for blanks and tabs.
+inline std::string FixedColumnsCutNumber(bool timeField, char delimiter) {
+    std::string text = timeField ? "the time" : "the value";
+    text += " field of the first data line ends inside a number: the positions may cut it; for "
+            "fields separated by ";
+    text += delimiter == 0 ? "blanks try --fields 1,2"
+                           : "'" + std::string(1, delimiter) + "' try --fields 1,2 --delimiter '" +
+                                 std::string(1, delimiter) + "'";
+    return text;
+}
+
 inline constexpr std::string_view OneTimeOnly =
     "every time is the same: a periodogram needs two distinct times";
 

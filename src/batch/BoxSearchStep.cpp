@@ -14,6 +14,16 @@ bool DurationTooLong(const std::vector<double>& durations, double shortestPeriod
     return !durations.empty() && !(*std::max_element(durations.begin(), durations.end()) < shortestPeriod);
 }
 
+// 1 / sigma^2 of each point unscaled, or empty without an error field: the depths' errors and
+// the likelihood come from the weights' own size.
+std::vector<double> InverseVariances(const TWorkData& data) {
+    std::vector<double> weights(data.Errors.size());
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        weights[j] = 1 / (data.Errors[j] * data.Errors[j]);
+    }
+    return weights;
+}
+
 } // namespace
 
 std::string SearchOptionsProblem(const TBatchOptions& options) {
@@ -47,7 +57,7 @@ const TSeries* BoxSearchSpectrum(TWorkData& data, const TChainSettings& settings
         messages.ShowMessage(std::string(texts::DurationNotShorterThanPeriod));
         return nullptr;
     }
-    const std::vector<double> weights = Weights(data);
+    const std::vector<double> weights = InverseVariances(data);
     std::vector<TBoxFit> fits;
     const std::size_t count = settings.FindComponents ? options.Components : 1;
     result.Boxes =

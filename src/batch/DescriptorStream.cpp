@@ -44,6 +44,19 @@ TDescriptorStream::TDescriptorStream(int descriptor, int error)
     rdbuf(&FBuffer);
 }
 
+bool WriteWhole(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0 && errno != EINTR) {
+            return false;
+        }
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        }
+    }
+    return true;
+}
+
 std::string WriteFailureReason(const std::ostream& stream) {
     const auto* buffer = dynamic_cast<const TDescriptorBuffer*>(stream.rdbuf());
     if (buffer == nullptr || buffer->Error() == 0) {

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace zeltrovan::batch {
 
@@ -34,6 +35,10 @@ class TDescriptorStream : public std::ostream {
   private:
     TDescriptorBuffer FBuffer;
 };
+
+// Writes every byte to descriptor, again after an interruption; false with errno set when a
+// write fails.
+bool WriteWhole(int descriptor, std::string_view bytes);
 
 // Why writing to stream failed: the errno text when it writes through a descriptor.
 std::string WriteFailureReason(const std::ostream& stream);

@@ -15,6 +15,7 @@
 #include "model/UsableCpus.h"
 
 #include <exception>
+#include <new>
 
 namespace zeltrovan::batch {
 
@@ -47,7 +48,7 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     // A grid made from the times is weighed before it is made.
     const auto autoGridFits = [&] {
-        const std::string problem = AutoGridMemoryProblem(settings, data.Series1.XValues());
+        const std::string problem = AutoGridProblem(settings, data.Series1.XValues());
         if (!problem.empty()) {
             messages.ShowMessage(problem);
         }
@@ -77,6 +78,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::Bls) {
         return BoxSearchSpectrum(data, settings, result, messages);
+    }
+    if (options.Stage == TBatchStage::Fold) {
+        return FoldedPoints(data, settings, result);
     }
     if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle) {
         return LombScargleSpectrum(data, settings, result);
@@ -136,10 +140,18 @@ void Failed(TFileResult& result, const TWorkData& data, const std::exception& fa
     result.Status = ExitFailure;
     result.Produced = nullptr;
     result.Points = data.Series1.Count();
-    result.Note = ErrorReportText(failure.what());
+    result.Note = FailureText(failure);
 }
 
 } // namespace
+
+std::string FailureText(const std::exception& failure) {
+    // The library's own description of a memory failure names a type, not what happened.
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+        return std::string(texts::OutOfMemory);
+    }
+    return ErrorReportText(failure.what());
+}
 
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress) {
@@ -155,6 +167,11 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         }
         TReadOptions readOptions;
         readOptions.Fields = options.Fields;
+        readOptions.FieldNames = options.FieldNames;
+        readOptions.Missing = options.Missing;
+        readOptions.AnyOrder = WorksOnValues(options);
+        readOptions.Hdu = options.Hdu;
+        readOptions.AnyQuality = options.AnyQuality;
         readOptions.Progress = progress;
         // A file alone lets the reading choose from the CPUs and its size; files side by side
         // read on their share.
@@ -167,8 +184,21 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         result.ReadEnd = reading.End;
         result.OtherSeparatorReads = reading.OtherSeparatorReads;
         result.Points = data.Series1.Count();
+        result.Skipped = reading.Skipped;
+        if (reading.End == TReadEnd::HeaderRefused) {
+            result.Status = ExitStopped;
+            result.Note = PlainLines(shown.Last);
+            return result;
+        }
+        if (reading.Sorted) {
+            ownLines.ShowMessage(std::string(texts::TimesSorted));
+        }
         if (reading.FirstLineHoldsLineFeed) {
             ownLines.ShowMessage(std::string(texts::LineFeedHint));
+        }
+        if (reading.CutField != TCutField::None) {
+            ownLines.ShowMessage(
+                texts::FixedColumnsCutNumber(reading.CutField == TCutField::Time, reading.LikelyDelimiter));
         }
         if (reading.OtherSeparatorReads) {
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));

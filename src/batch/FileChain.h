@@ -9,6 +9,7 @@
 #include "periodogram/Prewhitening.h"
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,6 +41,13 @@ constexpr int MoreSerious(int a, int b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
+// What a file's status counts for in the exit status of a summary: all of it under --strict;
+// else a stop or a partial reading (a problem of the data, shown in the file's row) counts as
+// completed, so that a scheduler fails a task only for a failure of the run.
+constexpr int SummaryStatus(int status, bool strict) {
+    return strict || status == ExitFailure ? status : ExitCompleted;
+}
+
 // What the chain needs besides the file: the parsed options and the grid of --scan or --scan-periods.
 struct TChainSettings {
     const TBatchOptions& Options;
@@ -59,6 +67,7 @@ struct TFileResult {
     std::optional<TReadEnd> ReadEnd;
     bool OtherSeparatorReads = false;
     std::size_t Points = 0;
+    std::uint64_t Skipped = 0; // lines of --fields left out by --missing skip
     std::optional<std::size_t> Removed;
     std::optional<double> DerivMean;
     std::optional<std::pair<double, double>> Best; // period and amplitude
@@ -69,6 +78,8 @@ struct TFileResult {
     // The Lomb–Scargle's power at each frequency of its spectrum, ascending; empty for the
     // other stages and methods.
     std::vector<double> Power;
+    // --stage fold's model at each folded point, in their order.
+    std::vector<double> Model;
     // The components, significance and refit when the settings find them (FindComponents) and
     // the spectrum was reached.
     std::optional<TPrewhitening> Periodogram;
@@ -81,6 +92,9 @@ struct TFileResult {
     // And with --bootstrap, the share of permutations of the values whose lowest theta is as low.
     std::optional<double> StatisticBootstrap;
 };
+
+// What a failure's note says: its report text, or plain words for a memory failure.
+std::string FailureText(const std::exception& failure);
 
 // Runs the window's actions on the data file at path (opened as given, relative to the
 // current directory, which is never changed) up to the stage asked for. Failures are caught

@@ -12,16 +12,23 @@ bool PeriodWithinBounds(double period) noexcept {
     return magnitude >= SmallestPeriod && magnitude <= LargestPeriod;
 }
 
-std::string CentralPeriodProblem(std::string_view text, char decimalSeparator) {
+std::string CentralPeriodProblem(std::string_view text, char decimalSeparator, bool given) {
     const TParsed<double> period = ParseFraction(text, decimalSeparator);
     if (period.Error == TParseError::OutOfRange || (period && !PeriodWithinBounds(period.Value))) {
         return texts::CentralPeriodOutOfBounds(text, PeriodBoundsText);
+    }
+    if (!period && given) {
+        return texts::CentralPeriodNotANumber(text, decimalSeparator);
     }
     return {};
 }
 
 std::string SkipProblem(std::string_view text) {
-    return ParseWholeNumber(text) ? std::string() : texts::SkipNotWhole(text);
+    const TParsed<std::int32_t> skip = ParseWholeNumber(text);
+    if (!skip) {
+        return texts::SkipNotWhole(text);
+    }
+    return skip.Value < 0 ? texts::SkipNegative(text) : std::string();
 }
 
 std::string DelimiterProblem(char delimiter, char decimalSeparator) {

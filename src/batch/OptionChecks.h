@@ -20,11 +20,13 @@ inline constexpr std::string_view PeriodBoundsText = "1e-150 to 1e150";
 bool PeriodWithinBounds(double period) noexcept;
 
 // --period as the spectrum action reads it: zero or a magnitude out of bounds is refused; a
-// negative period is allowed, as in the window, and a text that does not read as a number is
-// left to the action, which shows the window's message.
-std::string CentralPeriodProblem(std::string_view text, char decimalSeparator);
+// negative period is allowed, as in the window. A text that does not read as a number is
+// refused when given, and the default one left to the action, which shows the window's
+// message where the decimal separator does not fit it.
+std::string CentralPeriodProblem(std::string_view text, char decimalSeparator, bool given);
 
-// --skip must be the whole number the reading converts, or every file fails.
+// --skip must be the whole number the reading converts, or every file fails, and not below 0,
+// which the reading would take as 0.
 std::string SkipProblem(std::string_view text);
 
 // A field delimiter that a number or a line may hold would split them.

@@ -1,9 +1,15 @@
 #include "batch/PeriodogramSteps.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/OptionChecks.h"
 #include "model/UsableMemory.h"
+#include "periodogram/Fold.h"
 #include "periodogram/SamplingWindow.h"
+#include "periodogram/ZechmeisterKurster.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -35,6 +41,24 @@ TTrialGrid BarsGrid(const TWorkData& data, std::span<const double>) {
     return ListedPeriods(std::vector<double>(bars.begin(), bars.end()));
 }
 
+// 1 / sigma^2 of each point, all times one factor, or empty without an error field. Every use
+// of the weights gives the same for weights all scaled alike; the factor is the power of two
+// that brings the smallest sigma to [1, 2), so any positive finite sigma has a weight where
+// 1 / sigma^2 alone would overflow or vanish, and within those bounds the scaling is exact.
+std::vector<double> Weights(const TWorkData& data) {
+    if (data.Errors.empty()) {
+        return {};
+    }
+    int exponent = 0;
+    std::frexp(*std::ranges::min_element(data.Errors), &exponent);
+    std::vector<double> weights(data.Errors.size());
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        const double scaled = std::ldexp(data.Errors[j], 1 - exponent);
+        weights[j] = 1 / (scaled * scaled);
+    }
+    return weights;
+}
+
 // The prewhitening the options ask for, from the periodogram's spectrum.
 TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& settings) {
     const TBatchOptions& options = settings.Options;
@@ -61,16 +85,8 @@ void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const doubl
     }
 }
 
-std::vector<double> Weights(const TWorkData& data) {
-    std::vector<double> weights(data.Errors.size());
-    for (std::size_t j = 0; j < weights.size(); ++j) {
-        weights[j] = 1 / (data.Errors[j] * data.Errors[j]);
-    }
-    return weights;
-}
-
 bool WorksOnValues(const TBatchOptions& options) {
-    return options.Stage == TBatchStage::Window ||
+    return options.Stage == TBatchStage::Window || options.Stage == TBatchStage::Fold ||
            (options.Stage == TBatchStage::Spectrum && options.Method != TBatchMethod::Derivative);
 }
 
@@ -78,7 +94,7 @@ TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> ti
     return AutoFrequencyGrid(times, AutoScanRule(options));
 }
 
-std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times) {
+std::string AutoGridProblem(const TChainSettings& settings, std::span<const double> times) {
     const TBatchOptions& options = settings.Options;
     if (!options.AutoScan && !(WorksOnValues(options) && settings.Grid == nullptr)) {
         return {};
@@ -86,20 +102,28 @@ std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<cons
     const double need =
         AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(GridScanBytes(1));
     const std::uint64_t usable = UsableMemoryBytes();
-    if (need <= static_cast<double>(usable)) {
-        return {};
+    if (need > static_cast<double>(usable)) {
+        constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
+        return texts::ScanNeedsMemory(
+            need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
     }
-    constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
-    return texts::ScanNeedsMemory(
-        need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest, usable);
+    // Made once more to be looked at: its ends are known only from the times' span and count.
+    const TTrialGrid grid = options.AutoScan ? AutoScanGrid(options, times) : AutoFrequencyGrid(times, {});
+    const double shortest = grid.Periods.back();
+    const double longest = grid.Periods.front();
+    if (!PeriodWithinBounds(shortest) || !PeriodWithinBounds(longest)) {
+        return texts::AutoGridOutOfBounds(shortest, longest, PeriodBoundsText);
+    }
+    return {};
 }
 
 const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
     TTrialGrid made;
     const TTrialGrid& grid = ChosenGrid(settings, data.Series1.XValues(), AutomaticGrid, data, made);
     const std::vector<double> weights = Weights(data);
-    const TPeriodogram periodogram(TLombScargleMethod(), data.Series1.XValues(), data.Series1.YValues(),
-                                   weights, grid, settings.Threads);
+    const TPeriodogram periodogram(TLombScargleMethod(settings.Options.Terms.value_or(1)),
+                                   data.Series1.XValues(), data.Series1.YValues(), weights, grid,
+                                   settings.Threads);
     if (settings.FindComponents) {
         result.Periodogram = Prewhiten(periodogram, settings);
     }
@@ -118,6 +142,55 @@ void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFil
     const TPeriodogram periodogram(TDerivativeMethod(), data.Series1.XValues(), data.Series1.YValues(),
                                    weights, grid, settings.Threads);
     result.Periodogram = Prewhiten(periodogram, settings);
+}
+
+const TSeries* FoldedPoints(TWorkData& data, const TChainSettings& settings, TFileResult& result) {
+    const TBatchOptions& options = settings.Options;
+    const unsigned terms = options.Terms.value_or(1);
+    const auto times = data.Series1.XValues();
+    const auto values = data.Series1.YValues();
+    const std::vector<double> weights = Weights(data);
+    double frequency = 0;
+    double offset = 0;
+    std::vector<TSineComponent> shape;
+    if (options.PeriodGiven) {
+        std::string text = options.Edit1;
+        std::replace(text.begin(), text.end(), options.DecimalSeparator, '.');
+        double period = 0;
+        std::from_chars(text.data(), text.data() + text.size(), period);
+        frequency = 1 / std::fabs(period);
+    } else {
+        TTrialGrid made;
+        const TTrialGrid& grid = ChosenGrid(settings, times, AutomaticGrid, data, made);
+        const TPeriodogram periodogram(TLombScargleMethod(terms), times, values, weights, grid,
+                                       settings.Threads);
+        TPrewhiteningOptions one;
+        one.Threads = settings.Threads;
+        const TPrewhitening found = periodogram.Prewhiten(one);
+        const TFoundComponent& best = found.Components.front();
+        frequency = best.GridFrequency;
+        if (found.Converged) {
+            frequency = best.Fit.Frequency;
+            offset = found.Offset;
+            shape = terms > 1 ? best.Harmonics : std::vector<TSineComponent>{best.Fit};
+        }
+    }
+    if (shape.empty()) {
+        shape = LinearHarmonics(times, values, weights, frequency, terms);
+        // The least-squares offset: the weighted mean of what the harmonics leave.
+        const std::vector<double> normalised = NormalisedWeights(weights, times.size());
+        long double mean = 0;
+        for (std::size_t j = 0; j < times.size(); ++j) {
+            mean += static_cast<long double>(normalised[j]) *
+                    (values[j] - static_cast<long double>(ShapeAt(times[j], 0, shape)));
+        }
+        offset = static_cast<double>(mean);
+    }
+    TFolded folded = FoldAt(times, values, frequency, offset, shape);
+    data.Series2.Clear();
+    data.Series2.AppendInOrder(folded.Phase, folded.Value);
+    result.Model = std::move(folded.Model);
+    return &data.Series2;
 }
 
 const TSeries* SamplingWindow(TWorkData& data, const TChainSettings& settings) {

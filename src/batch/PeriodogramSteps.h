@@ -17,17 +17,15 @@ bool WorksOnValues(const TBatchOptions& options);
 // A series from values on the grid's points: periods ascending.
 void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values);
 
-// 1 / sigma^2 of each point, or empty without an error field.
-std::vector<double> Weights(const TWorkData& data);
-
 // The grid of --scan auto on the times: astropy's rule, from the span's frequency for the
 // derivative method (TAutoGridStart).
 TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times);
 
 // Where the grid comes from the times (--scan auto, and the Lomb–Scargle's and the window's
 // grid without --scan): the message naming the memory it would take, when more than the
-// process may use; empty otherwise.
-std::string AutoGridMemoryProblem(const TChainSettings& settings, std::span<const double> times);
+// process may use, or the periods it would reach, when beyond the bounds every scan keeps to;
+// empty otherwise.
+std::string AutoGridProblem(const TChainSettings& settings, std::span<const double> times);
 
 // The Lomb–Scargle spectrum of Series1 into Series2 (period and amplitude, periods ascending),
 // its power and, when the settings find components, its prewhitening in result; returns
@@ -38,6 +36,12 @@ const TSeries* LombScargleSpectrum(TWorkData& data, const TChainSettings& settin
 // significance, refit and prewhitening on the function values through the derivative method,
 // on the scan's grid (the 21 bars' periods without --scan).
 void DerivativePeriodogram(TWorkData& data, const TChainSettings& settings, TFileResult& result);
+
+// Series1 folded (TFolded) into Series2, phase and value, ordered by phase, and the model at
+// each point in result.Model: at --period with the shape of --terms harmonics fitted there
+// linearly, or else at the Lomb–Scargle's best period refitted with them (the grid's where the
+// refit does not settle). Returns Series2.
+const TSeries* FoldedPoints(TWorkData& data, const TChainSettings& settings, TFileResult& result);
 
 // The spectral window of Series1's times into Series2 (period and window amplitude) on the
 // spectrum's grid (the automatic one without --scan); returns Series2.

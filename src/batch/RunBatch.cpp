@@ -7,10 +7,10 @@
 #include "batch/DescriptorStream.h"
 #include "batch/FileChain.h"
 #include "batch/PlainLines.h"
+#include "batch/ResumeJournal.h"
 #include "batch/RunPlan.h"
 #include "batch/SummaryRun.h"
 #include "batch/TerminalProgress.h"
-#include "model/ErrorReportText.h"
 #include "model/ProgramVersion.h"
 #include "model/TrialGrid.h"
 #include "output/PointWriter.h"
@@ -55,6 +55,8 @@ TPointNames PointNames(TBatchStage stage) {
         return {"period", "amplitude"};
     case TBatchStage::Window:
         return {"period", "window"};
+    case TBatchStage::Fold:
+        return {"phase", "value", "model"};
     case TBatchStage::Derivative:
     case TBatchStage::Sigma:
     case TBatchStage::Offset:
@@ -78,32 +80,42 @@ int RunSingle(const TChainSettings& settings, const std::string& file, std::ostr
         written.push_back(result.Note);
     }
     if (result.Produced != nullptr) {
-        // The Lomb–Scargle's power beside each bar in CSV and JSON; the text keeps two columns.
-        std::vector<double> power;
+        // The Lomb–Scargle's power beside each bar in CSV and JSON, the text keeping two columns;
+        // the folded points' model in every format.
+        std::vector<double> third;
         TPointNames names = PointNames(options.Stage);
-        if (!result.Power.empty() && options.Format != TTextFormat::Tsv) {
-            power.assign(result.Power.rbegin(), result.Power.rend()); // the bars run by ascending period
+        if (options.Stage == TBatchStage::Fold) {
+            third = result.Model;
+        } else if (!result.Power.empty() && options.Format != TTextFormat::Tsv) {
+            third.assign(result.Power.rbegin(), result.Power.rend()); // the bars run by ascending period
             names.Third = "power";
         }
-        WritePoints(*result.Produced, out, {options.Format, options.Digits}, names, settings.Threads, power);
+        WritePoints(*result.Produced, out, {options.Format, options.Digits}, names, settings.Threads, third);
     }
     TTextFormatRules(options.Format, options.Digits).Finish(out, written, status);
     return status;
 }
 
 // Where the result would destroy an input: the output file is one of the data files, the
-// file list or the periods file, by whatever name. The problem, or an empty text.
+// file list or the periods file, by whatever name, or the file standard input reads ("-").
+// The problem, or an empty text.
 std::string InputReplaced(const TBatchOptions& options, const std::vector<std::string>& files,
-                          const TFileIdentity& output) {
-    const auto isOutput = [&](const std::string& name) { return IdentityOf(name) == output; };
+                          const TFileIdentity& output, int standardInput) {
     const std::string& outputName = *options.OutputFile;
+    const bool inputIsOutput = IdentityOf(standardInput) == output;
+    const auto isOutput = [&](const std::string& name) {
+        return name == "-" ? inputIsOutput : IdentityOf(name) == output;
+    };
     for (const std::string& file : files) {
         if (isOutput(file)) {
-            return texts::OutputIsInput(outputName, texts::DataFile, file);
+            return file == "-" ? texts::OutputIsStandardInput(outputName, texts::DataFile)
+                               : texts::OutputIsInput(outputName, texts::DataFile, file);
         }
     }
-    if (options.FilesFrom && *options.FilesFrom != "-" && isOutput(*options.FilesFrom)) {
-        return texts::OutputIsInput(outputName, texts::FileList, *options.FilesFrom);
+    if (options.FilesFrom && isOutput(*options.FilesFrom)) {
+        return *options.FilesFrom == "-"
+                   ? texts::OutputIsStandardInput(outputName, texts::FileList)
+                   : texts::OutputIsInput(outputName, texts::FileList, *options.FilesFrom);
     }
     if (options.ScanPeriodsFile && isOutput(*options.ScanPeriodsFile)) {
         return texts::OutputIsInput(outputName, texts::PeriodsFile, *options.ScanPeriodsFile);
@@ -121,10 +133,12 @@ int AfterWriting(std::ostream& out, std::ostream& err, int status) {
     return status;
 }
 
-int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, const TBatchConsole& console) {
-    // The target is looked at before anything is read: a wrong name fails at once.
+int Run(const TBatchOptions& options, std::span<const std::string_view> args, std::ostream& out,
+        std::ostream& err, const TBatchConsole& console) {
+    // The target is looked at before anything is read: a wrong name fails at once. A catalogue
+    // is a database, written in place under its own transactions.
     std::optional<TAtomicOutput> outputFile;
-    if (options.OutputFile && *options.OutputFile != "-") {
+    if (options.OutputFile && *options.OutputFile != "-" && !options.Catalogue) {
         outputFile.emplace(*options.OutputFile);
         if (!outputFile->IsOpen()) {
             err << texts::LinePrefix << outputFile->Problem() << '\n';
@@ -150,11 +164,23 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
         return ExitUsage;
     }
 
-    if (outputFile && outputFile->Replaced()) {
-        const std::string problem = InputReplaced(options, files.Files, *outputFile->Replaced());
+    const std::optional<TFileIdentity> replaced = outputFile          ? outputFile->Replaced()
+                                                  : options.Catalogue ? IdentityOf(*options.OutputFile)
+                                                                      : std::nullopt;
+    if (replaced) {
+        const std::string problem = InputReplaced(options, files.Files, *replaced, console.In);
         if (!problem.empty()) {
             err << texts::LinePrefix << problem << '\n';
             return ExitUsage;
+        }
+    }
+    std::optional<TCatalogueWriter> catalogue;
+    if (options.Catalogue) {
+        catalogue.emplace(*options.OutputFile, CatalogueTable(ShownColumns(options)));
+        if (!catalogue->Problem().empty()) {
+            err << texts::LinePrefix << texts::CannotWriteCatalogue(*options.OutputFile, catalogue->Problem())
+                << '\n';
+            return ExitFailure;
         }
     }
     std::ostream& target = outputFile ? outputFile->Stream() : out;
@@ -162,13 +188,28 @@ int Run(const TBatchOptions& options, std::ostream& out, std::ostream& err, cons
     const bool summary = options.Summary;
     TChainSettings settings{options, periods.Periods ? &*periods.Periods : nullptr, plan.Threads};
     TTerminalProgress progress(err, console.ErrIsTerminal);
-    const int status = summary ? RunSummary(settings, files.Files, plan.Jobs, target, progress)
-                               : RunSingle(settings, files.Files.front(), target, err, progress);
+    std::optional<TResumeJournal> journal;
+    if (options.Resume) {
+        journal.emplace(*options.OutputFile, options);
+        if (!journal->Problem().empty()) {
+            err << texts::LinePrefix << journal->Problem() << '\n';
+            return ExitFailure;
+        }
+    }
+    TResumeJournal* const kept = journal ? &*journal : nullptr;
+    const int status =
+        !summary ? RunSingle(settings, files.Files.front(), target, err, progress)
+        : catalogue
+            ? RunCatalogue(settings, files.Files, plan.Jobs, *catalogue,
+                           CatalogueOptions(std::vector<std::string>(args.begin(), args.end()), options),
+                           progress, kept)
+            : RunSummary(settings, files.Files, plan.Jobs, target, progress, kept);
     if (!outputFile) {
         return AfterWriting(out, err, status);
     }
-    // A single file's failure leaves no result file; a summary's rows are its result.
-    if ((summary || status != ExitFailure) && !outputFile->Commit()) {
+    // A single file that gave no series (a stop or a failure) leaves the target as it was; a
+    // summary's rows are its result whatever their statuses.
+    if ((summary || (status != ExitFailure && status != ExitStopped)) && !outputFile->Commit()) {
         err << texts::LinePrefix << outputFile->Problem() << '\n';
         return ExitFailure;
     }
@@ -195,9 +236,9 @@ int RunBatch(std::span<const std::string_view> args, char defaultSeparator, std:
     // Each file's failures are its own status; this is for those of the run itself, such as
     // memory running out while the file list is read.
     try {
-        return Run(std::get<TBatchOptions>(parsed), out, err, console);
+        return Run(std::get<TBatchOptions>(parsed), args, out, err, console);
     } catch (const std::exception& failure) {
-        err << ErrorReportText(failure.what()) << '\n';
+        err << FailureText(failure) << '\n';
         return ExitFailure;
     }
 }

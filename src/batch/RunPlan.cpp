@@ -6,23 +6,44 @@
 #include "model/UsableMemory.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
 #include <system_error>
 
 namespace zeltrovan::batch {
 
 namespace {
 
+// The bytes a reading of the file takes in: its size, or for a gzip file the size its last
+// member says it inflates to (modulo 2^32, as gzip keeps it), when that is more.
+std::uint64_t ReadBytes(const std::string& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) {
+        return 0;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 4> magic{};
+    constexpr std::uintmax_t Smallest = 18; // header and trailer of an empty member
+    if (size < Smallest || !in.read(reinterpret_cast<char*>(magic.data()), 2) || magic[0] != 0x1f ||
+        magic[1] != 0x8b || !in.seekg(static_cast<std::streamoff>(size - 4)) ||
+        !in.read(reinterpret_cast<char*>(magic.data()), 4)) {
+        return size;
+    }
+    const std::uint64_t inflated =
+        magic[0] | (magic[1] << 8) | (magic[2] << 16) | (std::uint64_t{magic[3]} << 24);
+    return std::max<std::uint64_t>(size, inflated);
+}
+
 // Bytes one file's chain takes for its series and reading, from the largest of the files'
-// sizes: about 8 times a file's bytes (measured 128 MB for 10^6 lines of 19 bytes).
+// sizes (inflated, for gzip): about 8 times a file's bytes (measured 128 MB for 10^6 lines of
+// 19 bytes).
 std::uint64_t FileChainBytes(const std::vector<std::string>& files) {
     std::uint64_t largest = 0;
     for (const std::string& file : files) {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        if (!error) {
-            largest = std::max<std::uint64_t>(largest, size);
-        }
+        largest = std::max(largest, ReadBytes(file));
     }
     return 8 * largest;
 }
@@ -46,7 +67,21 @@ unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcep
 } // namespace
 
 TMachine UsableMachine() {
-    return {UsableCpuCount(), UsableMemoryBytes()};
+    TMachine machine{UsableCpuCount(), UsableMemoryBytes()};
+    struct rlimit files {};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) {
+        return machine;
+    }
+    std::error_code error;
+    std::uint64_t open = 0;
+    for (auto entry = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        ++open;
+    }
+    // The listing held one of them while it was read.
+    open = open > 0 ? open - 1 : 0;
+    machine.FreeDescriptors = files.rlim_cur > open ? files.rlim_cur - open : 1;
+    return machine;
 }
 
 TRunPlan PlanRun(const TBatchOptions& options, std::size_t scanPeriods, const std::vector<std::string>& files,
@@ -60,6 +95,11 @@ TRunPlan PlanRun(const TBatchOptions& options, std::size_t scanPeriods, const st
     const unsigned cpus = std::max(machine.Cpus, 1u);
     plan.FileBytes = scanBytes + FileChainBytes(files);
     plan.Jobs = options.Jobs != 0 ? options.Jobs : DefaultJobs(cpus, machine.UsableBytes, plan.FileBytes);
+    if (machine.FreeDescriptors != 0) {
+        const std::uint64_t free =
+            machine.FreeDescriptors > DescriptorsOfTheRun ? machine.FreeDescriptors - DescriptorsOfTheRun : 0;
+        plan.Jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(free / DescriptorsPerJob, 1, plan.Jobs));
+    }
     plan.Threads = ThreadsPerFile(plan.Jobs, files.size(), cpus);
     return plan;
 }

@@ -9,13 +9,22 @@
 
 namespace zeltrovan::batch {
 
-// What a run may take: the CPUs the process may run on and the bytes it may use.
+// What a run may take: the CPUs the process may run on, the bytes it may use and the file
+// descriptors it may still open (0: no limit known).
 struct TMachine {
     unsigned Cpus = 1;
     std::uint64_t UsableBytes = 0;
+    std::uint64_t FreeDescriptors = 0;
 };
 
-// This process's machine now (UsableCpuCount, UsableMemoryBytes).
+// Descriptors a file in flight holds at once (its data file, and a pipe end or two where a
+// stream is read), and those the run itself keeps besides (the output, its journal, the list,
+// a folder looked through).
+inline constexpr std::uint64_t DescriptorsPerJob = 2;
+inline constexpr std::uint64_t DescriptorsOfTheRun = 4;
+
+// This process's machine now (UsableCpuCount, UsableMemoryBytes, the open-file limit less
+// the descriptors open now).
 TMachine UsableMachine();
 
 // How a run of files goes on a machine, fixed before any file is read. Problem is set (and
@@ -23,7 +32,9 @@ TMachine UsableMachine();
 // not fit in the usable memory.
 struct TRunPlan {
     std::string Problem;
-    unsigned Jobs = 1;           // files in flight: --jobs, or the CPUs, fewer where memory is short
+    // Files in flight: --jobs, or the CPUs, fewer where memory is short; never more than the
+    // free descriptors let open at once.
+    unsigned Jobs = 1;
     std::uint64_t FileBytes = 0; // one file's chain: its scan and its reading (of the largest file)
     unsigned Threads = 1;        // threads one file's chain may take
 };

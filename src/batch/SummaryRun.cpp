@@ -1,10 +1,12 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/ResumeJournal.h"
 #include "import/ImportMessages.h"
 #include "model/Parallel.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace zeltrovan::batch {
 
@@ -51,14 +53,27 @@ struct TRowSource {
     const TFoundBox* Box = nullptr; // or the box search's
 };
 
-// The sets a column stands in, one bit each (TSummaryColumns).
-constexpr std::uint8_t InPlain = 1, InPeriodogram = 2, InBox = 4, InFolding = 8, InAll = 15;
+// Which runs show a column: every run, a run that finds components, one that finds them with
+// their harmonics (--terms), one that counts the rows left out (--fields, --missing), a box
+// search (Box), or more than one kind of search: the periodogram or the box search (Ranked),
+// either of them or a phase-folding statistic (Searching), the periodogram or a phase-folding
+// statistic (Significance).
+enum class TColumnRuns : std::uint8_t {
+    Every,
+    Periodogram,
+    Harmonics,
+    CountingSkipped,
+    Box,
+    Ranked,
+    Searching,
+    Significance,
+};
 
-// A column of the summary: its name, the sets of columns it stands in and how a row's field is
-// filled.
+// A column of the summary: its name and how a row's field is filled.
 struct TSummaryColumn {
     std::string_view Name;
-    std::uint8_t Sets;
+    TColumnType Type; // in a catalogue
+    TColumnRuns Runs;
     TRecordField (*Fill)(const TRowSource&);
 };
 
@@ -106,31 +121,36 @@ using TBox = const TFoundBox&;
 
 // Every column in the order of a row.
 constexpr TSummaryColumn Columns[] = {
-    {"file", InAll, [](const TRowSource& row) { return TRecordField{row.File}; }},
-    {"points", InAll, [](const TRowSource& row) { return Whole(row.Result.Points); }},
-    {"reading", InAll,
+    {"file", TColumnType::Text, TColumnRuns::Every,
+     [](const TRowSource& row) { return TRecordField{row.File}; }},
+    {"points", TColumnType::Integer, TColumnRuns::Every,
+     [](const TRowSource& row) { return Whole(row.Result.Points); }},
+    {"skipped", TColumnType::Integer, TColumnRuns::CountingSkipped,
+     [](const TRowSource& row) { return TRecordField{static_cast<std::int64_t>(row.Result.Skipped)}; }},
+    {"reading", TColumnType::Text, TColumnRuns::Every,
      [](const TRowSource& row) {
          const std::optional<TReadEnd>& end = row.Result.ReadEnd;
          return end ? TRecordField{std::string(ReadEndName(*end))} : TRecordField{};
      }},
-    {"removed", InAll,
+    {"removed", TColumnType::Integer, TColumnRuns::Every,
      [](const TRowSource& row) { return row.Result.Removed ? Whole(*row.Result.Removed) : TRecordField{}; }},
-    {"deriv_mean", InAll, [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
-    {"best_period", InAll,
+    {"deriv_mean", TColumnType::Real, TColumnRuns::Every,
+     [](const TRowSource& row) { return Optional(row.Result.DerivMean); }},
+    {"best_period", TColumnType::Real, TColumnRuns::Every,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->first} : TRecordField{};
      }},
-    {"best_amplitude", InAll,
+    {"best_amplitude", TColumnType::Real, TColumnRuns::Every,
      [](const TRowSource& row) {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->second} : TRecordField{};
      }},
-    {"component", InPeriodogram | InBox,
+    {"component", TColumnType::Integer, TColumnRuns::Ranked,
      [](const TRowSource& row) {
          return row.Component != nullptr || row.Box != nullptr ? Whole(row.Index + 1) : TRecordField{};
      }},
-    {"power", InPeriodogram | InBox | InFolding,
+    {"power", TColumnType::Real, TColumnRuns::Searching,
      [](const TRowSource& row) {
          if (row.Box != nullptr) {
              return TRecordField{row.Box->Fit.Power};
@@ -138,47 +158,80 @@ constexpr TSummaryColumn Columns[] = {
          return row.Component != nullptr ? OfComponent<[](TComponent c) { return Optional(c.Power); }>(row)
                                          : Optional(row.Result.Statistic);
      }},
-    {"fap", InPeriodogram | InFolding,
+    {"fap", TColumnType::Real, TColumnRuns::Significance,
      [](const TRowSource& row) {
          return row.Component != nullptr ? OfComponent<[](TComponent c) { return Optional(c.Fap); }>(row)
                                          : Optional(row.Result.StatisticFap);
      }},
-    {"fap_bootstrap", InPeriodogram | InFolding,
+    {"fap_bootstrap", TColumnType::Real, TColumnRuns::Significance,
      [](const TRowSource& row) {
          return row.Component != nullptr
                     ? OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>(row)
                     : Optional(row.Result.StatisticBootstrap);
      }},
-    {"snr", InPeriodogram, OfComponent<[](TComponent c) { return c.Snr; }>},
-    {"fit_period", InPeriodogram, OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
-    {"fit_period_error", InPeriodogram,
+    {"snr", TColumnType::Real, TColumnRuns::Periodogram, OfComponent<[](TComponent c) { return c.Snr; }>},
+    {"fit_period", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFit<[](TComponent c) { return 1 / c.Fit.Frequency; }>},
+    {"fit_period_error", TColumnType::Real, TColumnRuns::Periodogram,
      OfFit<[](TComponent c) { return c.Error.Frequency / (c.Fit.Frequency * c.Fit.Frequency); }>},
-    {"fit_amplitude", InPeriodogram, OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
-    {"fit_amplitude_error", InPeriodogram, OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
-    {"fit_phase", InPeriodogram, OfFit<[](TComponent c) { return c.Fit.Phase; }>},
-    {"fit_phase_error", InPeriodogram, OfFit<[](TComponent c) { return c.Error.Phase; }>},
-    {"period", InBox, OfBox<[](TBox b) { return b.Period; }>},
-    {"duration", InBox, OfBox<[](TBox b) { return b.Fit.Duration; }>},
-    {"depth", InBox, OfBox<[](TBox b) { return b.Fit.Depth; }>},
-    {"depth_error", InBox, OfBox<[](TBox b) { return b.Fit.DepthError; }>},
-    {"depth_snr", InBox, OfBox<[](TBox b) { return b.Fit.DepthSnr; }>},
-    {"transit_time", InBox, OfBox<[](TBox b) { return b.Fit.TransitTime; }>},
-    {"log_likelihood", InBox, OfBox<[](TBox b) { return b.Fit.LogLikelihood; }>},
-    {"transit_count", InBox, OfBox<[](TBox b) { return Whole(b.Statistics.TransitCount); }>},
-    {"odd_even_sigma", InBox, OfBox<[](TBox b) { return b.Statistics.OddEvenSigma; }>},
-    {"status", InAll, [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
-    {"note", InAll, [](const TRowSource& row) { return Text(row.Note); }},
+    {"fit_amplitude", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFit<[](TComponent c) { return c.Fit.Amplitude; }>},
+    {"fit_amplitude_error", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFit<[](TComponent c) { return c.Error.Amplitude; }>},
+    {"fit_phase", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFit<[](TComponent c) { return c.Fit.Phase; }>},
+    {"fit_phase_error", TColumnType::Real, TColumnRuns::Periodogram,
+     OfFit<[](TComponent c) { return c.Error.Phase; }>},
+    {"terms", TColumnType::Integer, TColumnRuns::Harmonics,
+     OfComponent<[](TComponent c) { return Whole(std::max<std::size_t>(c.Harmonics.size(), 1)); }>},
+    {"peak_to_peak", TColumnType::Real, TColumnRuns::Harmonics,
+     OfFit<[](TComponent c) { return c.Harmonics.empty() ? 2 * c.Fit.Amplitude : c.PeakToPeak; }>},
+    {"relation", TColumnType::Text, TColumnRuns::Harmonics,
+     OfComponent<[](TComponent c) { return Text(c.Relation); }>},
+    {"period", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Period; }>},
+    {"duration", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.Duration; }>},
+    {"depth", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.Depth; }>},
+    {"depth_error", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.DepthError; }>},
+    {"depth_snr", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.DepthSnr; }>},
+    {"transit_time", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.TransitTime; }>},
+    {"log_likelihood", TColumnType::Real, TColumnRuns::Box,
+     OfBox<[](TBox b) { return b.Fit.LogLikelihood; }>},
+    {"transit_count", TColumnType::Integer, TColumnRuns::Box,
+     OfBox<[](TBox b) { return Whole(b.Statistics.TransitCount); }>},
+    {"odd_even_sigma", TColumnType::Real, TColumnRuns::Box,
+     OfBox<[](TBox b) { return b.Statistics.OddEvenSigma; }>},
+    {"status", TColumnType::Integer, TColumnRuns::Every,
+     [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
+    {"note", TColumnType::Text, TColumnRuns::Every, [](const TRowSource& row) { return Text(row.Note); }},
 };
 
-bool Shown(const TSummaryColumn& column, TSummaryColumns set) {
-    return (column.Sets & (1U << static_cast<unsigned>(set))) != 0;
+bool Shown(const TSummaryColumn& column, TShownColumns shown) {
+    switch (column.Runs) {
+    case TColumnRuns::Periodogram:
+        return shown.Periodogram;
+    case TColumnRuns::Harmonics:
+        return shown.Periodogram && shown.Harmonics;
+    case TColumnRuns::CountingSkipped:
+        return shown.CountingSkipped;
+    case TColumnRuns::Box:
+        return shown.Box;
+    case TColumnRuns::Ranked:
+        return shown.Periodogram || shown.Box;
+    case TColumnRuns::Searching:
+        return shown.Periodogram || shown.Box || shown.Folding;
+    case TColumnRuns::Significance:
+        return shown.Periodogram || shown.Folding;
+    case TColumnRuns::Every:
+        break;
+    }
+    return true;
 }
 
 // The fields of one row, a field for each column shown.
-std::vector<TRecordField> FieldsOf(const TRowSource& source, TSummaryColumns set) {
+std::vector<TRecordField> FieldsOf(const TRowSource& source, TShownColumns shown) {
     std::vector<TRecordField> fields;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, set)) {
+        if (Shown(column, shown)) {
             fields.push_back(column.Fill(source));
         }
     }
@@ -196,18 +249,19 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TDiscardingSink messages;
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
-    return SummaryRowsOf(file, result, hint.Text, SummaryColumnsOf(settings.Options));
+    return SummaryRowsOf(file, result, hint.Text, ShownColumns(settings.Options));
 }
 
 class TWrittenRows : public TSummaryRows {
   public:
-    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, TSummaryColumns set,
+    TWrittenRows(std::ostream& out, const TTextFormatRules& rules, const TBatchOptions& options,
                  TTerminalProgress& progress)
-        : FWriter(out, rules, SummaryColumns(set)), FProgress(progress) {}
+        : FWriter(out, rules, SummaryColumns(ShownColumns(options))), FProgress(progress),
+          FStrict(options.Strict) {}
     void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
     void Take(TSummaryRow row) override {
         FWriter.Write(row.Fields);
-        Status = MoreSerious(Status, row.Status);
+        Status = MoreSerious(Status, SummaryStatus(row.Status, FStrict));
     }
     // Ends the run as the format does (JSON Lines' closing object).
     void Finish() { FWriter.Finish({}, Status); }
@@ -216,55 +270,135 @@ class TWrittenRows : public TSummaryRows {
   private:
     TRecordWriter FWriter;
     TTerminalProgress& FProgress;
+    bool FStrict;
+};
+
+class TCatalogueRows : public TSummaryRows {
+  public:
+    TCatalogueRows(TCatalogueWriter& catalogue, const std::string& optionsText, bool strict,
+                   TTerminalProgress& progress)
+        : FCatalogue(catalogue), FOptions(optionsText), FProgress(progress), FStrict(strict) {}
+    void FilesDone(std::size_t done, std::size_t total) override { FProgress.FilesDone(done, total); }
+    void Take(TSummaryRow row) override {
+        Status = MoreSerious(Status, SummaryStatus(row.Status, FStrict));
+        AddCatalogueRow(FCatalogue, std::move(row.Fields), FOptions);
+    }
+    int Status = ExitCompleted;
+
+  private:
+    TCatalogueWriter& FCatalogue;
+    const std::string& FOptions;
+    TTerminalProgress& FProgress;
+    bool FStrict;
 };
 
 } // namespace
 
-TSummaryColumns SummaryColumnsOf(const TBatchOptions& options) {
-    if (!options.Periodogram) {
-        return TSummaryColumns::Plain;
+void AddCatalogueRow(TCatalogueWriter& catalogue, std::vector<TRecordField> fields,
+                     const std::string& optionsText) {
+    const auto* file = std::get_if<std::string>(&fields.front());
+    const std::optional<TFileStamp> found = file != nullptr ? StampOf(*file) : std::nullopt;
+    const TFileStamp stamp = found.value_or(TFileStamp{});
+    fields.resize(fields.size() + 2);
+    if (found.has_value()) {
+        fields[fields.size() - 2] = static_cast<std::int64_t>(stamp.Size);
+        fields[fields.size() - 1] = stamp.ModifiedNanoseconds;
     }
-    switch (options.Method) {
-    case TBatchMethod::Bls:
-        return TSummaryColumns::Box;
-    case TBatchMethod::Pdm:
-    case TBatchMethod::Ce:
-        return TSummaryColumns::Folding;
-    case TBatchMethod::Derivative:
-    case TBatchMethod::LombScargle:
-        break;
+    fields.emplace_back(std::in_place_type<std::string>, optionsText);
+    catalogue.Write(fields);
+    if (!catalogue.Problem().empty()) {
+        throw std::runtime_error(catalogue.Problem());
     }
-    return TSummaryColumns::Periodogram;
 }
 
-std::vector<std::string> SummaryColumns(TSummaryColumns set) {
-    std::vector<std::string> names;
-    for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, set)) {
-            names.emplace_back(column.Name);
+std::string CatalogueOptions(const std::vector<std::string>& args, const TBatchOptions& options) {
+    constexpr std::string_view NoRow[] = {"--resume", "--keep-going", "--strict"};
+    constexpr std::string_view NoRowValue[] = {"--output", "--jobs"};
+    std::string text;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const std::string_view name = arg.substr(0, arg.find('='));
+        if (std::ranges::find(NoRowValue, name) != std::end(NoRowValue)) {
+            i += name.size() == arg.size() ? 1 : 0;
+        } else if (arg != "--" && std::ranges::find(NoRow, arg) == std::end(NoRow) &&
+                   std::ranges::find(options.Files, arg) == options.Files.end()) {
+            text += (text.empty() ? "" : " ") + std::string(arg);
         }
+    }
+    return text;
+}
+
+std::vector<TCatalogueColumn> CatalogueTable(TShownColumns shown) {
+    std::vector<TCatalogueColumn> columns = CatalogueColumns(shown);
+    columns.push_back({"size", TColumnType::Integer});
+    columns.push_back({"modified_ns", TColumnType::Integer});
+    columns.push_back({"options", TColumnType::Text});
+    return columns;
+}
+
+int RunCatalogue(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
+                 TCatalogueWriter& catalogue, const std::string& optionsText, TTerminalProgress& progress,
+                 TResumeJournal* journal) {
+    TCatalogueRows rows(catalogue, optionsText, settings.Options.Strict, progress);
+    RunSummaryRows(settings, files, jobs, rows, journal);
+    progress.Wipe();
+    catalogue.Finish();
+    if (!catalogue.Problem().empty()) {
+        throw std::runtime_error(catalogue.Problem());
+    }
+    return rows.Status;
+}
+
+std::vector<std::string> SummaryColumns(TShownColumns shown) {
+    std::vector<std::string> names;
+    for (const TCatalogueColumn& column : CatalogueColumns(shown)) {
+        names.push_back(column.Name);
     }
     return names;
 }
 
+TShownColumns ShownColumns(const TBatchOptions& options) {
+    // The box search and the phase-folding statistics take the periodogram's place, each with
+    // its own columns.
+    const bool box = options.Method == TBatchMethod::Bls;
+    const bool folding = options.Method == TBatchMethod::Pdm || options.Method == TBatchMethod::Ce;
+    return {.Periodogram = options.Periodogram && !box && !folding,
+            .CountingSkipped = options.CountSkipped,
+            .Harmonics = options.Terms.has_value(),
+            .Box = options.Periodogram && box,
+            .Folding = options.Periodogram && folding};
+}
+
+std::vector<TCatalogueColumn> CatalogueColumns(TShownColumns shown) {
+    std::vector<TCatalogueColumn> columns;
+    for (const TSummaryColumn& column : Columns) {
+        if (Shown(column, shown)) {
+            columns.push_back({std::string(column.Name), column.Type});
+        }
+    }
+    return columns;
+}
+
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, TSummaryColumns set) {
-    const std::string note = Joined(result.Note, hint);
-    if (set == TSummaryColumns::Box && !result.Boxes.empty()) {
+                                       const std::string& hint, TShownColumns shown) {
+    std::string note = Joined(result.Note, hint);
+    if (shown.Box && !result.Boxes.empty()) {
         std::vector<TSummaryRow> rows;
         for (std::size_t k = 0; k < result.Boxes.size(); ++k) {
             TRowSource source{file, result, note};
             source.Box = &result.Boxes[k];
             source.Index = k;
-            rows.push_back({FieldsOf(source, set), result.Status});
+            rows.push_back({FieldsOf(source, shown), result.Status});
         }
         return rows;
     }
-    if (set != TSummaryColumns::Periodogram || !result.Periodogram ||
-        result.Periodogram->Components.empty()) {
-        return {{FieldsOf({file, result, note}, set), result.Status}};
+    if (!shown.Periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
+        return {{FieldsOf({file, result, note}, shown), result.Status}};
     }
     const TPrewhitening& found = *result.Periodogram;
+    if (found.Components.front().Harmonics.size() > 1) {
+        note = Joined(note, std::string(texts::FapForOneTerm));
+    }
     const std::size_t count = found.Components.size();
     const std::string lastNote = Joined(note, StopNote(found));
     std::vector<TSummaryRow> rows;
@@ -272,24 +406,49 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
         const bool last = k + 1 == count;
         const TRowSource source{
             file, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
-        rows.push_back({FieldsOf(source, set), result.Status});
+        rows.push_back({FieldsOf(source, shown), result.Status});
     }
     return rows;
 }
 
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-                    TSummaryRows& rows) {
+                    TSummaryRows& rows, TResumeJournal* journal) {
     // Rows are made on the threads as files come free, and handed on in the order given as
-    // soon as every row before them is.
+    // soon as every row before them is. The journal is used on this thread alone: what it
+    // keeps is taken before the threads start.
     std::vector<std::vector<TSummaryRow>> finished(files.size());
+    std::vector<std::optional<TFileStamp>> stamps(files.size());
+    std::vector<bool> kept(files.size(), false);
+    if (journal != nullptr) {
+        for (std::size_t file = 0; file < files.size(); ++file) {
+            stamps[file] = StampOf(files[file]);
+            if (std::optional<std::vector<TSummaryRow>> rowsKept = journal->Take(files[file], stamps[file])) {
+                finished[file] = std::move(*rowsKept);
+                kept[file] = true;
+            }
+        }
+    }
     TOrderedWork work;
     work.Count = files.size();
     work.Slots = files.size();
     // A row shows the components the options ask for.
     TChainSettings rowSettings = settings;
     rowSettings.FindComponents = settings.Options.Periodogram;
-    work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(rowSettings, files[file]); };
+    work.Make = [&](std::size_t file, std::size_t) {
+        if (!kept[file]) {
+            finished[file] = RunOne(rowSettings, files[file]);
+        }
+    };
     work.Consume = [&](std::size_t file, std::size_t) {
+        // A stamp taken before the reading: a file changed since is run again next time. A
+        // failure (memory that ran out, a read error) is not the file's own result: it is
+        // tried again too.
+        const bool failed = std::ranges::any_of(
+            finished[file], [](const TSummaryRow& row) { return row.Status == ExitFailure; });
+        if (journal != nullptr && !kept[file] && stamps[file] && !failed &&
+            !journal->Keep(files[file], *stamps[file], finished[file])) {
+            throw std::runtime_error(journal->Problem());
+        }
         for (TSummaryRow& row : finished[file]) {
             rows.Take(std::move(row));
         }
@@ -300,10 +459,9 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
 }
 
 int RunSummary(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,
-               std::ostream& out, TTerminalProgress& progress) {
-    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits},
-                      SummaryColumnsOf(settings.Options), progress);
-    RunSummaryRows(settings, files, jobs, rows);
+               std::ostream& out, TTerminalProgress& progress, TResumeJournal* journal) {
+    TWrittenRows rows(out, {settings.Options.Format, settings.Options.Digits}, settings.Options, progress);
+    RunSummaryRows(settings, files, jobs, rows, journal);
     progress.Wipe();
     rows.Finish();
     return rows.Status;

@@ -22,10 +22,13 @@ struct TLineValues {
     double Value = 0;
     double Error = 0; // sigma, where the rule reads an error field
     std::string_view TimeText;
+    // The line holds no point and is to be left out (TMissingRows::Skip); not Converted.
+    bool Missing = false;
 };
 
-// The least error sigma a line may give: its weight 1 / sigma^2 stays a finite double.
-inline constexpr double SmallestError = 1e-150;
+// The least error sigma a line may give: any positive one, the weights being scaled by a
+// common factor before 1 / sigma^2 is taken.
+inline constexpr double SmallestError = std::numeric_limits<double>::denorm_min();
 
 // The separator that a file written in the other common convention uses, or 0.
 constexpr char OtherSeparator(char decimalSeparator) noexcept {
@@ -64,6 +67,24 @@ class TFixedColumns {
 
     static constexpr bool ReadsErrors() noexcept { return false; }
 
+    // Which field of line ends where the number in it goes on: its last character a digit or
+    // the separator, and the next one a digit, a point, the separator or an exponent.
+    TCutField CutsNumber(std::string_view line, char separator) const noexcept {
+        const auto cuts = [&](std::int32_t to, bool toEnd) {
+            if (toEnd || to < 1 || static_cast<std::size_t>(to) >= line.size()) {
+                return false;
+            }
+            const char last = line[static_cast<std::size_t>(to) - 1];
+            const char next = line[static_cast<std::size_t>(to)];
+            const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+            return (digit(last) || last == separator) &&
+                   (digit(next) || next == '.' || next == separator || next == 'e' || next == 'E');
+        };
+        return cuts(FTimeTo, FTimeToEnd)   ? TCutField::Time
+               : cuts(FFuncTo, FFuncToEnd) ? TCutField::Value
+                                           : TCutField::None;
+    }
+
     void NoteLineRead(TWorkState& state, std::size_t length) const noexcept {
         if (FTimeToEnd) {
             state.TimeTo = LineLength(length);
@@ -93,13 +114,17 @@ class TFixedColumnsAnyBreak : public TFixedColumns {
 
 // Time and value in numbered fields, separated by runs of blanks and tabs or by each single
 // delimiter byte. A double quote opens a part in which separators do not split, up to the
-// next one; a field that is one quoted part (spaces around it aside) is converted without its
-// quotes. Quotes do not reach across line ends.
+// next one (a doubled quote inside closes and reopens it, as RFC 4180 writes a quote); a
+// field that is one quoted part (spaces around it aside) is converted without its quotes.
+// Quotes do not reach across line ends.
 class TDelimitedColumns {
   public:
     static constexpr TLineEnds Ends = TLineEnds::AnyBreak;
 
-    explicit TDelimitedColumns(const TDelimitedFields& fields) noexcept : FFields(fields) {
+    explicit TDelimitedColumns(const TDelimitedFields& fields,
+                               TMissingRows missing = TMissingRows::Stop) noexcept
+        : FTimeField(fields.TimeField), FValueField(fields.ValueField), FErrorField(fields.ErrorField),
+          FDelimiter(fields.Delimiter), FSkipMissing(missing == TMissingRows::Skip) {
         const auto mark = [this](char c) { FEndsField[static_cast<unsigned char>(c)] = true; };
         mark('"');
         if (fields.Delimiter == 0) {
@@ -111,24 +136,36 @@ class TDelimitedColumns {
     }
 
     TLineValues Convert(std::string_view line, char separator) const noexcept {
+        TLineValues values;
+        if (FSkipMissing && HoldsNoFields(line)) {
+            values.Missing = true;
+            return values;
+        }
         std::string_view timeText;
         std::string_view valueText;
         std::string_view errorText;
         if (!Cut(line, timeText, valueText, errorText)) {
-            return {};
+            return values;
         }
-        TLineValues values;
         values.TimeText = timeText;
-        const auto time = ParseFraction(Unquoted(timeText), separator);
+        timeText = Unquoted(timeText);
+        valueText = Unquoted(valueText);
+        errorText = Unquoted(errorText);
+        if (FSkipMissing &&
+            (IsMissing(timeText) || IsMissing(valueText) || (ReadsErrors() && IsMissing(errorText)))) {
+            values.Missing = true;
+            return values;
+        }
+        const auto time = ParseFraction(timeText, separator);
         if (!time) {
             return values;
         }
-        const auto value = ParseFraction(Unquoted(valueText), separator);
+        const auto value = ParseFraction(valueText, separator);
         values.Converted = static_cast<bool>(value);
         values.Time = time.Value;
         values.Value = value.Value;
         if (values.Converted && ReadsErrors()) {
-            const auto error = ParseFraction(Unquoted(errorText), separator);
+            const auto error = ParseFraction(errorText, separator);
             // Below SmallestError the weight 1 / sigma^2 would not be a number.
             values.Converted = static_cast<bool>(error) && error.Value >= SmallestError;
             values.Error = error.Value;
@@ -136,12 +173,90 @@ class TDelimitedColumns {
         return values;
     }
 
-    bool ReadsErrors() const noexcept { return FFields.ErrorField != 0; }
+    bool ReadsErrors() const noexcept { return FErrorField != 0; }
+
+    static TCutField CutsNumber(std::string_view, char) noexcept { return TCutField::None; }
 
     void NoteLineRead(TWorkState&, std::size_t) const noexcept {}
 
+    // Calls take(number, text) for each field of line in order, numbered from 1, with the
+    // text as it stands (quotes and blanks around kept), until take returns false or the
+    // fields end. Whether take stopped it.
+    template <class TTake> bool EachField(std::string_view line, TTake take) const {
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        for (std::int32_t field = 1;; ++field) {
+            if (FDelimiter == 0) {
+                while (p != end && IsBlank(*p)) {
+                    ++p;
+                }
+                if (p == end) {
+                    return false;
+                }
+            }
+            const char* const start = p;
+            p = FieldEnd(p, end);
+            if (!take(field, std::string_view(start, static_cast<std::size_t>(p - start)))) {
+                return true;
+            }
+            if (p == end) {
+                return false;
+            }
+            ++p; // past the delimiter, or the first blank of a run
+        }
+    }
+
+    // A blank line or a comment: nothing but blanks and tabs, or '#' as the first other byte.
+    static bool HoldsNoFields(std::string_view line) noexcept {
+        for (const char c : line) {
+            if (!IsBlank(c)) {
+                return c == '#';
+            }
+        }
+        return true;
+    }
+
+    // The text of a field without the quotes of a field that is one quoted part, and without
+    // the spaces around those quotes.
+    static std::string_view Unquoted(std::string_view text) noexcept {
+        std::size_t first = 0;
+        std::size_t last = text.size();
+        while (first != last && text[first] == ' ') {
+            ++first;
+        }
+        while (last != first && text[last - 1] == ' ') {
+            --last;
+        }
+        if (last - first >= 2 && text[first] == '"' && text[last - 1] == '"') {
+            return text.substr(first + 1, last - first - 2);
+        }
+        return text;
+    }
+
   private:
     static bool IsBlank(char c) noexcept { return c == ' ' || c == '\t'; }
+
+    // An empty field or a word that surveys write for a value not measured.
+    static bool IsMissing(std::string_view text) noexcept {
+        while (!text.empty() && IsBlank(text.front())) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && IsBlank(text.back())) {
+            text.remove_suffix(1);
+        }
+        const auto is = [text](std::string_view word) {
+            if (text.size() != word.size()) {
+                return false;
+            }
+            for (std::size_t i = 0; i < word.size(); ++i) {
+                if ((text[i] | 0x20) != word[i]) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        return text.empty() || is("nan") || is("null") || is("na");
+    }
 
     // The end of the field that starts at p: the first separator outside quotes, or end.
     const char* FieldEnd(const char* p, const char* end) const noexcept {
@@ -164,60 +279,30 @@ class TDelimitedColumns {
     // The fields as they stand; false when the line has fewer fields than asked.
     bool Cut(std::string_view line, std::string_view& timeText, std::string_view& valueText,
              std::string_view& errorText) const noexcept {
-        std::int32_t last = FFields.TimeField > FFields.ValueField ? FFields.TimeField : FFields.ValueField;
-        last = FFields.ErrorField > last ? FFields.ErrorField : last;
-        if (FFields.TimeField < 1 || FFields.ValueField < 1 || FFields.ErrorField < 0) {
+        std::int32_t last = FTimeField > FValueField ? FTimeField : FValueField;
+        last = FErrorField > last ? FErrorField : last;
+        if (FTimeField < 1 || FValueField < 1 || FErrorField < 0) {
             return false;
         }
-        const char* p = line.data();
-        const char* const end = p + line.size();
-        for (std::int32_t field = 1;; ++field) {
-            if (FFields.Delimiter == 0) {
-                while (p != end && IsBlank(*p)) {
-                    ++p;
-                }
-                if (p == end) {
-                    return false;
-                }
-            }
-            const char* const start = p;
-            p = FieldEnd(p, end);
-            const std::string_view text(start, static_cast<std::size_t>(p - start));
-            if (field == FFields.TimeField) {
+        return EachField(line, [&](std::int32_t field, std::string_view text) {
+            if (field == FTimeField) {
                 timeText = text;
             }
-            if (field == FFields.ValueField) {
+            if (field == FValueField) {
                 valueText = text;
             }
-            if (field == FFields.ErrorField) {
+            if (field == FErrorField) {
                 errorText = text;
             }
-            if (field == last) {
-                return true;
-            }
-            if (p == end) {
-                return false;
-            }
-            ++p; // past the delimiter, or the first blank of a run
-        }
+            return field != last;
+        });
     }
 
-    static std::string_view Unquoted(std::string_view text) noexcept {
-        std::size_t first = 0;
-        std::size_t last = text.size();
-        while (first != last && text[first] == ' ') {
-            ++first;
-        }
-        while (last != first && text[last - 1] == ' ') {
-            --last;
-        }
-        if (last - first >= 2 && text[first] == '"' && text[last - 1] == '"') {
-            return text.substr(first + 1, last - first - 2);
-        }
-        return text;
-    }
-
-    TDelimitedFields FFields;
+    std::int32_t FTimeField;
+    std::int32_t FValueField;
+    std::int32_t FErrorField;
+    char FDelimiter;
+    bool FSkipMissing;
     // The bytes that end a field's text or open a quoted part: one lookup a byte.
     std::array<bool, 256> FEndsField{};
 };

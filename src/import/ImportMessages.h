@@ -19,7 +19,8 @@ inline constexpr std::string_view DataReadingProblem =
     "количества игнорируемых первых строк,\n\rи соответствие десятичного разделителя.";
 
 // How a reading ended, as the batch tool's summary rows and the module's results name it: the
-// message that stopped it (M4, M5), "cancelled", or "none" for every line read.
+// message that stopped it (M4, M5), "cancelled", "header" for named fields the header does
+// not give, or "none" for every line read.
 constexpr std::string_view ReadEndName(TReadEnd end) noexcept {
     switch (end) {
     case TReadEnd::TimeDecreased:
@@ -28,6 +29,8 @@ constexpr std::string_view ReadEndName(TReadEnd end) noexcept {
         return "M5";
     case TReadEnd::Cancelled:
         return "cancelled";
+    case TReadEnd::HeaderRefused:
+        return "header";
     case TReadEnd::Whole:
         break;
     }
@@ -41,6 +44,66 @@ inline std::string TimeDecreasesMessage(std::string_view timeText) {
     text += " меньше предыдующего.\n\rИзвините, такое не обрабатываем.";
     return text;
 }
+
+// Named fields and the header line that should name them.
+inline constexpr std::string_view NoHeaderLine = "The file holds no header line to name the fields";
+
+inline std::string FieldNotInHeader(std::string_view name, std::string_view found) {
+    return "The header names no field \"" + std::string(name) + "\"; it names: " + std::string(found);
+}
+
+inline std::string FieldNamedTwice(std::string_view name, std::int32_t first, std::int32_t second) {
+    return "The header names \"" + std::string(name) + "\" twice, as fields " + std::to_string(first) +
+           " and " + std::to_string(second);
+}
+
+// FITS tables: what stops a file before any row is read.
+inline std::string FitsProblem(std::string_view name, std::string_view reason) {
+    return "Cannot read the FITS table of \"" + std::string(name) + "\": " + std::string(reason);
+}
+
+inline constexpr std::string_view FitsHoldsNoTable = "the file holds no table";
+
+inline std::string FitsNoSuchHdu(std::string_view hdu, int count) {
+    return "the file holds HDUs 0 to " + std::to_string(count - 1) + ", not " + std::string(hdu);
+}
+
+inline std::string FitsHduNotATable(std::string_view hdu) {
+    return "HDU " + std::string(hdu) + " is no table";
+}
+
+inline std::string FitsNoHduNamed(std::string_view hdu, std::string_view found) {
+    return "no HDU is named \"" + std::string(hdu) + "\"; the names are: " + std::string(found);
+}
+
+inline std::string FitsColumnNotNumbers(std::string_view column) {
+    return "column \"" + std::string(column) + "\" holds text, not numbers";
+}
+
+inline std::string FitsColumnNotScalar(std::string_view column, long long repeat) {
+    return "column \"" + std::string(column) + "\" holds " + std::to_string(repeat) +
+           " values a row, not one";
+}
+
+inline std::string FitsCardTooLong(std::string_view key) {
+    return "the header card " + std::string(key.substr(0, key.find(' '))) + " holds more than a card's text";
+}
+
+inline std::string FitsColumnPastRow(std::string_view column, long long rowBytes) {
+    return "column \"" + std::string(column) + "\" reaches past the rows of " + std::to_string(rowBytes) +
+           " bytes (NAXIS1)";
+}
+
+inline std::string FitsColumnNumberTooLarge(std::int32_t number, int columns) {
+    return "the table has " + std::to_string(columns) + " columns, not " + std::to_string(number);
+}
+
+inline std::string FitsTableCut(std::uint64_t size, std::uint64_t needed) {
+    return "the file ends inside its table: it holds " + std::to_string(size) + " bytes of the " +
+           std::to_string(needed) + " the table needs";
+}
+
+inline constexpr std::string_view FitsNoFluxColumn = "the table has no PDCSAP_FLUX, SAP_FLUX or FLUX column";
 
 // The failures of the skip box and of opening and reading the data file, as the general error
 // report shows them.

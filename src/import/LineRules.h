@@ -12,34 +12,41 @@ namespace zeltrovan {
 
 // What happens to each data line of a reading, in file order, whichever reader found it: its
 // length is noted for "EOL" positions, the series is sized at the first point, a point below
-// the one before ends the reading (M4), a line that does not convert ends it too (M5), with a
-// hint when the first data line reads with the other separator. Inline, since the serial
-// reader calls it for every line.
+// the one before ends the reading (M4) unless any order is allowed, a line that does not
+// convert ends it too (M5), with a hint when the first data line reads with the other
+// separator; a line the rule finds missing is counted. Inline, since the serial reader calls
+// it for every line.
 template <class TRule> class TLineRules {
   public:
-    TLineRules(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize) noexcept
-        : FData(data), FFill(data, rule.ReadsErrors()), FRule(rule), FSeparator(separator),
+    TLineRules(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize,
+               bool anyOrder = false) noexcept
+        : FData(data), FFill(data, rule.ReadsErrors(), anyOrder), FRule(rule), FSeparator(separator),
           FFileSize(fileSize) {}
 
     // One whole line; false when it ended the reading, and summary then says how.
     bool Line(std::string_view line, TMessageSink& messages, TReadSummary& summary) {
         NoteLineRead(line.size());
         const TLineValues values = FRule.Convert(line, FSeparator);
+        if (values.Missing) {
+            ++FSkipped;
+            return true;
+        }
         if (!values.Converted) {
             summary = BadLine(line, messages);
             return false;
         }
-        return Point(values.Time, values.Value, values.Error, line.size(), values.TimeText, messages,
-                     summary);
+        return Point(values.Time, values.Value, values.Error, line, values.TimeText, messages, summary);
     }
 
-    // The point of a converted line of lineLength bytes whose time field is timeText; error is
-    // its sigma where the rule reads one.
-    bool Point(double time, double value, double error, std::size_t lineLength, std::string_view timeText,
+    // The point of a converted line whose time field is timeText; error is its sigma where the
+    // rule reads one.
+    bool Point(double time, double value, double error, std::string_view line, std::string_view timeText,
                TMessageSink& messages, TReadSummary& summary) {
         if (!FSized) {
             FSized = true;
-            FFill.PreSize(FFileSize, lineLength);
+            FFill.PreSize(FFileSize, line.size());
+            FCutField = FRule.CutsNumber(line, FSeparator);
+            FLikelyDelimiter = LikelyDelimiter(line);
         }
         if (!FFill.Accept(time, value, error)) {
             summary = FFill.TimeDecreased(messages, timeText);
@@ -57,6 +64,18 @@ template <class TRule> class TLineRules {
 
     void NoteLineRead(std::size_t length) const noexcept { FRule.NoteLineRead(FData.State, length); }
 
+    // Lines left out elsewhere (by a block of the parallel reading).
+    void Skip(std::uint64_t lines) noexcept { FSkipped += lines; }
+
+    // Once the reading has ended, however it ended: summary gets the count of lines left out,
+    // and points kept out of order are sorted.
+    void Finish(TReadSummary& summary) {
+        summary.Skipped = FSkipped;
+        summary.Sorted = FFill.Finish();
+        summary.CutField = FCutField;
+        summary.LikelyDelimiter = FCutField != TCutField::None ? FLikelyDelimiter : '\0';
+    }
+
     // M5 at line, which did not convert or could not be taken.
     TReadSummary BadLine(std::string_view line, TMessageSink& messages) const {
         const char other = OtherSeparator(FSeparator);
@@ -67,6 +86,14 @@ template <class TRule> class TLineRules {
     TReadSummary UnreadLine(TMessageSink& messages) const { return FFill.BadLine(messages, false); }
 
   private:
+    // ';' or a ',' that is no decimal separator where the line holds one; blanks otherwise.
+    char LikelyDelimiter(std::string_view line) const noexcept {
+        if (line.find(';') != std::string_view::npos) {
+            return ';';
+        }
+        return FSeparator != ',' && line.find(',') != std::string_view::npos ? ',' : '\0';
+    }
+
     TWorkData& FData;
     TSeriesFill FFill;
     const TRule& FRule;
@@ -74,6 +101,9 @@ template <class TRule> class TLineRules {
     std::uint64_t FFileSize;
     bool FSized = false;
     bool FFirstLine = true;
+    std::uint64_t FSkipped = 0;
+    TCutField FCutField = TCutField::None;
+    char FLikelyDelimiter = 0;
 };
 
 } // namespace zeltrovan

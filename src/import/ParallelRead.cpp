@@ -33,7 +33,7 @@ constexpr std::size_t LookBehind = 2;
 enum class TBlockStop : std::uint8_t {
     None,      // every line read; the last one ends inside the window
     BadLine,   // a line that does not convert
-    Decrease,  // the last point's time is below the one before it in the block
+    Decrease,  // the last point's time is below the one before it in the block (in order only)
     EndOfFile, // byte 26
     Open,      // the last line runs on past the window's end
 };
@@ -49,8 +49,15 @@ struct alignas(64) TBlock {
     std::vector<double> Times;
     std::vector<double> Values;
     std::vector<double> Errors; // where the rule reads an error field
+    // Where any order is allowed: some point's time is below the one before it in the block.
+    bool OutOfOrder = false;
+    // Lines the rule found missing: in all, and before the first point, which may yet end the
+    // reading in the ordered pass (a time below the last block's).
+    std::uint64_t Skipped = 0;
+    std::uint64_t SkippedBeforeFirstPoint = 0;
+    // The first point's line, and its time field.
+    std::string_view FirstLine;
     std::string_view FirstTimeText;
-    std::size_t FirstLineLength = 0;
     // The last line handled: the stopping line, or the last one read.
     std::string_view LastLine;
     std::string_view LastTimeText;
@@ -62,6 +69,9 @@ struct alignas(64) TBlock {
         StartsTheData = startsTheData;
         OwnsLines = false;
         Stop = TBlockStop::None;
+        OutOfOrder = false;
+        Skipped = 0;
+        SkippedBeforeFirstPoint = 0;
         Times.clear();
         Values.clear();
         Errors.clear();
@@ -119,14 +129,13 @@ template <TLineEnds Ends> class TWindowLines {
 };
 
 template <class TRule>
-void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char separator) {
+void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char separator, bool anyOrder) {
     const TWindowLines<TRule::Ends> lines(window);
     const char* p = block.StartsTheData ? block.First : lines.FirstLineStart(block.First, block.Last);
     if (p == nullptr) {
         return;
     }
     block.OwnsLines = true;
-    bool first = true;
     while (p < block.Last) {
         if (*p == EndOfFileMark) {
             block.Stop = TBlockStop::EndOfFile;
@@ -142,24 +151,28 @@ void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char 
         const TLineValues values = rule.Convert(line, separator);
         block.LastLine = line;
         block.LastTimeText = values.TimeText;
-        if (first) {
-            first = false;
-            block.FirstLineLength = line.size();
-            block.FirstTimeText = values.TimeText;
-        }
-        if (!values.Converted) {
+        if (values.Missing) {
+            ++block.Skipped;
+            block.SkippedBeforeFirstPoint += block.Times.empty() ? 1 : 0;
+        } else if (!values.Converted) {
             block.Stop = TBlockStop::BadLine;
             return;
-        }
-        const bool decrease = !block.Times.empty() && values.Time < block.Times.back();
-        block.Times.push_back(values.Time);
-        block.Values.push_back(values.Value);
-        if (rule.ReadsErrors()) {
-            block.Errors.push_back(values.Error);
-        }
-        if (decrease) {
-            block.Stop = TBlockStop::Decrease;
-            return;
+        } else {
+            if (block.Times.empty()) {
+                block.FirstLine = line;
+                block.FirstTimeText = values.TimeText;
+            }
+            const bool decrease = !block.Times.empty() && values.Time < block.Times.back();
+            block.Times.push_back(values.Time);
+            block.Values.push_back(values.Value);
+            if (rule.ReadsErrors()) {
+                block.Errors.push_back(values.Error);
+            }
+            if (decrease && !anyOrder) {
+                block.Stop = TBlockStop::Decrease;
+                return;
+            }
+            block.OutOfOrder = block.OutOfOrder || decrease;
         }
         if (stop == window.End) {
             return;
@@ -176,8 +189,10 @@ void ConvertBlock(TBlock& block, const TWindow& window, const TRule& rule, char 
 // were converted on its thread.
 template <class TRule> class TOrderedPass {
   public:
-    TOrderedPass(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize)
-        : FLines(data, rule, separator, fileSize) {}
+    TOrderedPass(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize, bool anyOrder)
+        : FLines(data, rule, separator, fileSize, anyOrder) {}
+
+    void Finish(TReadSummary& summary) { FLines.Finish(summary); }
 
     // A line read whole, outside the blocks: the one that ran across windows. False when it
     // ended the reading.
@@ -188,12 +203,22 @@ template <class TRule> class TOrderedPass {
     // The lines of one block; false when they ended the reading.
     bool Block(const TBlock& block, TMessageSink& messages, TReadSummary& summary) {
         const std::size_t count = block.Times.size();
-        if (count != 0) {
-            FLines.NoteLineRead(block.FirstLineLength);
-            if (!FLines.Point(block.Times[0], block.Values[0], ErrorOf(block, 0), block.FirstLineLength,
+        FLines.Skip(block.SkippedBeforeFirstPoint);
+        if (block.OutOfOrder) {
+            // Any order is allowed, so that no point ends the reading: each is taken alone.
+            FLines.NoteLineRead(block.FirstLine.size());
+            for (std::size_t i = 0; i < count; ++i) {
+                FLines.Point(block.Times[i], block.Values[i], ErrorOf(block, i), block.FirstLine,
+                             block.FirstTimeText, messages, summary);
+            }
+            FLines.Skip(block.Skipped - block.SkippedBeforeFirstPoint);
+        } else if (count != 0) {
+            FLines.NoteLineRead(block.FirstLine.size());
+            if (!FLines.Point(block.Times[0], block.Values[0], ErrorOf(block, 0), block.FirstLine,
                               block.FirstTimeText, messages, summary)) {
                 return false;
             }
+            FLines.Skip(block.Skipped - block.SkippedBeforeFirstPoint);
             const std::size_t inOrder = block.Stop == TBlockStop::Decrease ? count - 1 : count;
             if (inOrder > 1) {
                 FLines.PointsInOrder(block.Times.data() + 1, block.Values.data() + 1,
@@ -207,7 +232,7 @@ template <class TRule> class TOrderedPass {
         case TBlockStop::Decrease:
             // Below the point before it, as the block found: the order rule ends the reading.
             return FLines.Point(block.Times[count - 1], block.Values[count - 1], ErrorOf(block, count - 1),
-                                block.LastLine.size(), block.LastTimeText, messages, summary);
+                                block.LastLine, block.LastTimeText, messages, summary);
         case TBlockStop::BadLine:
             summary = FLines.BadLine(block.LastLine, messages);
             return false;
@@ -259,7 +284,8 @@ template <class TRule> class TParallelReading {
           FOptions(options),
           FBlockBytes(std::max(options.BlockBytes != 0 ? options.BlockBytes : DefaultBlockBytes, LookBehind)),
           FBlockCount(std::size_t{threads} * BlocksPerThread), FWindowBytes(FBlockBytes * FBlockCount),
-          FTeam(threads), FWorkers(FTeam.Size() - 1), FPass(data, rule, separator, file.Size()) {
+          FTeam(threads), FWorkers(FTeam.Size() - 1),
+          FPass(data, rule, separator, file.Size(), options.AnyOrder) {
         for (TWindowSlot& slot : FSlots) {
             slot.Buffer.reset(new char[LookBehind + FWindowBytes]);
             slot.Blocks.resize(FBlockCount);
@@ -268,6 +294,13 @@ template <class TRule> class TParallelReading {
     }
 
     TReadSummary Run() {
+        TReadSummary summary = Windows();
+        FPass.Finish(summary);
+        return summary;
+    }
+
+  private:
+    TReadSummary Windows() {
         TWindowSlot* pending = nullptr;
         std::uint64_t offset = FStart;
         for (std::size_t turn = 0;; ++turn) {
@@ -325,7 +358,6 @@ template <class TRule> class TParallelReading {
         }
     }
 
-  private:
     void Prepare(TWindowSlot& slot, std::uint64_t offset, const TWindowSlot* before) {
         slot.Offset = offset;
         slot.Wanted = static_cast<std::size_t>(std::min<std::uint64_t>(FWindowBytes, FFile.Size() - offset));
@@ -363,7 +395,7 @@ template <class TRule> class TParallelReading {
 
     void Convert(TWindowSlot& slot) {
         for (std::size_t i; (i = slot.NextBlock++) < slot.Used;) {
-            ConvertBlock(slot.Blocks[i], slot.Window, FRule, FSeparator);
+            ConvertBlock(slot.Blocks[i], slot.Window, FRule, FSeparator, FOptions.AnyOrder);
         }
     }
 

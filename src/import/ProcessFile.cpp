@@ -1,6 +1,8 @@
 #include "import/ProcessFile.h"
 
 #include "import/FieldRules.h"
+#include "import/FitsTable.h"
+#include "import/HeaderFields.h"
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
 #include "import/LineRules.h"
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -29,17 +32,18 @@ std::int32_t SkipCount(const std::string& box) {
 }
 
 template <class TRule>
-TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t fileSize, const TRule& rule,
-                        char decimalSeparator, TMessageSink& messages) {
-    TLineRules<TRule> lines(data, rule, decimalSeparator, fileSize);
+TReadSummary ReadLines(TLineRules<TRule>& lines, TLineReader& reader, TMessageSink& messages) {
     TReadSummary summary;
     while (!reader.AtEnd()) {
-        // Whatever else fails inside a pass (a read error, memory for an endless line or for
-        // the series) is a problem with the data; what was read so far stays.
+        // Whatever else fails inside a pass (a read error, a line that does not convert) is a
+        // problem with the data, and what was read so far stays; running out of memory is a
+        // failure of the run, not a fault of the file's.
         std::string_view line;
         try {
             line = reader.NextLine();
         } catch (const TFileChangedError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception&) {
             return lines.UnreadLine(messages);
@@ -48,11 +52,22 @@ TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t file
             if (!lines.Line(line, messages, summary)) {
                 return summary;
             }
+        } catch (const std::bad_alloc&) {
+            throw;
         } catch (const std::exception&) {
             return lines.BadLine(line, messages);
         }
     }
     return {};
+}
+
+template <class TRule>
+TReadSummary ReadSerial(TWorkData& data, TLineReader& reader, std::uint64_t fileSize, const TRule& rule,
+                        char decimalSeparator, TMessageSink& messages, bool anyOrder) {
+    TLineRules<TRule> lines(data, rule, decimalSeparator, fileSize, anyOrder);
+    TReadSummary summary = ReadLines(lines, reader, messages);
+    lines.Finish(summary);
+    return summary;
 }
 
 // FirstLineHoldsLineFeed of the file's first block, for a parallel reading that starts at the
@@ -65,16 +80,58 @@ bool FileFirstLineHoldsLineFeed(const TDataFile& file) {
     return zeltrovan::FirstLineHoldsLineFeed(block.get(), block.get() + got);
 }
 
-template <class TRule>
-TReadSummary ReadFile(TWorkData& data, std::int32_t skip, const TRule& rule, char decimalSeparator,
-                      TMessageSink& messages, const TReadOptions& options) {
-    TReadSource source(data.State.DataFileName, options.Streams);
+// The rule of fields named by the header: the first line that is neither blank nor a comment,
+// read from reader; nullopt, with its message shown, when the header does not name each once.
+std::optional<TDelimitedColumns> NamedColumns(TLineReader& reader, const TDelimitedFields& fields,
+                                              const TFieldNames& names, TMissingRows missing,
+                                              TMessageSink& messages) {
+    const TDelimitedColumns splitter(fields);
+    while (!reader.AtEnd()) {
+        const std::string_view line = reader.NextLine();
+        if (TDelimitedColumns::HoldsNoFields(line)) {
+            continue;
+        }
+        TNamedFields named = ResolveFieldNames(fields, names, HeaderNames(splitter, line));
+        if (!named.Problem.empty()) {
+            messages.ShowMessage(named.Problem);
+            return std::nullopt;
+        }
+        return TDelimitedColumns(named.Fields, missing);
+    }
+    messages.ShowMessage(std::string(NoHeaderLine));
+    return std::nullopt;
+}
+
+// The rule a reading applies, made once the lines to skip are behind the reader; nullopt when
+// the file refuses it (HeaderRefused).
+template <class TRule> struct TGivenRule {
+    const TRule& Rule;
+    std::optional<TRule> operator()(TLineReader&, TMessageSink&) const { return Rule; }
+};
+
+struct THeaderRule {
+    const TDelimitedFields& Fields;
+    const TFieldNames& Names;
+    TMissingRows Missing;
+    std::optional<TDelimitedColumns> operator()(TLineReader& reader, TMessageSink& messages) const {
+        return NamedColumns(reader, Fields, Names, Missing, messages);
+    }
+};
+
+template <class TRule, class TMakeRule>
+TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, const TMakeRule& makeRule,
+                      char decimalSeparator, TMessageSink& messages, const TReadOptions& options) {
     try {
         TLineReader reader(source.Bytes(), TRule::Ends, options.Progress);
         // Lines skipped past the end of the file are empty; there is no need to count them out.
         for (std::int32_t skipped = 0; skipped < skip && !reader.AtEnd(); ++skipped) {
             (void)reader.NextLine();
         }
+        const std::optional<TRule> made = makeRule(reader, messages);
+        if (!made) {
+            return {TReadEnd::HeaderRefused};
+        }
+        const TRule& rule = *made;
         const std::uint64_t start = reader.NextLineOffset();
         const TDataFile* const file = source.Seekable();
         const unsigned threads = file != nullptr ? ReadingThreads(file->Size() - start, options) : 1;
@@ -84,11 +141,14 @@ TReadSummary ReadFile(TWorkData& data, std::int32_t skip, const TRule& rule, cha
             lineFeedFirst = reader.FirstLineHoldsLineFeed();
             summary = ReadParallel(data, *file, start, threads, rule, decimalSeparator, messages, options);
         } else {
-            summary = ReadSerial(data, reader, source.SizeHint(), rule, decimalSeparator, messages);
+            summary = ReadSerial(data, reader, source.SizeHint(), rule, decimalSeparator, messages,
+                                 options.AnyOrder);
             lineFeedFirst = reader.FirstLineHoldsLineFeed();
         }
-        summary.FirstLineHoldsLineFeed = TRule::Ends == TLineEnds::CarriageReturn &&
-                                         (lineFeedFirst ? *lineFeedFirst : FileFirstLineHoldsLineFeed(*file));
+        // A stream or compressed file that gave no byte has no first line to look at.
+        summary.FirstLineHoldsLineFeed =
+            TRule::Ends == TLineEnds::CarriageReturn &&
+            (lineFeedFirst ? *lineFeedFirst : file != nullptr && FileFirstLineHoldsLineFeed(*file));
         return summary;
     } catch (const TReadCancelled&) {
         return {TReadEnd::Cancelled};
@@ -119,14 +179,29 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
         TSeries& Series;
         ~TTrimOnExit() { Series.TrimCapacity(); }
     } trim{data.Series1};
+    TReadSource source(data.State.DataFileName, options.Streams);
+    if (options.Streams && StartsAsFits(source.Head(FitsMagicBytes))) {
+        return ReadFitsTable(data, source, options, messages);
+    }
+    if (options.Fields && NamesAnyField(options.FieldNames)) {
+        return ReadFile<TDelimitedColumns>(data, source, skip,
+                                           THeaderRule{*options.Fields, options.FieldNames, options.Missing},
+                                           decimalSeparator, messages, options);
+    }
     if (options.Fields) {
-        return ReadFile(data, skip, TDelimitedColumns(*options.Fields), decimalSeparator, messages, options);
+        const TDelimitedColumns columns(*options.Fields, options.Missing);
+        return ReadFile<TDelimitedColumns>(data, source, skip, TGivenRule<TDelimitedColumns>{columns},
+                                           decimalSeparator, messages, options);
     }
     const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
     if (options.FixedLineEnds == TLineEnds::AnyBreak) {
-        return ReadFile(data, skip, TFixedColumnsAnyBreak(columns), decimalSeparator, messages, options);
+        const TFixedColumnsAnyBreak anyBreak(columns);
+        return ReadFile<TFixedColumnsAnyBreak>(data, source, skip,
+                                               TGivenRule<TFixedColumnsAnyBreak>{anyBreak}, decimalSeparator,
+                                               messages, options);
     }
-    return ReadFile(data, skip, columns, decimalSeparator, messages, options);
+    return ReadFile<TFixedColumns>(data, source, skip, TGivenRule<TFixedColumns>{columns}, decimalSeparator,
+                                   messages, options);
 }
 
 } // namespace zeltrovan

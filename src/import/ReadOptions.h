@@ -2,9 +2,11 @@
 
 #include "import/LineStops.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zeltrovan {
 
@@ -29,9 +31,29 @@ struct TDelimitedFields {
     std::int32_t ErrorField = 0;
 };
 
+// Time, value and error fields named by the header line (matched in any letter case), each
+// standing for its number, which the reading finds. An empty name keeps the number as given.
+using TFieldNames = std::array<std::string, 3>;
+
+inline bool NamesAnyField(const TFieldNames& names) noexcept {
+    return !names[0].empty() || !names[1].empty() || !names[2].empty();
+}
+
+// What a delimited reading does with a line that holds no point: a blank line, a comment
+// (its first byte other than a blank or tab is '#'), or a row whose time, value or error is
+// empty or one of nan, null, NA (in any letter case). Stop: it is a bad line (M5), as a line
+// that does not convert. Skip: it is left out and counted.
+enum class TMissingRows : std::uint8_t { Stop, Skip };
+
+// Which fixed-column field of the first data line ends inside a number: the next character
+// of the line continues it (a digit, a point, the separator or an exponent).
+enum class TCutField : std::uint8_t { None, Time, Value };
+
 // How a reading ended: every line read, or stopped by a message (M4: the time decreased; M5:
-// a line did not convert), or cancelled through TReadProgress.
-enum class TReadEnd : std::uint8_t { Whole, TimeDecreased, BadLine, Cancelled };
+// a line did not convert), or cancelled through TReadProgress. HeaderRefused: fields named by
+// a header that does not name them once each, or a FITS file whose table cannot be read as
+// asked (a message says why); nothing was read.
+enum class TReadEnd : std::uint8_t { Whole, TimeDecreased, BadLine, Cancelled, HeaderRefused };
 
 struct TReadSummary {
     TReadEnd End = TReadEnd::Whole;
@@ -41,6 +63,14 @@ struct TReadSummary {
     // Fixed columns under CR line ends only: the first line holds a line feed, so the file
     // most likely ends its lines in LF alone (the batch tool then names its option).
     bool FirstLineHoldsLineFeed = false;
+    // Lines left out under TMissingRows::Skip.
+    std::uint64_t Skipped = 0;
+    // Times came out of order under AnyOrder, and the points were sorted.
+    bool Sorted = false;
+    // Fixed columns only, at the first point: a field that cuts a number, and the byte that
+    // most likely separates the line's fields (0: blanks and tabs) for --fields instead.
+    TCutField CutField = TCutField::None;
+    char LikelyDelimiter = 0;
 };
 
 struct TReadOptions {
@@ -60,6 +90,17 @@ struct TReadOptions {
     bool Streams = false;
     // What ends a line in fixed columns: CR alone, as in the window, or a lone LF as well.
     TLineEnds FixedLineEnds = TLineEnds::CarriageReturn;
+    // Delimited fields only; fixed columns always stop.
+    TMissingRows Missing = TMissingRows::Stop;
+    // A time below the one before does not end the reading (M4): the points are sorted by
+    // time, stably, once read, with their errors. For the methods that need no order.
+    bool AnyOrder = false;
+    TFieldNames FieldNames{}; // of Fields
+    // FITS tables, read where Streams allows: the HDU by its number (0 the primary one) or its
+    // EXTNAME, empty for the first table; rows with a nonzero QUALITY are left out unless
+    // AnyQuality.
+    std::string Hdu{};
+    bool AnyQuality = false;
 };
 
 } // namespace zeltrovan

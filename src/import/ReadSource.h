@@ -17,8 +17,15 @@ namespace zeltrovan {
 class TReadSource {
   public:
     TReadSource(const std::string& name, bool streams);
+    ~TReadSource();
 
     TByteSource& Bytes() noexcept { return *FBytes; }
+    // Up to count of the first bytes Bytes() gives (inflated, for a compressed file), read
+    // again by Bytes() afterwards; fewer where the content is shorter.
+    std::string_view Head(std::size_t count);
+    const std::string& Name() const noexcept { return FName; }
+    // Whether Bytes() are the file's own, as they lie on disk (not a stream, not inflated).
+    bool OnDisk() const noexcept { return FFile != nullptr && !FGzip; }
     // The regular file whose bytes are read as they lie, which the parallel reading needs;
     // null for a stream or a compressed file.
     const TDataFile* Seekable() const noexcept { return FGzip ? nullptr : FFile.get(); }
@@ -26,9 +33,13 @@ class TReadSource {
     std::uint64_t SizeHint() const noexcept { return Seekable() != nullptr ? FFile->Size() : 0; }
 
   private:
+    class TReplay;
+
+    std::string FName;
     std::unique_ptr<TDataFile> FFile;
     std::unique_ptr<TStreamFile> FStream;
     std::unique_ptr<TGzipSource> FGzip;
+    std::unique_ptr<TReplay> FReplay;
     TByteSource* FBytes = nullptr;
 };
 

@@ -16,6 +16,9 @@ void TSeriesFill::PreSize(std::uint64_t fileSize, std::size_t lineLength) noexce
     const std::uint64_t estimate = std::min(lines + lines / 16 + 16, fileSize / 2 + 1);
     try {
         FData.Series1.Reserve(static_cast<std::size_t>(estimate));
+        if (FKeepErrors) {
+            FData.Errors.reserve(static_cast<std::size_t>(estimate));
+        }
     } catch (const std::bad_alloc&) {
         // One of the arrays may have been reserved before the other failed.
         FData.Series1.TrimCapacity();
@@ -26,6 +29,12 @@ void TSeriesFill::PreSize(std::uint64_t fileSize, std::size_t lineLength) noexce
 
 void TSeriesFill::AcceptInOrder(const double* times, const double* values, const double* errors,
                                 std::size_t count) {
+    if (FUnordered) {
+        for (std::size_t i = 0; i < count; ++i) {
+            KeepUnordered(times[i], values[i], errors != nullptr ? errors[i] : 0);
+        }
+        return;
+    }
     FData.Series1.AppendInOrder({times, count}, {values, count});
     if (FKeepErrors) {
         FData.Errors.insert(FData.Errors.end(), errors, errors + count);
@@ -33,6 +42,52 @@ void TSeriesFill::AcceptInOrder(const double* times, const double* values, const
     if (count != 0) {
         FData.State.PrevTime = times[count - 1];
     }
+}
+
+void TSeriesFill::KeepUnordered(double time, double value, double error) {
+    if (!FUnordered) {
+        FUnordered = true;
+        const auto times = FData.Series1.XValues();
+        const auto values = FData.Series1.YValues();
+        FTimes.assign(times.begin(), times.end());
+        FValues.assign(values.begin(), values.end());
+    }
+    FTimes.push_back(time);
+    FValues.push_back(value);
+    if (FKeepErrors) {
+        FData.Errors.push_back(error);
+    }
+}
+
+bool TSeriesFill::Finish() {
+    if (!FUnordered) {
+        return false;
+    }
+    const std::size_t count = FTimes.size();
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        order[i] = i;
+    }
+    // Stable by the file order as the second key, with no temporary buffer to allocate.
+    std::ranges::sort(order, [this](std::size_t a, std::size_t b) {
+        return FTimes[a] < FTimes[b] || (FTimes[a] == FTimes[b] && a < b);
+    });
+    FData.Series1.Clear();
+    const TSeries::TInOrderArrays arrays = FData.Series1.StartInOrder(count);
+    std::vector<double> errors(FKeepErrors ? count : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        arrays.X[i] = FTimes[order[i]];
+        arrays.Y[i] = FValues[order[i]];
+        if (FKeepErrors) {
+            errors[i] = FData.Errors[order[i]];
+        }
+    }
+    FData.Errors = std::move(errors);
+    FData.State.PrevTime = count != 0 ? arrays.X[count - 1] : FData.State.PrevTime;
+    FUnordered = false;
+    FTimes = {};
+    FValues = {};
+    return true;
 }
 
 TReadSummary TSeriesFill::BadLine(TMessageSink& messages, bool otherSeparatorReads) const {

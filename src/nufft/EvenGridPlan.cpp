@@ -51,29 +51,44 @@ TEvenGridPlan::TPlacedTimes TEvenGridPlan::Place(std::span<const double> t) cons
 }
 
 TEvenGridPlan::TPlacedTimes TEvenGridPlan::PlaceDoubled(const TPlacedTimes& single) const {
-    const auto twice = [](TDoubleDouble a, TDoubleDouble b) { return 2 * a.Hi == b.Hi && 2 * a.Lo == b.Lo; };
-    if (single.GridSize != Nufft_.GridSize() || !twice(single.CentreTurns, CentreTurns_) ||
-        !twice(single.StepTurns, StepTurns_) || single.Epoch.Hi != Epoch_.Hi ||
+    return PlaceMultiple(single, 2);
+}
+
+TEvenGridPlan::TPlacedTimes TEvenGridPlan::PlaceMultiple(const TPlacedTimes& single,
+                                                         unsigned multiple) const {
+    const auto times = [multiple](TDoubleDouble a, TDoubleDouble b) {
+        const double m = multiple;
+        return std::fabs((m * a.Hi - b.Hi) + (m * a.Lo - b.Lo)) <= 1e-15 * std::fabs(b.Hi);
+    };
+    if (multiple == 0 || single.GridSize != Nufft_.GridSize() || !times(single.CentreTurns, CentreTurns_) ||
+        !times(single.StepTurns, StepTurns_) || single.Epoch.Hi != Epoch_.Hi ||
         single.Epoch.Lo != Epoch_.Lo) {
-        throw std::invalid_argument("times placed for other than half this grid's frequencies");
+        throw std::invalid_argument("times placed for other than a part of this grid's frequencies");
     }
-    // Twice a point's place, modulo the grid: the cell doubled and the offset's carry, each
-    // exact; the rotation squared.
+    // A multiple of a point's place, modulo the grid: the cell multiplied and the offset's
+    // carry; the rotation raised to the power.
     const std::size_t count = single.Rotation.size();
-    const std::uint32_t size = static_cast<std::uint32_t>(single.GridSize);
+    const std::uint64_t size = single.GridSize;
+    const double m = multiple;
     TGridPoints points;
     points.Cell.resize(count);
     points.Offset.resize(count);
     TUnwrittenVector<std::complex<double>> rotation(count);
     ForEachNufftBlock(count, BlockPoints, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t j = first; j < last; ++j) {
-            const double offset = single.Points.Points.Offset[j];
-            const std::uint32_t carry = offset >= 0.5 ? 1 : 0;
-            const std::uint32_t cell = 2 * single.Points.Points.Cell[j] + carry;
-            points.Cell[j] = cell >= size ? cell - size : cell;
-            points.Offset[j] = 2 * offset - carry;
+            const double offset = m * single.Points.Points.Offset[j];
+            const double carry = std::floor(offset);
+            points.Cell[j] = static_cast<std::uint32_t>(
+                (multiple * std::uint64_t{single.Points.Points.Cell[j]} + static_cast<std::uint64_t>(carry)) %
+                size);
+            points.Offset[j] = offset - carry;
             const std::complex<double> r = single.Rotation[j];
-            rotation[j] = {r.real() * r.real() - r.imag() * r.imag(), 2 * r.real() * r.imag()};
+            std::complex<double> power = r;
+            for (unsigned k = 1; k < multiple; ++k) {
+                power = {power.real() * r.real() - power.imag() * r.imag(),
+                         power.real() * r.imag() + power.imag() * r.real()};
+            }
+            rotation[j] = power;
         }
     });
     return Binned(std::move(points), std::move(rotation), single.Points.Order);

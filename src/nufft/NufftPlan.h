@@ -89,6 +89,11 @@ class TEvenGridPlan {
     // count and epoch; std::invalid_argument otherwise), placed here without their phases again:
     // each place doubled exactly, each rotation squared (within a unit or two of the last place).
     TPlacedTimes PlaceDoubled(const TPlacedTimes& single) const;
+    // The same for 1 / multiple of this plan's frequencies (the harmonics of a many-term fit):
+    // each place multiplied exactly but for the offset's last bit, each rotation raised to the
+    // multiple's power (within a unit of the last place a factor). The frequencies need agree
+    // only to 1e-15, what the long double grid's multiple rounds away.
+    TPlacedTimes PlaceMultiple(const TPlacedTimes& single, unsigned multiple) const;
     std::vector<std::complex<double>> Execute(const TPlacedTimes& placed, std::span<const double> c) const;
     // The sums of several strength vectors at once: the kernel's values at each point are
     // computed once for two of them.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace zeltrovan {
@@ -39,6 +40,14 @@ struct TFoundComponent {
     double Snr = 0;
     TSineComponent Fit;
     TSineComponent Error;
+    // With a method of several harmonics: each harmonic's fit and errors (the first the
+    // fundamental's, Fit and Error), and the fitted shape's peak-to-peak amplitude.
+    std::vector<TSineComponent> Harmonics;
+    std::vector<TSineComponent> HarmonicErrors;
+    double PeakToPeak = 0;
+    // Its fitted frequency's relation to the earlier components' (FrequencyRelation): "2f1",
+    // "f1+f2", or empty.
+    std::string Relation;
 };
 
 // Why prewhitening found fewer components than asked for.
@@ -76,8 +85,11 @@ class TPeriodogram {
     // are found or the next one is noise.
     TPrewhitening Prewhiten(const TPrewhiteningOptions& options) const;
 
+    unsigned Harmonics() const noexcept { return FHarmonics; }
+
   private:
     bool FHasPower;
+    unsigned FHarmonics;
     std::span<const double> FTimes;
     std::span<const double> FValues;
     std::span<const double> FWeights;

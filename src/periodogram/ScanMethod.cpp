@@ -5,13 +5,31 @@
 #include "model/Failure.h"
 #include "model/MessageSink.h"
 #include "model/WorkData.h"
+#include "periodogram/HarmonicSums.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <string>
+#include <utility>
 
 namespace zeltrovan {
 
-namespace {} // namespace
+namespace {
+
+// Plan: TZechmeisterKurster for one sine, THarmonicSums for several harmonics.
+template <class Plan> class TLombScargleScanner final : public TScanner {
+  public:
+    template <class... Arguments>
+    explicit TLombScargleScanner(Arguments&&... arguments) : FPlan(std::forward<Arguments>(arguments)...) {}
+    TSpectrum Scan(std::span<const double> values, unsigned threads) const override {
+        TLombScargle periodogram = FPlan.Periodogram(values, threads);
+        return {std::move(periodogram.Amplitude), std::move(periodogram.Power)};
+    }
+
+  private:
+    Plan FPlan;
+};
+
+} // namespace
 
 std::size_t TSpectrum::Best() const {
     std::size_t best = 0;
@@ -26,20 +44,10 @@ std::size_t TSpectrum::Best() const {
 std::unique_ptr<TScanner> TLombScargleMethod::Prepare(std::span<const double> times,
                                                       std::span<const double> weights, const TTrialGrid& grid,
                                                       unsigned threads) const {
-    class TLombScargleScanner final : public TScanner {
-      public:
-        TLombScargleScanner(std::span<const double> t, std::span<const double> w, const TTrialGrid& g,
-                            unsigned threadCount)
-            : FPlan(t, w, g, threadCount) {}
-        TSpectrum Scan(std::span<const double> values, unsigned threadCount) const override {
-            TLombScargle periodogram = FPlan.Periodogram(values, threadCount);
-            return {std::move(periodogram.Amplitude), std::move(periodogram.Power)};
-        }
-
-      private:
-        TZechmeisterKurster FPlan;
-    };
-    return std::make_unique<TLombScargleScanner>(times, weights, grid, threads);
+    if (FTerms == 1) {
+        return std::make_unique<TLombScargleScanner<TZechmeisterKurster>>(times, weights, grid, threads);
+    }
+    return std::make_unique<TLombScargleScanner<THarmonicSums>>(times, weights, grid, FTerms, threads);
 }
 
 std::unique_ptr<TScanner> TDerivativeMethod::Prepare(std::span<const double> times,

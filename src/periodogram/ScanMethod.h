@@ -41,6 +41,9 @@ class TScanMethod {
     // Whether the spectrum has a power whose Baluev (2008) false-alarm probability means
     // something.
     virtual bool HasPower() const = 0;
+    // The harmonics of the shape the method fits at a frequency: each component found carries
+    // them.
+    virtual unsigned Harmonics() const { return 1; }
 
     TSpectrum Scan(std::span<const double> times, std::span<const double> values,
                    std::span<const double> weights, const TTrialGrid& grid, unsigned threads) const {
@@ -48,12 +51,18 @@ class TScanMethod {
     }
 };
 
-// The generalized Lomb–Scargle periodogram (Zechmeister & Kürster 2009).
+// The generalized Lomb–Scargle periodogram (Zechmeister & Kürster 2009), of one sine or of a
+// model of several harmonics (THarmonicSums; Baluev's probability holds for one alone).
 class TLombScargleMethod final : public TScanMethod {
   public:
+    explicit TLombScargleMethod(unsigned terms = 1) : FTerms(terms) {}
     std::unique_ptr<TScanner> Prepare(std::span<const double> times, std::span<const double> weights,
                                       const TTrialGrid& grid, unsigned threads) const override;
-    bool HasPower() const override { return true; }
+    bool HasPower() const override { return FTerms == 1; }
+    unsigned Harmonics() const override { return FTerms; }
+
+  private:
+    unsigned FTerms;
 };
 
 // The program's own chain on the values: derivative, three-sigma filter, offset removal and

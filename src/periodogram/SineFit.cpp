@@ -74,6 +74,11 @@ double ShiftedPhase(long double phase, long double frequency, long double from, 
     return static_cast<double>(PhaseFromZero(phase + TwoPiExtended * Fraction(cycles)));
 }
 
+// The h-th harmonic's frequency, exact for the fundamental.
+long double Times(double frequency, unsigned h) {
+    return static_cast<long double>(frequency) * h;
+}
+
 // The angle 2 pi f tau + psi with the whole cycles of f tau removed in extended precision.
 double Angle(long double frequency, double tau, double psi) {
     const long double cycles = frequency * tau;
@@ -84,8 +89,10 @@ double Angle(long double frequency, double tau, double psi) {
 // the epoch of each component.
 class TSineModel {
   public:
-    TSineModel(std::span<const double> times, std::span<const double> values, std::span<const double> weights)
-        : FValues(values), FWeights(weights), FEpoch(MidTime(times)), FTau(times.size()) {
+    TSineModel(std::span<const double> times, std::span<const double> values, std::span<const double> weights,
+               unsigned harmonics)
+        : FValues(values), FWeights(weights), FEpoch(MidTime(times)), FTau(times.size()),
+          FHarmonics(harmonics), FStride(1 + 2 * harmonics) {
         for (std::size_t j = 0; j < times.size(); ++j) {
             FTau[j] = static_cast<double>(times[j] - FEpoch);
             FValueSquares += Weight(j) * static_cast<long double>(values[j]) * values[j];
@@ -98,6 +105,9 @@ class TSineModel {
     }
 
     long double Epoch() const { return FEpoch; }
+    unsigned Harmonics() const { return FHarmonics; }
+    // Parameters a component takes: its frequency, and an amplitude and phase a harmonic.
+    std::size_t Stride() const { return FStride; }
     std::size_t Points() const { return FTau.size(); }
     double Weight(std::size_t j) const { return FWeights.empty() ? 1.0 : FWeights[j]; }
 
@@ -106,8 +116,11 @@ class TSineModel {
         long double chi2 = 0;
         for (std::size_t j = 0; j < FTau.size(); ++j) {
             double model = p[0];
-            for (std::size_t c = 1; c + 2 < p.size(); c += 3) {
-                model += p[c + 1] * std::sin(Angle(p[c], FTau[j], p[c + 2]));
+            for (std::size_t c = 1; c + 2 < p.size(); c += FStride) {
+                for (unsigned h = 1; h <= FHarmonics; ++h) {
+                    const std::size_t i = c + 2 * h - 1;
+                    model += p[i] * std::sin(Angle(Times(p[c], h), FTau[j], p[i + 1]));
+                }
             }
             const double r = FValues[j] - model;
             if (residuals != nullptr) {
@@ -128,14 +141,18 @@ class TSineModel {
         for (std::size_t j = 0; j < FTau.size(); ++j) {
             double model = p[0];
             row[0] = 1;
-            for (std::size_t c = 1; c + 2 < n; c += 3) {
-                const double angle = Angle(p[c], FTau[j], p[c + 2]);
-                const double sine = std::sin(angle);
-                const double cosine = std::cos(angle);
-                model += p[c + 1] * sine;
-                row[c] = p[c + 1] * cosine * TwoPi * FTau[j];
-                row[c + 1] = sine;
-                row[c + 2] = p[c + 1] * cosine;
+            for (std::size_t c = 1; c + 2 < n; c += FStride) {
+                row[c] = 0;
+                for (unsigned h = 1; h <= FHarmonics; ++h) {
+                    const std::size_t i = c + 2 * h - 1;
+                    const double angle = Angle(Times(p[c], h), FTau[j], p[i + 1]);
+                    const double sine = std::sin(angle);
+                    const double cosine = std::cos(angle);
+                    model += p[i] * sine;
+                    row[c] += p[i] * cosine * TwoPi * (h * FTau[j]);
+                    row[i] = sine;
+                    row[i + 1] = p[i] * cosine;
+                }
             }
             const long double w = Weight(j);
             const long double r = FValues[j] - model;
@@ -159,6 +176,8 @@ class TSineModel {
     long double FEpoch;
     std::vector<double> FTau;
     long double FValueSquares = 0;
+    unsigned FHarmonics;
+    std::size_t FStride;
 };
 
 // Levenberg–Marquardt from p; true when it settled.
@@ -187,7 +206,7 @@ bool Minimise(const TSineModel& model, std::vector<double>& p) {
             for (std::size_t i = 0; i < p.size(); ++i) {
                 trial[i] = static_cast<double>(p[i] + step[i]);
             }
-            for (std::size_t c = 1; c < p.size(); c += 3) {
+            for (std::size_t c = 1; c < p.size(); c += model.Stride()) {
                 positive = positive && trial[c] > 0;
             }
             const long double trialChi2 = positive ? model.Residuals(trial, nullptr) : chi2 * 2 + 1;
@@ -215,42 +234,64 @@ bool Minimise(const TSineModel& model, std::vector<double>& p) {
 
 } // namespace
 
-TSineComponent LinearSine(std::span<const double> times, std::span<const double> values,
-                          std::span<const double> weights, double frequency) {
+std::vector<TSineComponent> LinearHarmonics(std::span<const double> times, std::span<const double> values,
+                                            std::span<const double> weights, double frequency,
+                                            unsigned harmonics) {
     const long double epoch = MidTime(times);
-    TMatrix a{3, std::vector<long double>(9, 0)};
-    std::vector<long double> g(3, 0);
+    const std::size_t n = 1 + 2 * std::size_t{harmonics};
+    TMatrix a{n, std::vector<long double>(n * n, 0)};
+    std::vector<long double> g(n, 0);
+    std::vector<long double> row(n, 1);
     for (std::size_t j = 0; j < times.size(); ++j) {
-        const double angle = Angle(frequency, static_cast<double>(times[j] - epoch), 0);
-        const long double row[3] = {1, std::cos(angle), std::sin(angle)};
+        for (unsigned h = 1; h <= harmonics; ++h) {
+            const double angle = Angle(Times(frequency, h), static_cast<double>(times[j] - epoch), 0);
+            row[2 * h - 1] = std::cos(angle);
+            row[2 * h] = std::sin(angle);
+        }
         const long double w = weights.empty() ? 1.0L : weights[j];
-        for (std::size_t u = 0; u < 3; ++u) {
+        for (std::size_t u = 0; u < n; ++u) {
             g[u] += w * row[u] * values[j];
-            for (std::size_t v = 0; v < 3; ++v) {
+            for (std::size_t v = 0; v < n; ++v) {
                 a(u, v) += w * row[u] * row[v];
             }
         }
     }
-    TSineComponent sine{frequency, 0, 0};
+    std::vector<TSineComponent> sines(harmonics);
+    for (unsigned h = 1; h <= harmonics; ++h) {
+        sines[h - 1].Frequency = static_cast<double>(Times(frequency, h));
+    }
     if (Cholesky(a)) {
         const std::vector<long double> x = CholeskySolve(a, g);
         // a cos + b sin = A sin(angle + psi) with A = hypot(a, b), psi = atan2(a, b).
-        sine.Amplitude = static_cast<double>(std::hypot(x[1], x[2]));
-        sine.Phase = ShiftedPhase(std::atan2(x[1], x[2]), frequency, epoch, 0);
+        for (unsigned h = 1; h <= harmonics; ++h) {
+            sines[h - 1].Amplitude = static_cast<double>(std::hypot(x[2 * h - 1], x[2 * h]));
+            sines[h - 1].Phase =
+                ShiftedPhase(std::atan2(x[2 * h - 1], x[2 * h]), Times(frequency, h), epoch, 0);
+        }
     }
-    return sine;
+    return sines;
+}
+
+TSineComponent LinearSine(std::span<const double> times, std::span<const double> values,
+                          std::span<const double> weights, double frequency) {
+    return LinearHarmonics(times, values, weights, frequency, 1).front();
 }
 
 TSineFit FitSines(std::span<const double> times, std::span<const double> values,
-                  std::span<const double> weights, std::span<const TSineComponent> start) {
-    const TSineModel model(times, values, weights);
+                  std::span<const double> weights, std::span<const TSineComponent> start,
+                  unsigned harmonics) {
+    const TSineModel model(times, values, weights, harmonics);
     const long double epoch = model.Epoch();
     std::vector<double> p{
         static_cast<double>(WeightedMean(values, NormalisedWeights(weights, values.size())))};
-    for (const TSineComponent& s : start) {
-        p.push_back(s.Frequency);
-        p.push_back(s.Amplitude);
-        p.push_back(ShiftedPhase(s.Phase, s.Frequency, 0, epoch));
+    for (std::size_t c = 0; c + harmonics <= start.size(); c += harmonics) {
+        const double frequency = start[c].Frequency;
+        p.push_back(frequency);
+        for (unsigned h = 1; h <= harmonics; ++h) {
+            const TSineComponent& s = start[c + h - 1];
+            p.push_back(s.Amplitude);
+            p.push_back(ShiftedPhase(s.Phase, Times(frequency, h), 0, epoch));
+        }
     }
     TSineFit fit;
     fit.Converged = Minimise(model, p);
@@ -278,27 +319,79 @@ TSineFit FitSines(std::span<const double> times, std::span<const double> values,
         fit.OffsetError = static_cast<double>(std::sqrt(covariance(0)[0]));
     }
     fit.Offset = p[0];
-    for (std::size_t c = 1; c < parameters; c += 3) {
-        const double frequency = p[c];
-        const bool flipped = p[c + 1] < 0;
-        const long double psi = p[c + 2] + (flipped ? std::numbers::pi_v<long double> : 0.0L);
-        fit.Components.push_back({frequency, std::fabs(p[c + 1]), ShiftedPhase(psi, frequency, epoch, 0)});
-        TSineComponent error;
-        if (fit.Converged) {
-            const std::vector<long double> byFrequency = covariance(c);
-            const std::vector<long double> byPhase = covariance(c + 2);
-            // phi = psi - 2 pi f epoch: var phi = var psi + (2 pi epoch)^2 var f - 2 (2 pi epoch) cov(f,
-            // psi).
-            const long double lever = TwoPiExtended * epoch;
-            const long double phaseVariance =
-                byPhase[c + 2] + lever * lever * byFrequency[c] - 2 * lever * byFrequency[c + 2];
-            error.Frequency = static_cast<double>(std::sqrt(byFrequency[c]));
-            error.Amplitude = static_cast<double>(std::sqrt(covariance(c + 1)[c + 1]));
-            error.Phase = static_cast<double>(std::sqrt(std::max(0.0L, phaseVariance)));
+    for (std::size_t c = 1; c < parameters; c += model.Stride()) {
+        const std::vector<long double> byFrequency =
+            fit.Converged ? covariance(c) : std::vector<long double>{};
+        for (unsigned h = 1; h <= harmonics; ++h) {
+            const std::size_t i = c + 2 * h - 1;
+            const long double frequency = Times(p[c], h);
+            const bool flipped = p[i] < 0;
+            const long double psi = p[i + 1] + (flipped ? std::numbers::pi_v<long double> : 0.0L);
+            fit.Components.push_back(
+                {static_cast<double>(frequency), std::fabs(p[i]), ShiftedPhase(psi, frequency, epoch, 0)});
+            TSineComponent error;
+            if (fit.Converged) {
+                const std::vector<long double> byPhase = covariance(i + 1);
+                // phi = psi - 2 pi h f epoch: var phi = var psi + (2 pi h epoch)^2 var f
+                // - 2 (2 pi h epoch) cov(f, psi).
+                const long double lever = TwoPiExtended * (h * epoch);
+                const long double phaseVariance =
+                    byPhase[i + 1] + lever * lever * byFrequency[c] - 2 * lever * byFrequency[i + 1];
+                error.Frequency = static_cast<double>(h * std::sqrt(byFrequency[c]));
+                error.Amplitude = static_cast<double>(std::sqrt(covariance(i)[i]));
+                error.Phase = static_cast<double>(std::sqrt(std::max(0.0L, phaseVariance)));
+            }
+            fit.Errors.push_back(error);
         }
-        fit.Errors.push_back(error);
     }
     return fit;
+}
+
+double PeakToPeak(std::span<const TSineComponent> harmonics) {
+    if (harmonics.empty()) {
+        return 0;
+    }
+    // The shape over one cycle of the fundamental (x in cycles), sampled finely enough that a
+    // sample lies near each extreme, each then settled by Newton's steps on the derivative; a
+    // step that would leave the sample's interval ends them, and a worse value keeps the
+    // sample's.
+    const std::size_t samples = 4096 * harmonics.size();
+    const auto derivatives = [&](long double x, int order) {
+        long double value = 0;
+        for (std::size_t h = 0; h < harmonics.size(); ++h) {
+            const long double k = TwoPiExtended * static_cast<long double>(h + 1);
+            const long double angle = k * x + harmonics[h].Phase;
+            const long double a = harmonics[h].Amplitude;
+            value += order == 0   ? a * std::sin(angle)
+                     : order == 1 ? a * k * std::cos(angle)
+                                  : -a * k * k * std::sin(angle);
+        }
+        return value;
+    };
+    std::size_t lowest = 0, highest = 0;
+    std::vector<long double> shape(samples);
+    for (std::size_t i = 0; i < samples; ++i) {
+        shape[i] = derivatives(static_cast<long double>(i) / samples, 0);
+        lowest = shape[i] < shape[lowest] ? i : lowest;
+        highest = shape[i] > shape[highest] ? i : highest;
+    }
+    const auto settle = [&](std::size_t start) {
+        long double x = static_cast<long double>(start) / samples;
+        for (int step = 0; step < 8; ++step) {
+            const long double curvature = derivatives(x, 2);
+            if (curvature == 0) {
+                break;
+            }
+            const long double next = x - derivatives(x, 1) / curvature;
+            if (!(std::fabs(next - x) < 1.0L / samples)) {
+                break;
+            }
+            x = next;
+        }
+        return derivatives(x, 0);
+    };
+    return static_cast<double>(std::max(settle(highest), shape[highest]) -
+                               std::min(settle(lowest), shape[lowest]));
 }
 
 } // namespace zeltrovan

@@ -30,13 +30,25 @@ struct TSineFit {
 };
 
 // From the components' starting values (frequencies from a grid, amplitudes and phases from
-// LinearSine or an earlier fit).
+// LinearSine or an earlier fit). With harmonics H above 1 each component is a shape of H
+// harmonics locked to its frequency, sum_h a_h sin(2 pi h f t + phi_h): start then holds H
+// entries a component (its harmonics in order, their frequencies ignored but the first's), and
+// so do the fit's Components and Errors, each harmonic at h f with h times f's error.
 TSineFit FitSines(std::span<const double> times, std::span<const double> values,
-                  std::span<const double> weights, std::span<const TSineComponent> start);
+                  std::span<const double> weights, std::span<const TSineComponent> start,
+                  unsigned harmonics = 1);
 
 // The weighted linear least-squares sine of the given frequency, c + a sin(2 pi f t + phi): the
 // starting values for a new component.
 TSineComponent LinearSine(std::span<const double> times, std::span<const double> values,
                           std::span<const double> weights, double frequency);
+// The same for the shape of `harmonics` harmonics of the frequency, one sine a harmonic.
+std::vector<TSineComponent> LinearHarmonics(std::span<const double> times, std::span<const double> values,
+                                            std::span<const double> weights, double frequency,
+                                            unsigned harmonics);
+
+// The difference between the highest and the lowest value over a cycle of the shape the
+// harmonics of one component make (the fundamental first).
+double PeakToPeak(std::span<const TSineComponent> harmonics);
 
 } // namespace zeltrovan

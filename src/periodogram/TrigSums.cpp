@@ -33,9 +33,9 @@ double ReducedAngle(long double angle) {
     return static_cast<double>(FoldedRadians(angle));
 }
 
-std::vector<long double> Twice(std::vector<long double> omegas) {
+std::vector<long double> Times(std::vector<long double> omegas, unsigned multiple) {
     for (long double& omega : omegas) {
-        omega *= 2;
+        omega *= multiple;
     }
     return omegas;
 }
@@ -47,16 +47,22 @@ std::vector<long double> Twice(std::vector<long double> omegas) {
 // and each permutation of the bootstrap.
 class TTransformPlan final : public TTrigSumPlan {
   public:
-    // half: the plan for half these frequencies, whose placement of the times this one doubles;
-    // null to place them itself.
+    // base: the plan for 1 / multiple of these frequencies, whose placement of the times this
+    // one multiplies; null to place them itself.
     TTransformPlan(std::span<const double> t, long double omega0, long double domega, std::size_t count,
-                   long double epoch, double tolerance, const TTransformPlan* half = nullptr)
+                   long double epoch, double tolerance, const TTransformPlan* base = nullptr,
+                   unsigned multiple = 1)
         : FTimes(t), FOmega0(omega0), FDomega(domega), FCount(count), FEpoch(epoch), FTolerance(tolerance),
-          FHalf(half) {}
+          FBase(base), FMultiple(multiple) {}
 
     std::unique_ptr<TTrigSumPlan> Doubled() const override {
         return std::make_unique<TTransformPlan>(FTimes, 2 * FOmega0, 2 * FDomega, FCount, FEpoch,
-                                                DoubledTransformTolerance, this);
+                                                DoubledTransformTolerance, this, 2);
+    }
+
+    std::unique_ptr<TTrigSumPlan> Multiple(unsigned multiple) const override {
+        return std::make_unique<TTransformPlan>(FTimes, multiple * FOmega0, multiple * FDomega, FCount,
+                                                FEpoch, TransformTolerance, this, multiple);
     }
 
     std::vector<std::complex<double>> Execute(std::span<const double> c, unsigned threads) const override {
@@ -84,7 +90,8 @@ class TTransformPlan final : public TTrigSumPlan {
         }
         if (!FPlaced) {
             FPlaced = std::make_unique<TEvenGridPlan::TPlacedTimes>(
-                FHalf != nullptr ? plan->PlaceDoubled(FHalf->For(threads).Placed) : plan->Place(FTimes));
+                FBase != nullptr ? plan->PlaceMultiple(FBase->For(threads).Placed, FMultiple)
+                                 : plan->Place(FTimes));
         }
         return {*plan, *FPlaced};
     }
@@ -94,7 +101,8 @@ class TTransformPlan final : public TTrigSumPlan {
     std::size_t FCount;
     long double FEpoch;
     double FTolerance;
-    const TTransformPlan* FHalf;
+    const TTransformPlan* FBase;
+    unsigned FMultiple;
     mutable std::mutex FPlansLock;
     mutable std::map<unsigned, std::unique_ptr<TEvenGridPlan>> FPlans;
     mutable std::unique_ptr<TEvenGridPlan::TPlacedTimes> FPlaced;
@@ -137,8 +145,10 @@ class TTablePlan final : public TTrigSumPlan {
         return out;
     }
 
-    std::unique_ptr<TTrigSumPlan> Doubled() const override {
-        return std::make_unique<TTablePlan>(FTimes, Twice(FOmegas), FEpoch);
+    std::unique_ptr<TTrigSumPlan> Doubled() const override { return Multiple(2); }
+
+    std::unique_ptr<TTrigSumPlan> Multiple(unsigned multiple) const override {
+        return std::make_unique<TTablePlan>(FTimes, Times(FOmegas, multiple), FEpoch);
     }
 
   private:
@@ -169,8 +179,10 @@ class TListedPlan final : public TTrigSumPlan {
         return out;
     }
 
-    std::unique_ptr<TTrigSumPlan> Doubled() const override {
-        return std::make_unique<TListedPlan>(FTimes, Twice(FOmegas), FEpoch);
+    std::unique_ptr<TTrigSumPlan> Doubled() const override { return Multiple(2); }
+
+    std::unique_ptr<TTrigSumPlan> Multiple(unsigned multiple) const override {
+        return std::make_unique<TListedPlan>(FTimes, Times(FOmegas, multiple), FEpoch);
     }
 
   private:

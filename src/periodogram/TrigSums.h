@@ -22,6 +22,9 @@ class TTrigSumPlan {
     // The plan for twice these frequencies (the Lomb–Scargle's 2 omega), taking from this one
     // what serves both, as the placement of the times; this plan must outlive it.
     virtual std::unique_ptr<TTrigSumPlan> Doubled() const = 0;
+    // The plan for `multiple` times these frequencies (a many-term fit's harmonics), at the
+    // plain plan's accuracy, sharing the placement as Doubled does.
+    virtual std::unique_ptr<TTrigSumPlan> Multiple(unsigned multiple) const = 0;
     // The sums of several coefficient vectors, for plans that share work between them.
     virtual std::vector<std::vector<std::complex<double>>>
     ExecuteTogether(std::span<const std::span<const double>> c, unsigned threads) const;

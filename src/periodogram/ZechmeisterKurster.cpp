@@ -105,6 +105,16 @@ long double WeightedMean(std::span<const double> values, std::span<const double>
     return mean;
 }
 
+TWeightedCentred WeightedCentred(std::span<const double> values, std::span<const double> normalised) {
+    TWeightedCentred centred{WeightedMean(values, normalised), std::vector<double>(values.size()), 0};
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        const long double deviation = values[j] - centred.Mean;
+        centred.Weighted[j] = static_cast<double>(normalised[j] * deviation);
+        centred.Squares += normalised[j] * deviation * deviation;
+    }
+    return centred;
+}
+
 long double WeightedVariance(std::span<const double> values, std::span<const double> normalised) {
     const long double mean = WeightedMean(values, normalised);
     long double variance = 0;
@@ -214,14 +224,7 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
     const std::vector<double>& w = FWeights;
     // The values centred on their weighted mean: then Y = sum w y vanishes, and the terms
     // YC = sum w y cos - Y C, YS = sum w y sin - Y S lose their second halves.
-    const long double Y = WeightedMean(y, w);
-    std::vector<double> wy(y.size());
-    long double YY = 0;
-    for (std::size_t j = 0; j < y.size(); ++j) {
-        const long double centred = y[j] - Y;
-        wy[j] = static_cast<double>(w[j] * centred);
-        YY += w[j] * centred * centred;
-    }
+    const auto [Y, wy, YY] = WeightedCentred(y, w);
     const std::size_t count = FDoubleWeightSums.size();
     TLombScargle result;
     result.Power.assign(count, 0.0);

@@ -72,5 +72,13 @@ class TZechmeisterKurster {
 std::vector<double> NormalisedWeights(std::span<const double> weights, std::size_t count);
 long double WeightedMean(std::span<const double> values, std::span<const double> normalised);
 long double WeightedVariance(std::span<const double> values, std::span<const double> normalised);
+// The values less their weighted mean, each times its weight, and the weighted sum of their
+// squares: what the periodograms' sums are taken of.
+struct TWeightedCentred {
+    long double Mean;
+    std::vector<double> Weighted;
+    long double Squares;
+};
+TWeightedCentred WeightedCentred(std::span<const double> values, std::span<const double> normalised);
 
 } // namespace zeltrovan

@@ -2,6 +2,7 @@
 
 #include "batch/BatchInputs.h"
 #include "batch/BatchOptions.h"
+#include "batch/BatchTexts.h"
 #include "batch/PlainLines.h"
 #include "batch/RunPlan.h"
 #include "batch/SummaryRun.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <pybind11/stl.h>
+#include <stdexcept>
 #include <string_view>
 #include <variant>
 
@@ -184,15 +186,33 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
                                          Planned(options, std::nullopt, options.Files).Threads};
     auto result = std::make_unique<TReadingResult>();
     TMessageList messages(result->Messages);
+    // The batch tool's own lines go among the messages too.
+    class TOwnLines : public TMessageSink {
+      public:
+        TOwnLines(TMessageSink& messages, std::vector<std::string>& lines)
+            : FMessages(messages), FLines(lines) {}
+        void ShowMessage(const std::string& text) override {
+            FMessages.ShowMessage(text);
+            FLines.push_back(batch::PlainLines(text));
+        }
+
+      private:
+        TMessageSink& FMessages;
+        std::vector<std::string>& FLines;
+    } ownLines(messages, result->OwnLines);
     TInterruptCheck interrupt;
     {
         const py::gil_scoped_release released;
-        result->File = batch::RunFileChain(result->Data, settings, options.Files.front(), messages, messages,
+        result->File = batch::RunFileChain(result->Data, settings, options.Files.front(), messages, ownLines,
                                            &interrupt);
     }
     if (interrupt.Interrupted) {
         throw py::error_already_set();
     }
+    // A FITS table gives errors where it has the flux's _ERR column.
+    result->ReadErrors =
+        (options.Fields && (options.Fields->ErrorField != 0 || !options.FieldNames[2].empty())) ||
+        !result->Data.Errors.empty();
     RaiseUnlessCompleted(result->File);
     return result;
 }
@@ -225,6 +245,11 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
         run(*result);
         return py::cast(std::move(result));
     }
+    if (options.Stage == batch::TBatchStage::Fold) {
+        auto result = std::make_unique<TFoldedResult>();
+        run(*result);
+        return py::cast(std::move(result));
+    }
     auto result = std::make_unique<TSeriesResult>();
     run(*result);
     return py::cast(std::move(result));
@@ -240,8 +265,26 @@ py::tuple Survey(const std::vector<std::string>& args, const std::optional<TDoub
         const py::gil_scoped_release released;
         batch::RunSummaryRows(settings, options.Files, plan.Jobs, rows);
     }
+    // --format sqlite --output FILE: the rows go into a catalogue as well, as the batch tool's.
+    if (options.Catalogue) {
+        try {
+            TCatalogueWriter catalogue(*options.OutputFile,
+                                       batch::CatalogueTable(batch::ShownColumns(options)));
+            const std::string optionsText = batch::CatalogueOptions(args, options);
+            for (const batch::TSummaryRow& row : rows.Rows) {
+                batch::AddCatalogueRow(catalogue, row.Fields, optionsText);
+            }
+            catalogue.Finish();
+            if (!catalogue.Problem().empty()) {
+                throw std::runtime_error(catalogue.Problem());
+            }
+        } catch (const std::runtime_error& failure) {
+            RaiseError(batch::ExitFailure,
+                       batch::texts::CannotWriteCatalogue(*options.OutputFile, failure.what()));
+        }
+    }
     // Each row's fields stand in the order of the names, which key them.
-    const std::vector<std::string> names = batch::SummaryColumns(batch::SummaryColumnsOf(options));
+    const std::vector<std::string> names = batch::SummaryColumns(batch::ShownColumns(options));
     const std::vector<py::str> keys(names.begin(), names.end());
     py::list out;
     for (const batch::TSummaryRow& row : rows.Rows) {

@@ -59,8 +59,29 @@ std::string_view ReadEnd(const TReadingResult& result) {
     return ReadEndName(result.File.ReadEnd.value_or(TReadEnd::Whole));
 }
 
+// The message that stopped the reading; for a whole reading the batch tool's own lines about
+// it, such as the line-feed hint of a file whose lines end in LF alone.
 std::optional<std::string> ReadMessage(const TReadingResult& result) {
-    return result.File.Status == batch::ExitPartialReading ? std::optional(result.File.Note) : std::nullopt;
+    if (result.File.Status == batch::ExitPartialReading) {
+        return result.File.Note;
+    }
+    if (result.OwnLines.empty()) {
+        return std::nullopt;
+    }
+    std::string lines;
+    for (const std::string& line : result.OwnLines) {
+        lines += lines.empty() ? line : "\n" + line;
+    }
+    return lines;
+}
+
+// The error sigmas beside the points, when the reading had an error field.
+py::object ErrorView(py::object self) {
+    const auto& result = self.cast<const TReadingResult&>();
+    if (!result.ReadErrors) {
+        return py::none();
+    }
+    return ReadOnlyView(result.Data.Errors, self);
 }
 
 // The attributes every result has: the messages and what the three-sigma filter did.
@@ -104,7 +125,15 @@ void BindResults(py::module_& module) {
                                "'none' when every line was read, 'M4' when it stopped at a decreasing "
                                "time, 'M5' at a line that did not convert; the points before were kept.")
         .def_property_readonly("message", &ReadMessage,
-                               "The message that stopped the reading early (M4 or M5), or None.");
+                               "The message that stopped the reading early (M4 or M5); for a whole reading "
+                               "the batch tool's own lines about the file (a file whose lines end in a "
+                               "line feed alone, positions that cut a number); or None.")
+        .def_property_readonly("dy", &ErrorView,
+                               "Each point's error sigma, read-only, when an error field was read; None "
+                               "otherwise.")
+        .def_property_readonly(
+            "skipped", [](const TReadingResult& result) { return result.File.Skipped; },
+            "Lines of fields left out (missing='skip'): blank, comment and missing-value rows.");
     reading.attr("__module__") = "zeltrovan";
 
     py::class_<TSpectrumResult, TChainResult> spectrum(
@@ -126,6 +155,21 @@ void BindResults(py::module_& module) {
                                "The largest amplitude (the best box's depth); None when empty.");
     AddChainAttributes(spectrum);
     spectrum.def("__len__", [](const TSpectrumResult& result) { return Produced(result).Count(); });
+
+    py::class_<TFoldedResult, TChainResult> folded(
+        module, "Folded",
+        "The points folded at a period, sorted by phase: phase, value and model are read-only "
+        "views of the result's memory, which this object keeps alive (it is their base).");
+    folded
+        .def_property_readonly("phase", &XView<TFoldedResult>,
+                               "Each point's phase, t / P less its whole cycles.")
+        .def_property_readonly("value", &YView<TFoldedResult>, "Each point's value.")
+        .def_property_readonly(
+            "model",
+            [](py::object self) { return ReadOnlyView(self.cast<const TFoldedResult&>().File.Model, self); },
+            "The fitted shape at each point's time.");
+    AddChainAttributes(folded);
+    folded.def("__len__", [](const TFoldedResult& result) { return Produced(result).Count(); });
 }
 
 } // namespace zeltrovan::python

@@ -20,8 +20,14 @@ struct TChainResult {
 // The Python types over it: Series (a function or a derivative), Reading (the function read
 // from a file, with the reading's end) and Spectrum (periods and amplitudes).
 struct TSeriesResult : TChainResult {};
-struct TReadingResult : TSeriesResult {};
+struct TReadingResult : TSeriesResult {
+    // The batch tool's own lines about the file (the hints it prints on standard error), also
+    // among Messages.
+    std::vector<std::string> OwnLines;
+    bool ReadErrors = false; // an error field was read into Data.Errors
+};
 struct TSpectrumResult : TChainResult {};
+struct TFoldedResult : TChainResult {};
 
 void BindResults(pybind11::module_& module);
 

@@ -25,8 +25,8 @@ PYBIND11_MODULE(_zeltrovan, module) {
                  py::arg("func_from") = defaults.Boxes.Edit5, py::arg("func_to") = defaults.Boxes.Edit6,
                  py::arg("skip") = defaults.Boxes.Edit7, py::arg("period") = defaults.Edit1);
     module.attr("columns") = py::cast(batch::SummaryColumns());
-    module.attr("periodogram_columns") = py::cast(batch::SummaryColumns(batch::TSummaryColumns::Periodogram));
-    module.attr("box_columns") = py::cast(batch::SummaryColumns(batch::TSummaryColumns::Box));
+    module.attr("periodogram_columns") = py::cast(batch::SummaryColumns({.Periodogram = true}));
+    module.attr("box_columns") = py::cast(batch::SummaryColumns({.Box = true}));
     module.attr("period_bounds") = py::make_tuple(batch::SmallestPeriod, batch::LargestPeriod);
     module.attr("largest_scan_count") = batch::LargestScanCount;
     module.def(

@@ -28,7 +28,8 @@ TEST(BatchArguments, DefaultsAreTheWindowsBoxTexts) {
     EXPECT_EQ(options.Boxes.Edit5, "11");
     EXPECT_EQ(options.Boxes.Edit6, "18");
     EXPECT_EQ(options.Boxes.Edit7, "0");
-    EXPECT_EQ(options.Edit1, "1.00");
+    // The central period's default is written with the separator in force.
+    EXPECT_EQ(options.Edit1, "1,00");
     EXPECT_EQ(options.DecimalSeparator, ',');
     EXPECT_EQ(options.Stage, TBatchStage::Spectrum);
     EXPECT_EQ(options.Files, std::vector<std::string>{"data.txt"});
@@ -61,8 +62,8 @@ TEST(BatchArguments, BothOptionFormsReachTheirBoxesUnchanged) {
 
 TEST(BatchArguments, EmptyValuesLaterRepeatsAndFileAfterDoubleDash) {
     const TBatchOptions options = ParseOptions(
-        {"--period=", "--stage", "import", "--stage=sigma", "--time-to", "", "--", "--time-from"});
-    EXPECT_EQ(options.Edit1, "");
+        {"--func-from=", "--stage", "import", "--stage=sigma", "--time-to", "", "--", "--time-from"});
+    EXPECT_EQ(options.Boxes.Edit5, "");
     EXPECT_EQ(options.Boxes.Edit4, "");
     EXPECT_EQ(options.Stage, TBatchStage::Sigma);
     EXPECT_EQ(options.Files, std::vector<std::string>{"--time-from"});
@@ -107,16 +108,53 @@ TEST(BatchArguments, ManyFilesAndTheRunOptions) {
     EXPECT_FALSE(ParseOptions({"--files-from", "list"}).NullSeparated);
     EXPECT_TRUE(ParseOptions({"-0", "--files-from", "list"}).NullSeparated);
     EXPECT_TRUE(ParseOptions({"--files-from", "list", "--null"}).NullSeparated);
-    // The window takes a negative central period and skips nothing for a negative count.
-    const TBatchOptions negative = ParseOptions({"--period", "-1e150", "--skip", "-1", "a"});
+    // The window takes a negative central period.
+    const TBatchOptions negative = ParseOptions({"--period", "-1e150", "--skip", "0", "a"});
     EXPECT_EQ(negative.Edit1, "-1e150");
-    EXPECT_EQ(negative.Boxes.Edit7, "-1");
+    EXPECT_EQ(negative.Boxes.Edit7, "0");
     const TBatchOptions blanks = ParseOptions({"--fields", "1,2", "--format", "csv", "a"});
     EXPECT_FALSE(blanks.Summary);
     EXPECT_EQ(blanks.Fields->Delimiter, '\0');
     EXPECT_EQ(blanks.Format, TTextFormat::Csv);
     EXPECT_EQ(ParseOptions({"--scan-periods", "p.txt", "a"}).ScanPeriodsFile, "p.txt");
     EXPECT_EQ(ParseOptions({"--scan", "1:2:10000000", "a"}).Scan->Count, 10000000u);
+}
+
+// Each of T, F and E a number or a header's name; '.' for delimited data whatever the locale
+// unless --decimal-separator says otherwise, and the default period written to match.
+TEST(BatchArguments, FieldsByNameAndTheirDecimalSeparator) {
+    const struct {
+        std::vector<std::string_view> Args;
+        std::int32_t Time;
+        std::int32_t Value;
+        std::int32_t Error;
+        TFieldNames Names;
+    } cases[] = {
+        {{"--fields", "time,flux,flux_err", "f"}, 1, 2, 0, {"time", "flux", "flux_err"}},
+        {{"--fields", "3,PDCSAP_FLUX", "f"}, 3, 2, 0, {"", "PDCSAP_FLUX", ""}},
+        {{"--fields", "1,2,e", "f"}, 1, 2, 0, {"", "", "e"}},
+        {{"--fields", "2,1,4", "f"}, 2, 1, 4, {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        const TBatchOptions options = ParseOptions(c.Args);
+        ASSERT_TRUE(options.Fields);
+        EXPECT_EQ(options.Fields->TimeField, c.Time) << c.Args[1];
+        EXPECT_EQ(options.Fields->ValueField, c.Value) << c.Args[1];
+        EXPECT_EQ(options.Fields->ErrorField, c.Error) << c.Args[1];
+        EXPECT_EQ(options.FieldNames, c.Names) << c.Args[1];
+        EXPECT_EQ(options.Missing, TMissingRows::Skip);
+    }
+    EXPECT_EQ(ParseOptions({"--missing", "stop", "--fields", "1,2", "f"}).Missing, TMissingRows::Stop);
+
+    // Under a comma locale: '.' with --fields, so that ',' may separate the fields.
+    const TBatchOptions comma = ParseOptions({"--fields", "t,v", "--delimiter", ",", "f"}, ',');
+    EXPECT_EQ(comma.DecimalSeparator, '.');
+    EXPECT_EQ(comma.Edit1, "1.00");
+    const TBatchOptions told = ParseOptions({"--fields", "t,v", "--decimal-separator", ",", "f"}, '.');
+    EXPECT_EQ(told.DecimalSeparator, ',');
+    EXPECT_EQ(told.Edit1, "1,00");
+    EXPECT_EQ(ParseOptions({"--decimal-separator", ",", "--period", "2,5", "f"}).Edit1, "2,5");
+    EXPECT_EQ(ParseOptions({"f"}, ',').DecimalSeparator, ',');
 }
 
 struct TUsageCase {
@@ -126,6 +164,11 @@ struct TUsageCase {
 
 const std::string CentralPeriod =
     "the central period must not be zero and its magnitude must be from 1e-150 to 1e150, not ";
+
+std::string NotANumber(const std::string& period, char separator) {
+    return "the central period '" + period + "' is not a number written with the decimal separator '" +
+           separator + "'";
+}
 
 TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
     const TUsageCase cases[] = {
@@ -176,6 +219,11 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
          "--fields needs two field numbers T,F or three T,F,E counted from 1, not '1,2,0'"},
         {{"--fields", "1,-2", "f"},
          "--fields needs two field numbers T,F or three T,F,E counted from 1, not '1,-2'"},
+        {{"--fields", "1,+", "f"},
+         "--fields needs two field numbers T,F or three T,F,E counted from 1, not '1,+'"},
+        {{"--fields", "t,,e", "f"},
+         "--fields needs two field numbers T,F or three T,F,E counted from 1, not 't,,e'"},
+        {{"--fields", "1,2", "--missing", "keep", "f"}, "--missing takes skip or stop, not 'keep'"},
         {{"--fields", "1,2", "--delimiter", ";;", "f"}, "the delimiter must be one byte, not ';;'"},
         {{"--fields", "1,2", "--delimiter=", "f"}, "the delimiter must be one byte, not ''"},
         {{"--delimiter", ",", "f"}, "--delimiter needs --fields: it separates fields"},
@@ -207,6 +255,13 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
         {{"--skip", "1e3", "f"}, "--skip needs a whole number of lines, not '1e3'"},
         {{"--skip", "5.0", "f"}, "--skip needs a whole number of lines, not '5.0'"},
         {{"--skip", "99999999999", "f"}, "--skip needs a whole number of lines, not '99999999999'"},
+        {{"--skip", "-1", "f"}, "--skip needs 0 lines or more, not '-1'"},
+        {{"--period", "nan", "f"}, NotANumber("nan", '.')},
+        {{"--period", "inf", "f"}, NotANumber("inf", '.')},
+        {{"--period", "0x10", "f"}, NotANumber("0x10", '.')},
+        {{"--period", "", "f"}, NotANumber("", '.')},
+        {{"--period", "1,0", "f"}, NotANumber("1,0", '.')},
+        {{"--decimal-separator", ",", "--period", "1.0", "f"}, NotANumber("1.0", ',')},
         {{"--fields", "1,2", "--delimiter", ".", "f"}, "the delimiter cannot be '.', the decimal separator"},
         {{"--decimal-separator", ",", "--fields", "1,2", "--delimiter", ".", "f"},
          "the delimiter cannot be '.': numbers hold it"},
@@ -221,6 +276,14 @@ TEST(BatchUsageErrors, ExitTwoWithTheProblemAndWhereTheHelpIsOnStderr) {
          "standard input cannot give both the file list (--files-from -) and a data file (-)"},
         {{"--line-ends", "LF", "f"}, "the line ends must be cr or any, not 'LF'"},
         {{"--digits", "15", "f"}, "the digits must be shortest or 17, not '15'"},
+        {{"--method", "lomb-scargle", "--terms", "0", "f"},
+         "--terms needs a whole number from 1 to 10, not '0'"},
+        {{"--method", "lomb-scargle", "--terms", "11", "f"},
+         "--terms needs a whole number from 1 to 10, not '11'"},
+        {{"--terms", "2", "f"}, "--terms needs --method lomb-scargle"},
+        {{"--stage", "fold", "f"},
+         "--stage fold needs a period: --period T, or --method lomb-scargle to fold at its best period"},
+        {{"--terms", "1", "--method", "derivative", "f"}, "--terms needs --method lomb-scargle"},
     };
     for (const TUsageCase& c : cases) {
         std::ostringstream out;

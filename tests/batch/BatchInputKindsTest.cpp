@@ -93,6 +93,68 @@ TEST_F(BatchInputKinds, StandardInputFifosAndGzipFilesGiveThePlainFilesPoints) {
     }
 }
 
+TEST_F(BatchInputKinds, EmptyInputOfEveryKindStopsAsAnEmptyRegularFileDoes) {
+    Write("empty.txt", "");
+    Write("empty.txt.gz", GzipBytes(""));
+    const TRunResult reference = Run({"empty.txt"}, FScratch);
+    ASSERT_EQ(reference.ExitStatus, 1);
+    ASSERT_EQ(reference.Err, "Файл не обработан!\n");
+    // Started through a shell, whose redirection gives the standard input asked for.
+    const std::vector<std::string> fromNull = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < /dev/null"};
+    const std::vector<std::string> fromPipe = {"/bin/sh", "-c", "printf '' | exec \"$0\" \"$@\""};
+    const struct {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::vector<std::string> Through;
+        bool Fifo; // an empty FIFO named "fifo", its writer gone without a byte
+    } cases[] = {
+        {"an empty standard input", {"-"}, {}, false},
+        {"/dev/null as standard input", {"-"}, fromNull, false},
+        {"an empty pipe", {"-"}, fromPipe, false},
+        {"an empty gzip file", {"empty.txt.gz"}, {}, false},
+        {"an empty FIFO", {"fifo"}, {}, true},
+        {"an empty gzip stream", {"-"}, {"/bin/sh", "-c", "gzip -c < /dev/null | exec \"$0\" \"$@\""}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::thread writer;
+        if (c.Fifo) {
+            const std::string fifo = (FScratch / "fifo").string();
+            std::filesystem::remove(fifo);
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            writer = std::thread([fifo] { std::ofstream(fifo, std::ios::binary).flush(); });
+        }
+        const TRunResult single = Run(c.Args, {FScratch, "", std::nullopt, false, c.Through});
+        if (writer.joinable()) {
+            writer.join();
+        }
+        EXPECT_EQ(single.ExitStatus, reference.ExitStatus);
+        EXPECT_EQ(single.Err, reference.Err);
+        EXPECT_EQ(single.Out, reference.Out);
+    }
+    // In a summary an empty file is a row like any other and the temporary is gone.
+    std::filesystem::create_directory(FScratch / "out");
+    std::filesystem::copy_file(Fixture("three_points.txt"), FScratch / "three.txt");
+    const TRunResult summary = Run({"--output", "out/rows.tsv", "three.txt", "-", "empty.txt.gz"},
+                                   {FScratch, "", std::nullopt, false, fromPipe});
+    EXPECT_EQ(summary.ExitStatus, 0) << summary.Err; // the stops are rows
+    const std::string stopped = "\t0\tnone\t\t\t\t\t1\tФайл не обработан!\n";
+    const std::vector<std::string> rows = Lines(ReadFile(FScratch / "out" / "rows.tsv"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].substr(0, 13), "three.txt\t3\tn");
+    EXPECT_EQ(rows[1] + "\n", "-" + stopped);
+    EXPECT_EQ(rows[2] + "\n", "empty.txt.gz" + stopped);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FScratch / "out"),
+                            std::filesystem::directory_iterator()),
+              1);
+    // A pipe read twice would share its bytes out between the readings as they happen to come.
+    const TRunResult twice =
+        Run({"--summary", "-", "three.txt", "-"}, {FScratch, "", std::nullopt, false, fromPipe});
+    EXPECT_EQ(twice.ExitStatus, 2);
+    EXPECT_EQ(twice.Err, "zeltrovan-batch: standard input (-) is read once: it can be only one of the data "
+                         "files\n");
+}
+
 TEST_F(BatchInputKinds, ABrokenGzipFileOrLineFeedLineEndsAreSaidOnStandardError) {
     const std::string packed = GzipBytes(Rows("\r\n"));
     Write("cut.txt.gz", packed.substr(0, packed.size() / 2));

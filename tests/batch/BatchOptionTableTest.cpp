@@ -84,8 +84,10 @@ TEST(BatchOptionTable, WholeNumbersAreTakenAtTheirLimitsAndRefusedBeyond) {
         }
         const std::string name(row.Name);
         const auto [least, most] = row.Limits;
+        // With the method every number option works with (--terms needs the Lomb–Scargle).
         for (const std::uint64_t taken : {least, most}) {
-            EXPECT_EQ(ProblemOf({name, std::to_string(taken), "f", "g"}), "") << name << ' ' << taken;
+            EXPECT_EQ(ProblemOf({"--method", "lomb-scargle", name, std::to_string(taken), "f", "g"}), "")
+                << name << ' ' << taken;
         }
         std::vector<std::string> refused = {std::to_string(most + 1), "+" + std::to_string(least),
                                             " " + std::to_string(least), std::to_string(least) + "x"};

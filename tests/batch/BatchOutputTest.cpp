@@ -4,13 +4,16 @@
 
 #include "BatchProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <pwd.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <thread>
 
 namespace {
@@ -26,17 +29,6 @@ struct stat StatusOf(const fs::path& path) {
     return status;
 }
 
-// The temporary files a run left in folder.
-std::vector<std::string> LeftTemporaries(const fs::path& folder) {
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind(".zeltrovan-batch-", 0) == 0) {
-            left.push_back(entry.path().filename().string());
-        }
-    }
-    return left;
-}
-
 class BatchOutput : public BatchRun {
   protected:
     void SetUp() override {
@@ -44,6 +36,18 @@ class BatchOutput : public BatchRun {
         FOut = FScratch / "out";
         fs::create_directory(FOut);
     }
+    // Starts the program in FOut as the user nobody; nullopt where that cannot be done.
+    std::optional<TProcessSetup> AsNobody() const {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || nobody == nullptr || !fs::exists("/usr/bin/setpriv")) {
+            return std::nullopt;
+        }
+        return TProcessSetup(FOut, "", std::nullopt, false,
+                             {"/usr/bin/setpriv", "--reuid", std::to_string(nobody->pw_uid), "--regid",
+                              std::to_string(nobody->pw_gid), "--clear-groups"});
+    }
+    static constexpr const char* NoNobody = "needs root, the user nobody and /usr/bin/setpriv: not checked";
+
     fs::path FOut; // the targets' folder, holding nothing else
 };
 
@@ -160,17 +164,16 @@ TEST_F(BatchOutput, AReplacedFileKeepsItsModeAndOwnerAndANewOneTakesTheUmask) {
 }
 
 TEST_F(BatchOutput, AFileTheUserMayNotWriteIsNotReplacedThroughItsWritableFolder) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() != 0 || nobody == nullptr || !fs::exists("/usr/bin/setpriv")) {
-        GTEST_SKIP() << "needs root, the user nobody and /usr/bin/setpriv: not checked";
+    const std::optional<TProcessSetup> nobodysRun = AsNobody();
+    if (!nobodysRun) {
+        GTEST_SKIP() << NoNobody;
     }
+    const TProcessSetup& asNobody = *nobodysRun;
+    const passwd* nobody = ::getpwnam("nobody");
     ASSERT_EQ(::chown(FOut.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     const fs::path rootsFile = FOut / "roots.tsv";
     std::ofstream(rootsFile) << "old\n";
     ASSERT_EQ(::chmod(rootsFile.c_str(), 0644), 0);
-    const TProcessSetup asNobody(FOut, "", std::nullopt, false,
-                                 {"/usr/bin/setpriv", "--reuid", std::to_string(nobody->pw_uid), "--regid",
-                                  std::to_string(nobody->pw_gid), "--clear-groups"});
     // The rename alone would succeed: the folder is nobody's.
     const TRunResult refused =
         Run({"--stage", "import", "--output", "roots.tsv", Fixture("three_points.txt")}, asNobody);
@@ -183,6 +186,43 @@ TEST_F(BatchOutput, AFileTheUserMayNotWriteIsNotReplacedThroughItsWritableFolder
     EXPECT_EQ(made.ExitStatus, 0) << made.Err;
     EXPECT_EQ(StatusOf(FOut / "nobodys.tsv").st_uid, nobody->pw_uid);
     EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+}
+
+TEST_F(BatchOutput, AFileInAStickyFolderIsWrittenWhereTheShellCouldWriteIt) {
+    const std::optional<TProcessSetup> asNobody = AsNobody();
+    if (!asNobody) {
+        GTEST_SKIP() << NoNobody;
+    }
+    // A shared folder like /tmp: nobody may write root's file but not rename over it.
+    ASSERT_EQ(::chmod(FOut.c_str(), 01777), 0);
+    const fs::path shared = FOut / "shared.tsv";
+    std::ofstream(shared) << "old\n";
+    ASSERT_EQ(::chmod(shared.c_str(), 0666), 0);
+    const TRunResult result =
+        Run({"--stage", "import", "--output", "shared.tsv", Fixture("three_points.txt")}, *asNobody);
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(ReadFile(shared), ThreePoints);
+    EXPECT_EQ(StatusOf(shared).st_uid, 0u);
+    EXPECT_EQ(StatusOf(shared).st_mode & 07777, 0666u);
+    EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+}
+
+TEST_F(BatchOutput, AReplacedFileKeepsItsExtendedAttributes) {
+    const fs::path kept = FOut / "kept.tsv";
+    std::ofstream(kept) << "old\n";
+    const std::string note = "survey of 2027";
+    if (::setxattr(kept.c_str(), "user.zeltrovan-note", note.data(), note.size(), 0) != 0) {
+        GTEST_SKIP() << "no user attributes here (" << std::strerror(errno) << "): not checked";
+    }
+    const TRunResult result =
+        Run({"--stage", "import", "--output", "kept.tsv", Fixture("three_points.txt")}, TProcessSetup(FOut));
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(ReadFile(kept), ThreePoints);
+    std::string got(64, '\0');
+    const ssize_t size = ::getxattr(kept.c_str(), "user.zeltrovan-note", got.data(), got.size());
+    ASSERT_GE(size, 0) << std::strerror(errno);
+    got.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(got, note);
 }
 
 TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
@@ -208,6 +248,13 @@ TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
         {{"--output", "no-folder/r.tsv", "data.txt"},
          3,
          "cannot write the output file 'no-folder/r.tsv': No such file or directory\n"},
+        // Only root may write the file, and then its folder takes no new one.
+        {{"--output", "/proc/version", "data.txt"},
+         3,
+         ::geteuid() == 0
+             ? "cannot write the output file '/proc/version': no file can be made beside it in its "
+               "folder '/proc' (No such file or directory)\n"
+             : "cannot write the output file '/proc/version': Permission denied\n"},
         {{"--output", "./data.txt", "data.txt"},
          2,
          "the output file './data.txt' is the data file 'data.txt': it would be replaced\n"},
@@ -231,6 +278,67 @@ TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
     EXPECT_EQ(ReadFile(FOut / "list.txt"), "data.txt\n");
     EXPECT_EQ(ReadFile(FOut / "periods.txt"), "1\n2\n");
     EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+}
+
+TEST_F(BatchOutput, TheFileStandardInputReadsIsNeverReplaced) {
+    fs::copy_file(Fixture("three_points.txt"), FOut / "data.txt");
+    const std::string data = ReadFile(Fixture("three_points.txt"));
+    // The run's standard input is this file, written with the case's bytes before each run.
+    const std::string input = (FScratch / "stdin").string();
+    const std::string asData = " is the standard input, read as the data file: it would be replaced\n";
+    const std::string asList = " is the standard input, read as the file list: it would be replaced\n";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Input;
+        std::string Err; // after the program's name
+    } cases[] = {
+        {{"--summary", "--output", input, "-"}, data, "the output file '" + input + "'" + asData},
+        {{"--output", input, "data.txt", "-"}, data, "the output file '" + input + "'" + asData},
+        {{"--output", "/dev/stdin", "-"}, data, "the output file '/dev/stdin'" + asData},
+        {{"--files-from", "-", "--output", input}, "data.txt\n", "the output file '" + input + "'" + asList},
+        {{"--output", "/dev/stdin", "--files-from", "-"},
+         "data.txt\n",
+         "the output file '/dev/stdin'" + asList},
+    };
+    for (const auto& c : cases) {
+        const TRunResult result = Run(c.Args, {FOut, c.Input});
+        EXPECT_EQ(result.ExitStatus, 2) << c.Err;
+        EXPECT_EQ(result.Err, "zeltrovan-batch: " + c.Err);
+        EXPECT_EQ(ReadFile(input), c.Input) << c.Err;
+    }
+    // Another file as standard input leaves the output free.
+    const TRunResult other = Run({"--summary", "--output", "rows.tsv", "-"}, {FOut, data});
+    EXPECT_EQ(other.ExitStatus, 0) << other.Err;
+    EXPECT_EQ(Lines(ReadFile(FOut / "rows.tsv")).size(), 1u);
+    EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+}
+
+TEST_F(BatchOutput, ASingleFileThatGivesNoSeriesLeavesTheTargetAsItWas) {
+    std::ofstream(FOut / "empty.txt") << "";
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+    } cases[] = {
+        {{"empty.txt"}, 1},
+        {{"--format", "json", "empty.txt"}, 1},
+        {{"--stage", "derivative", Fixture("single_data_line.txt")}, 1},
+        {{"missing.txt"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.back());
+        std::ofstream(FOut / "r.tsv") << "old\n";
+        std::vector<std::string> args = {"--output", "r.tsv"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRunResult result = Run(args, TProcessSetup(FOut));
+        EXPECT_EQ(result.ExitStatus, c.Status) << result.Err;
+        EXPECT_EQ(ReadFile(FOut / "r.tsv"), "old\n");
+        EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
+    }
+    // A summary's rows are its result, a stopped file's row among them.
+    const TRunResult summary = Run({"--summary", "--output", "r.tsv", "empty.txt"}, TProcessSetup(FOut));
+    EXPECT_EQ(summary.ExitStatus, 0);
+    EXPECT_EQ(Lines(ReadFile(FOut / "r.tsv")).size(), 1u);
+    EXPECT_EQ(ReadFile(FOut / "r.tsv").rfind("empty.txt\t", 0), 0u);
 }
 
 TEST_F(BatchOutput, TheResultIsSyncedBeforeItsRenameAndItsFolderAfter) {
@@ -262,7 +370,21 @@ TEST_F(BatchOutput, TheResultIsSyncedBeforeItsRenameAndItsFolderAfter) {
     EXPECT_EQ(order, expected) << ReadFile(calls);
 }
 
-TEST_F(BatchOutput, AnEndingSignalRemovesTheTemporaryAndEndsTheRunAsTheSignalWould) {
+// Whether the process holds a file of folder open: a temporary, named or not (an unnamed one
+// reads as "folder/#inode (deleted)").
+bool HoldsFileIn(pid_t process, const fs::path& folder) {
+    const fs::path open = "/proc/" + std::to_string(process) + "/fd";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(open, error)) {
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind(folder.string() + "/", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(BatchOutput, NoSignalLeavesATemporaryAndEachEndsTheRunAsItWould) {
     // A scan long enough to be interrupted: 10^7 periods on 20,000 points.
     {
         std::ofstream data(FScratch / "long.txt", std::ios::binary);
@@ -272,7 +394,10 @@ TEST_F(BatchOutput, AnEndingSignalRemovesTheTemporaryAndEndsTheRunAsTheSignalWou
             data << line;
         }
     }
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    // The signals that dump a core would write one of the whole scan.
+    const struct rlimit noCore { 0, 0 };
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGKILL, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV}) {
         SCOPED_TRACE(signal);
         const pid_t child = Start({"--scan", "0.5:50:10000000", "--output", (FOut / "r.tsv").string(),
                                    (FScratch / "long.txt").string()},
@@ -280,10 +405,10 @@ TEST_F(BatchOutput, AnEndingSignalRemovesTheTemporaryAndEndsTheRunAsTheSignalWou
         ASSERT_NE(child, 0);
         // The temporary is made before the data file is read.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (LeftTemporaries(FOut).empty() && std::chrono::steady_clock::now() < deadline) {
+        while (!HoldsFileIn(child, FOut) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_EQ(LeftTemporaries(FOut).size(), 1u);
+        EXPECT_TRUE(HoldsFileIn(child, FOut));
         ::kill(child, signal);
         int status = 0;
         while (::waitpid(child, &status, WNOHANG) == 0) {
@@ -297,6 +422,25 @@ TEST_F(BatchOutput, AnEndingSignalRemovesTheTemporaryAndEndsTheRunAsTheSignalWou
         EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(FOut / "r.tsv"));
     }
+}
+
+TEST_F(BatchOutput, ARunRemovesTheNamedTemporariesOfWritersThatDied) {
+    // A process id no process has any more, and this test's own.
+    const pid_t gone = Start({"--version"}, TProcessSetup(FOut));
+    ASSERT_NE(gone, 0);
+    Finish(gone);
+    const std::string dead = ".zeltrovan-batch-" + std::to_string(gone) + "-AbCdEfGhIj";
+    const std::string alive = ".zeltrovan-batch-" + std::to_string(::getpid()) + "-AbCdEfGhIj";
+    const std::string other = ".zeltrovan-batch-KlMnOpQrSt"; // no writer named
+    for (const std::string& name : {dead, alive, other}) {
+        std::ofstream(FOut / name) << "partial rows\n";
+    }
+    const TRunResult result =
+        Run({"--summary", "--output", "r.tsv", Fixture("three_points.txt")}, TProcessSetup(FOut));
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    std::vector<std::string> left = LeftTemporaries(FOut);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{alive, other}));
 }
 
 TEST_F(BatchOutput, EveryWriteErrorExitsThreeWithItsReason) {

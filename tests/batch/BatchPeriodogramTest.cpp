@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <random>
@@ -29,27 +30,44 @@ std::vector<std::string> CsvFields(const std::string& line) {
 
 class BatchPeriodogram : public BatchRun {
   protected:
-    // "t y" lines: A = 1 at P = 1 and A = 0.3 at P = 1.37 under noise of 0.3, exponential gaps.
-    std::string TwoSines() {
-        std::mt19937_64 random(5);
+    // "t y" lines of shape(t) under noise of the given deviation at `count` times with exponential
+    // gaps of mean 0.1, from the seed.
+    std::string Series(const char* name, int count, std::uint64_t seed, double deviation,
+                       const std::function<double(double)>& shape) {
+        std::mt19937_64 random(seed);
         std::exponential_distribution<double> gap(10);
-        std::normal_distribution<double> noise(0, 0.3);
-        const std::string path = (FScratch / "two_sines.txt").string();
+        std::normal_distribution<double> noise(0, deviation);
+        const std::string path = (FScratch / name).string();
         std::ofstream out(path);
         out.precision(17);
         double t = 0;
-        for (int j = 0; j < 400; ++j) {
-            const double y = std::sin(2 * std::numbers::pi * t + 0.3) +
-                             0.3 * std::sin(2 * std::numbers::pi * t / 1.37 + 2.1) + noise(random);
+        for (int j = 0; j < count; ++j) {
+            const double y = shape(t) + noise(random);
             out << t << ' ' << y << '\n';
             t += gap(random);
         }
         return path;
     }
 
-    // The CSV rows as maps from column name to text.
+    // A = 1 at P = 1 and A = 0.3 at P = 1.37 under noise of 0.3.
+    std::string TwoSines() {
+        return Series("two_sines.txt", 400, 5, 0.3, [](double t) {
+            return std::sin(2 * std::numbers::pi * t + 0.3) +
+                   0.3 * std::sin(2 * std::numbers::pi * t / 1.37 + 2.1);
+        });
+    }
+
+    // The CSV rows as maps from column name to text; a quoted field may hold line feeds (a note
+    // of two lines), and keeps its quotes.
     static std::vector<std::map<std::string, std::string>> Rows(const std::string& csv) {
-        const std::vector<std::string> lines = Lines(csv);
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(csv)) {
+            if (!lines.empty() && std::ranges::count(lines.back(), '"') % 2 == 1) {
+                lines.back() += "\n" + line;
+            } else {
+                lines.push_back(line);
+            }
+        }
         std::vector<std::map<std::string, std::string>> rows;
         if (lines.empty()) {
             return rows;
@@ -93,6 +111,153 @@ TEST_F(BatchPeriodogram, PrewhiteningRowsCarryTheFitAndItsSignificance) {
     EXPECT_EQ(rows[0].at("note"), "");
     EXPECT_NE(rows[1].at("note").find("prewhitening stopped after 2"), std::string::npos)
         << rows[1].at("note");
+}
+
+// A shape of three harmonics, sin x + 0.5 sin 2x + 0.25 sin 3x at P = 1.37 under noise of 0.05:
+// with --terms 3 one row carries the shape, its terms and the peak-to-peak amplitude within a
+// few hundredths of the shape's own 2.775; fap stays empty and the note says why, while
+// --bootstrap gives fap_bootstrap. --terms 1 keeps every other column of the plain run and
+// adds terms 1 and twice the amplitude.
+TEST_F(BatchPeriodogram, TermsFitTheShapeAndSayWhyFapIsEmpty) {
+    const std::string data = Series("shape.txt", 500, 8, 0.05, [](double t) {
+        const double x = 2 * std::numbers::pi * t / 1.37;
+        return std::sin(x) + 0.5 * std::sin(2 * x) + 0.25 * std::sin(3 * x);
+    });
+    const std::vector<std::string> common = {"--summary", "--format", "csv",         "--fields",
+                                             "1,2",       "--method", "lomb-scargle"};
+    std::vector<std::string> three = common;
+    three.insert(three.end(), {"--terms", "3", "--bootstrap", "20", data});
+    const TRunResult run = Run(three);
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const auto rows = Rows(run.Out);
+    ASSERT_EQ(rows.size(), 1U) << run.Out;
+    const auto& row = rows[0];
+    EXPECT_EQ(row.at("terms"), "3");
+    EXPECT_NEAR(std::stod(row.at("fit_period")), 1.37, 3 * std::stod(row.at("fit_period_error")));
+    EXPECT_NEAR(std::stod(row.at("fit_amplitude")), 1, 3 * std::stod(row.at("fit_amplitude_error")));
+    // sin x + 0.5 sin 2x + 0.25 sin 3x peaks at 1.38757 near x = 0.8274 and is odd.
+    EXPECT_NEAR(std::stod(row.at("peak_to_peak")), 2.77514, 0.03);
+    EXPECT_EQ(row.at("fap"), "");
+    EXPECT_EQ(row.at("fap_bootstrap"), "0");
+    EXPECT_GT(std::stod(row.at("power")), 0.9);
+    EXPECT_NE(row.at("note").find("Baluev's false-alarm probability holds for one term only"),
+              std::string::npos)
+        << row.at("note");
+
+    std::vector<std::string> plainArgs = common;
+    plainArgs.push_back(data);
+    std::vector<std::string> oneArgs = common;
+    oneArgs.insert(oneArgs.end(), {"--terms", "1", data});
+    const auto plain = Rows(Run(plainArgs).Out);
+    const auto one = Rows(Run(oneArgs).Out);
+    ASSERT_EQ(plain.size(), 1U);
+    ASSERT_EQ(one.size(), 1U);
+    for (const auto& [name, value] : plain[0]) {
+        EXPECT_EQ(one[0].at(name), value) << name;
+    }
+    EXPECT_EQ(one[0].at("terms"), "1");
+    EXPECT_DOUBLE_EQ(std::stod(one[0].at("peak_to_peak")), 2 * std::stod(plain[0].at("fit_amplitude")));
+    EXPECT_EQ(plain[0].count("terms"), 0U);
+}
+
+// A sawtooth pulsator, five harmonics of amplitude 1/k at P = 0.5671, with an independent mode of
+// amplitude 0.05 at P = 0.3179 under noise of 0.01: with one term prewhitening reports the
+// harmonics named 2f1 to 5f1 and the mode unnamed; with five terms the shape is one component
+// and the mode the second, unnamed, and nothing else stands out.
+TEST_F(BatchPeriodogram, HarmonicsOfASawtoothAreNamedOrCarried) {
+    const std::string data = Series("sawtooth.txt", 600, 12, 0.01, [](double t) {
+        double y = 0.05 * std::sin(2 * std::numbers::pi * t / 0.3179 + 1.0);
+        for (int k = 1; k <= 5; ++k) {
+            y += std::sin(2 * std::numbers::pi * k * t / 0.5671) / k;
+        }
+        return y;
+    });
+    struct TCase {
+        const char* Terms;
+        const char* Components;
+        std::vector<std::string> Relations;
+        std::vector<double> Periods;
+    };
+    const TCase cases[] = {
+        {"1",
+         "7",
+         {"", "2f1", "3f1", "4f1", "5f1", ""},
+         {0.5671, 0.5671 / 2, 0.5671 / 3, 0.5671 / 4, 0.5671 / 5, 0.3179}},
+        {"5", "3", {"", ""}, {0.5671, 0.3179}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Terms);
+        const TRunResult run = Run({"--summary", "--format", "csv", "--fields", "1,2", "--method",
+                                    "lomb-scargle", "--terms", c.Terms, "--components", c.Components, data});
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        const auto rows = Rows(run.Out);
+        ASSERT_EQ(rows.size(), c.Relations.size()) << run.Out;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(rows[k].at("relation"), c.Relations[k]);
+            EXPECT_NEAR(std::stod(rows[k].at("fit_period")), c.Periods[k], 1e-3 * c.Periods[k]);
+        }
+        EXPECT_NE(rows.back().at("note").find("prewhitening stopped after " + std::to_string(rows.size())),
+                  std::string::npos)
+            << rows.back().at("note");
+    }
+}
+
+// --stage fold on a shape of two harmonics at P = 0.731 on a Julian-date axis: a line a point,
+// phase, value and model, phases ascending within [0, 1), the model within the noise of the
+// values at the Lomb–Scargle's best period with two terms and at --period 0.731 with the
+// derivative method's options; at a wrong period the model misses them.
+TEST_F(BatchPeriodogram, FoldGivesPhaseValueAndModelByPhase) {
+    const std::string data = Series("folded.txt", 400, 21, 0.05, [](double t) {
+        const double x = 2 * std::numbers::pi * (2459000.5 + t) / 0.731;
+        return 5 + std::sin(x + 1) + 0.4 * std::sin(2 * x);
+    });
+    // The times as written, on the Julian-date axis.
+    const std::string julian = (FScratch / "julian.txt").string();
+    {
+        std::ifstream in(data);
+        std::ofstream out(julian);
+        out.precision(17);
+        for (double t, y; in >> t >> y;) {
+            out << 2459000.5 + t << ' ' << y << '\n';
+        }
+    }
+    struct TCase {
+        std::vector<std::string> Args;
+        bool Fits;
+    };
+    const TCase cases[] = {
+        {{"--method", "lomb-scargle", "--terms", "2"}, true},
+        {{"--period", "0.731", "--terms", "2", "--method", "lomb-scargle"}, true},
+        {{"--period", "0.731"}, false}, // one sine leaves the second harmonic: 0.28 rms
+        {{"--period", "0.6"}, false},
+    };
+    for (const TCase& c : cases) {
+        std::vector<std::string> args = {"--fields", "1,2", "--stage", "fold"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        args.push_back(julian);
+        SCOPED_TRACE(args[5]);
+        const TRunResult run = Run(args);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        const std::vector<std::string> lines = Lines(run.Out);
+        ASSERT_EQ(lines.size(), 400U);
+        double previous = 0, squares = 0;
+        for (const std::string& line : lines) {
+            std::istringstream fields(line);
+            double phase = 0, value = 0, model = 0;
+            ASSERT_TRUE(fields >> phase >> value >> model) << line;
+            EXPECT_GE(phase, previous);
+            EXPECT_LT(phase, 1);
+            previous = phase;
+            squares += (value - model) * (value - model);
+        }
+        const double rms = std::sqrt(squares / 400);
+        if (c.Fits) {
+            EXPECT_LT(rms, 0.06);
+        } else {
+            EXPECT_GT(rms, 0.2);
+        }
+    }
 }
 
 // The same seed gives the same fap_bootstrap; the text output of the Lomb–Scargle spectrum stays
@@ -308,11 +473,74 @@ TEST_F(BatchPeriodogram, ErrorsWeighAndABadSigmaIsM5) {
     }
     const TRunResult run = Run({"--summary", "--format", "csv", "--fields", "1,2,3", "--method",
                                 "lomb-scargle", "--scan", "0.5:3:500", path});
-    EXPECT_EQ(run.ExitStatus, 4);
+    EXPECT_EQ(run.ExitStatus, 0);    // a partial reading is the row's status alone
     const auto rows = Rows(run.Out); // the first line of the row: the note's lines follow in its quotes
     ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].at("status"), "4");
     EXPECT_EQ(rows[0].at("reading"), "M5");
     EXPECT_EQ(rows[0].at("points"), "300");
+}
+
+// Only the ratios of the errors count: every sigma times a power of two, as far as 2^-1000 and
+// 2^1000 where 1 / sigma^2 alone would vanish or overflow, gives the same row to the last digit.
+TEST_F(BatchPeriodogram, ErrorsOfAnyScaleWeighAlike) {
+    std::mt19937_64 random(3);
+    std::normal_distribution<double> noise;
+    const std::string path = (FScratch / "scaled_errors.txt").string();
+    const auto rowFor = [&](int exponent) {
+        {
+            std::ofstream out(path);
+            out.precision(17);
+            std::mt19937_64 same(random);
+            for (int j = 0; j < 200; ++j) {
+                const double t = 0.05 * j;
+                const double sigma = j % 3 == 0 ? 0.05 : 0.4;
+                out << t << ' ' << std::sin(2 * std::numbers::pi * t / 1.3) + sigma * noise(same) << ' '
+                    << std::ldexp(sigma, exponent) << '\n';
+            }
+        }
+        const TRunResult run = Run({"--summary", "--fields", "1,2,3", "--method", "lomb-scargle",
+                                    "--bootstrap", "20", "--scan", "0.5:3:500", path});
+        EXPECT_EQ(run.ExitStatus, 0) << exponent << ": " << run.Err;
+        return run.Out;
+    };
+    const std::string unscaled = rowFor(0);
+    ASSERT_NE(unscaled.find("\t1.29"), std::string::npos) << unscaled; // the period found
+    for (const int exponent : {-1000, -520, -30, 7, 520, 1000}) {
+        EXPECT_EQ(rowFor(exponent), unscaled) << exponent;
+    }
+}
+
+// An automatic grid keeps to the bounds of every scan: times too close or too far apart for
+// them stop the file with the periods the grid would have taken, before any scan.
+TEST_F(BatchPeriodogram, AnAutomaticGridBeyondThePeriodBoundsStops) {
+    std::ofstream(FScratch / "tiny.txt") << "0 1\n1e-200 2\n2e-200 1\n3e-200 3\n";
+    std::ofstream(FScratch / "huge.txt") << "0 1\n1e200 2\n2e200 1\n3e200 3\n";
+    const std::string beyond = ", beyond the 1e-150 to 1e150 every scan keeps to: give --scan auto:S:Q other "
+                               "factors, or --scan FROM:TO:COUNT\n";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Periods;
+    } cases[] = {
+        {{"--scan", "auto", "tiny.txt"}, "from 3e-201 to 3e-200"},
+        {{"--method", "lomb-scargle", "tiny.txt"}, "from 2.97029702970297e-201 to 3e-199"},
+        {{"--stage", "window", "tiny.txt"}, "from 2.97029702970297e-201 to 3e-199"},
+        {{"--scan", "auto", "huge.txt"}, "from 2.9999999999999997e+199 to 3e+200"},
+        {{"--summary", "--method", "lomb-scargle", "huge.txt"},
+         "from 2.97029702970297e+199 to 2.9999999999999997e+201"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--fields", "1,2", "--strict"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const TRunResult result = Run(args, FScratch);
+        SCOPED_TRACE(c.Args.front() + " " + c.Args.back());
+        EXPECT_EQ(result.ExitStatus, 1);
+        const std::string said = "the automatic grid of this file would take periods " + c.Periods + beyond;
+        const std::string& where = c.Args.front() == "--summary" ? result.Out : result.Err;
+        EXPECT_NE(where.find(c.Args.front() == "--summary" ? said.substr(0, said.size() - 1) : said),
+                  std::string::npos)
+            << where;
+    }
 }
 
 // A single point stops the Lomb–Scargle and the window where it stops the derivative: status 1

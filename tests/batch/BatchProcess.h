@@ -43,6 +43,20 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The fields of a line split at separator; a separator at the end leaves an empty last field.
+inline std::vector<std::string> Fields(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator)) {
+        fields.push_back(field);
+    }
+    if (!line.empty() && line.back() == separator) {
+        fields.emplace_back();
+    }
+    return fields;
+}
+
 // How a process is started besides its arguments.
 struct TProcessSetup {
     // A constructor rather than an aggregate, so that a call names only what it changes.
@@ -164,6 +178,17 @@ class BatchRun : public ::testing::Test {
 
     std::filesystem::path FScratch;
 };
+
+// The temporary files a run left in folder.
+inline std::vector<std::string> LeftTemporaries(const std::filesystem::path& folder) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".zeltrovan-batch-", 0) == 0) {
+            left.push_back(entry.path().filename().string());
+        }
+    }
+    return left;
+}
 
 inline std::string Fixture(const char* name) {
     return (Fixtures / name).string();

@@ -153,17 +153,22 @@ TEST_F(BatchRun, DecimalSeparatorOptionReadsTheFileAndThePeriod) {
     EXPECT_EQ(import.Out, "0.5\t12.5\n1.5\t-0.25\n2.5\t0.75\n");
     EXPECT_EQ(import.Err, "");
 
-    const std::string periodProblem =
-        "Неверен формат Центрального периода.\nПроверьте соответствие десятичного разделителя.\n";
+    // The default central period is written with the separator in force; a period typed with
+    // the other one is refused before any file is read.
     const TRunResult defaultPeriod = Run({"--decimal-separator=,", Fixture("decimal_comma.txt")});
-    EXPECT_EQ(defaultPeriod.ExitStatus, 1);
-    EXPECT_EQ(defaultPeriod.Out, "");
-    EXPECT_EQ(defaultPeriod.Err, RemovedNone + periodProblem);
-
+    EXPECT_EQ(defaultPeriod.ExitStatus, 0) << defaultPeriod.Err;
     const TRunResult commaPeriod =
         Run({"--decimal-separator=,", "--period=1,00", Fixture("decimal_comma.txt")});
     EXPECT_EQ(commaPeriod.ExitStatus, 0) << commaPeriod.Err;
     EXPECT_EQ(std::count(commaPeriod.Out.begin(), commaPeriod.Out.end(), '\n'), 21);
+    EXPECT_EQ(defaultPeriod.Out, commaPeriod.Out);
+
+    const TRunResult pointPeriod =
+        Run({"--decimal-separator=,", "--period=1.00", Fixture("decimal_comma.txt")});
+    EXPECT_EQ(pointPeriod.ExitStatus, 2);
+    EXPECT_EQ(pointPeriod.Out, "");
+    EXPECT_EQ(pointPeriod.Err, "zeltrovan-batch: the central period '1.00' is not a number written with the "
+                               "decimal separator ','\nTry 'zeltrovan-batch --help' for more information.\n");
 }
 
 TEST_F(BatchRun, StoppedStepsExitOneWithTheirMessages) {

@@ -11,19 +11,6 @@ namespace {
 
 using namespace zeltrovan::testing;
 
-std::vector<std::string> Fields(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, separator)) {
-        fields.push_back(field);
-    }
-    if (!line.empty() && line.back() == separator) {
-        fields.emplace_back();
-    }
-    return fields;
-}
-
 // The summary's columns, by position.
 enum TColumn { File, Points, Reading, Removed, DerivMean, BestPeriod, BestAmplitude, Status, Note, Columns };
 
@@ -112,25 +99,36 @@ TEST_F(BatchSummary, EachRowSaysWhatTheSingleRunOfItsFileSays) {
     EXPECT_EQ(Run(oneJob).Out, summary.Out);
 }
 
-TEST_F(BatchSummary, ExitStatusIsTheMostSeriousAndZeroOnlyWhenEveryFileIsWhole) {
+TEST_F(BatchSummary, ExitStatusIsTheMostSeriousUnderStrictAndZeroUnlessAFileFailedElse) {
     struct TCase {
         std::vector<std::string> Files;
-        int Status;
+        int Strict;    // --strict: the most serious of the files'
+        int KeepGoing; // the default (--keep-going): stops and partial readings are rows
     };
     const TCase cases[] = {
-        {{"three_points.txt", "nine_intervals_square_wave.txt"}, 0},
-        {{"three_points.txt", "decreasing_time.txt"}, 4},
-        {{"empty.txt", "three_points.txt"}, 1},
-        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 3},
-        {{"decreasing_time.txt", "empty_line_before_end.txt", "no_such_file.txt"}, 3},
-        {{"three_points.txt", "no_such_file.txt"}, 3},
-        {{"decreasing_time.txt", "empty.txt"}, 1},
-        {{"empty.txt", "no_such_file.txt", "decreasing_time.txt"}, 3},
+        {{"three_points.txt", "nine_intervals_square_wave.txt"}, 0, 0},
+        {{"three_points.txt", "decreasing_time.txt"}, 4, 0},
+        {{"empty.txt", "three_points.txt"}, 1, 0},
+        {{"no_such_file.txt", "decreasing_time.txt", "three_points.txt"}, 3, 3},
+        {{"decreasing_time.txt", "empty_line_before_end.txt", "no_such_file.txt"}, 3, 3},
+        {{"three_points.txt", "no_such_file.txt"}, 3, 3},
+        {{"decreasing_time.txt", "empty.txt"}, 1, 0},
+        {{"empty.txt", "no_such_file.txt", "decreasing_time.txt"}, 3, 3},
     };
     for (const TCase& c : cases) {
-        const TRunResult result = Run(c.Files);
-        EXPECT_EQ(result.ExitStatus, c.Status) << c.Files.front() << " " << c.Files.back();
-        EXPECT_EQ(Lines(result.Out).size(), c.Files.size());
+        SCOPED_TRACE(c.Files.front() + " " + c.Files.back());
+        std::vector<std::string> strict = {"--strict"};
+        strict.insert(strict.end(), c.Files.begin(), c.Files.end());
+        std::vector<std::string> keepGoing = {"--strict", "--keep-going"};
+        keepGoing.insert(keepGoing.end(), c.Files.begin(), c.Files.end());
+        const TRunResult ranked = Run(strict);
+        EXPECT_EQ(ranked.ExitStatus, c.Strict);
+        EXPECT_EQ(Run(c.Files).ExitStatus, c.KeepGoing);
+        const TRunResult kept = Run(keepGoing);
+        EXPECT_EQ(kept.ExitStatus, c.KeepGoing);
+        // The rows, each with its file's own status, are the same either way.
+        EXPECT_EQ(Lines(ranked.Out).size(), c.Files.size());
+        EXPECT_EQ(kept.Out, ranked.Out);
     }
     // A single file is a summary when asked.
     const TRunResult one = Run({"--summary", "three_points.txt"});
@@ -315,6 +313,62 @@ TEST_F(BatchSummary, WideScanWritesItsPeriodsInOrderFromFirstToLast) {
     EXPECT_EQ(bad.ExitStatus, 2);
     EXPECT_EQ(bad.Err, "zeltrovan-batch: line 3 of the periods file '" + (FScratch / "bad.txt").string() +
                            "' is not a positive period with '.' as decimal point\n");
+}
+
+// A periods file is looked at line by line as it is read, in memory of a line at most: an
+// endless line, endless noise or a million blank lines before a wrong one are refused under an
+// address-space limit that would not hold them.
+TEST_F(BatchSummary, APeriodsFileOfNoEndIsRefusedAtItsFirstWrongLine) {
+    if (!std::filesystem::exists("/usr/bin/prlimit")) {
+        GTEST_SKIP() << "/usr/bin/prlimit (util-linux) is missing: not checked";
+    }
+    {
+        std::ofstream blanks(FScratch / "blanks.txt");
+        blanks << std::string(1000000, '\n') << "x\n";
+    }
+    const std::string blanks = (FScratch / "blanks.txt").string();
+    const struct {
+        std::string File;
+        std::string Err; // after the file's name
+    } cases[] = {
+        {"/dev/zero",
+         "line 1 of the periods file '/dev/zero' is longer than 4096 bytes: it cannot be a period"},
+        {blanks, "line 1000001 of the periods file '" + blanks +
+                     "' is not a positive period with '.' as decimal point"},
+    };
+    const TProcessSetup limited(Fixtures, "", std::nullopt, false,
+                                {"/usr/bin/prlimit", "--as=" + std::to_string(400 << 20), "--"});
+    for (const auto& c : cases) {
+        const TRunResult result = Run({"--scan-periods", c.File, "three_points.txt"}, limited);
+        EXPECT_EQ(result.ExitStatus, 2) << c.File;
+        EXPECT_EQ(result.Err, "zeltrovan-batch: " + c.Err + "\n");
+    }
+    const TRunResult noise = Run({"--scan-periods", "/dev/urandom", "three_points.txt"}, limited);
+    EXPECT_EQ(noise.ExitStatus, 2);
+    EXPECT_EQ(noise.Err.rfind("zeltrovan-batch: line ", 0), 0u) << noise.Err;
+}
+
+// Under an open-file limit of 8, fewer files go at once: every one of 100 is read, the same
+// ones every run.
+TEST_F(BatchSummary, AnOpenFileLimitMakesFewerFilesGoAtOnceNotFailures) {
+    if (!std::filesystem::exists("/usr/bin/prlimit")) {
+        GTEST_SKIP() << "/usr/bin/prlimit (util-linux) is missing: not checked";
+    }
+    std::ofstream list(FScratch / "list");
+    for (int file = 0; file < 100; ++file) {
+        const std::string name = "f" + std::to_string(file) + ".txt";
+        std::filesystem::copy_file(Fixture("three_points.txt"), FScratch / name);
+        list << name << '\n';
+    }
+    list.close();
+    const TRunResult whole = Run({"--strict", "--files-from", "list"}, FScratch);
+    ASSERT_EQ(whole.ExitStatus, 0) << whole.Err;
+    const TProcessSetup limited(FScratch, "", std::nullopt, false, {"/usr/bin/prlimit", "--nofile=8", "--"});
+    for (int run = 0; run < 3; ++run) {
+        const TRunResult result = Run({"--strict", "--files-from", "list"}, limited);
+        EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+        EXPECT_TRUE(result.Out == whole.Out);
+    }
 }
 
 } // namespace

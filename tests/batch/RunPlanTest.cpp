@@ -1,6 +1,7 @@
 #include "batch/RunPlan.h"
 
 #include "batch/BatchOptions.h"
+#include "support/GzipBytes.h"
 #include "support/ScratchFolder.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ class RunPlan : public ::testing::Test {
 };
 
 // One file's need is 140 bytes a scan period and 8 a byte of the largest file; the files in
-// flight share the CPUs.
+// flight share the CPUs and keep to the descriptors the process may still open.
 TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
     struct TCase {
         const char* What;
@@ -51,6 +52,11 @@ TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
         {"a scan that just fits", {8, 140'000}, 0, 1'000, {}, 1, 140'000, 8},
         {"one CPU, memory unknown", {1, std::numeric_limits<std::uint64_t>::max()}, 0, 5, {0, 0}, 1, 700, 1},
         {"no CPU known", {0, 100'000}, 0, 0, {0}, 1, 0, 1},
+        // Two descriptors a file in flight, four for the run itself.
+        {"descriptors for 2 files", {15, 100'000, 8}, 0, 0, {0, 0, 0, 0}, 2, 0, 7},
+        {"--jobs over the descriptors", {15, 100'000, 9}, 6, 0, {0, 0, 0, 0}, 2, 0, 7},
+        {"descriptors for none: one at a time still", {15, 100'000, 3}, 0, 0, {0, 0}, 1, 0, 15},
+        {"descriptors to spare", {15, 100'000, 1'000}, 0, 0, {0, 0}, 15, 0, 5},
     };
     for (const TCase& c : cases) {
         TBatchOptions options;
@@ -61,6 +67,16 @@ TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
         EXPECT_EQ(plan.FileBytes, c.FileBytes) << c.What;
         EXPECT_EQ(plan.Threads, c.Threads) << c.What;
     }
+}
+
+// A gzip file weighs what it inflates to, as its trailer says, not its compressed size.
+TEST_F(RunPlan, AGzipFileWeighsItsInflatedSize) {
+    const std::string lines(100'000, '7');
+    const std::string packed = FFolder.WriteFile("packed.txt.gz", testing::GzipBytes(lines));
+    TBatchOptions options;
+    EXPECT_EQ(PlanRun(options, 0, {packed}, {4, 1'000'000'000}).FileBytes, 8 * lines.size());
+    // Room for one inflated file only: one at a time.
+    EXPECT_EQ(PlanRun(options, 0, {packed, packed}, {4, 1'500'000}).Jobs, 1u);
 }
 
 TEST_F(RunPlan, AScanWhosePeriodsAloneWouldNotFitIsRefused) {

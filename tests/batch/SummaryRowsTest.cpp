@@ -85,10 +85,10 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
     for (const TColumnCase& column : columns) {
         names.push_back(column.Name);
     }
-    ASSERT_EQ(SummaryColumns(TSummaryColumns::Periodogram), names);
+    ASSERT_EQ(SummaryColumns({.Periodogram = true}), names);
 
     const TFileResult result = PartlyReadWithTwoComponents();
-    const std::vector<TSummaryRow> rows = SummaryRowsOf("a.txt", result, hint, TSummaryColumns::Periodogram);
+    const std::vector<TSummaryRow> rows = SummaryRowsOf("a.txt", result, hint, {.Periodogram = true});
     ASSERT_EQ(rows.size(), 2U);
     for (std::size_t k = 0; k < rows.size(); ++k) {
         EXPECT_EQ(rows[k].Status, ExitPartialReading);
@@ -100,12 +100,12 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
     }
 
     // Without the periodogram's columns: one row, the others' fields under the same names.
-    const std::vector<std::string> plainNames = SummaryColumns(TSummaryColumns::Plain);
+    const std::vector<std::string> plainNames = SummaryColumns();
     const std::vector<std::string> expectedPlain = {"file",           "points",     "reading",
                                                     "removed",        "deriv_mean", "best_period",
                                                     "best_amplitude", "status",     "note"};
     ASSERT_EQ(plainNames, expectedPlain);
-    const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, TSummaryColumns::Plain);
+    const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, {});
     ASSERT_EQ(plain.size(), 1U);
     ASSERT_EQ(plain[0].Fields.size(), plainNames.size());
     for (std::size_t c = 0; c < plainNames.size(); ++c) {
@@ -124,9 +124,9 @@ TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
     result.ReadEnd = TReadEnd::Whole;
     result.Points = 1;
     result.Note = "too few points";
-    const std::vector<TSummaryRow> rows = SummaryRowsOf("b.txt", result, "", TSummaryColumns::Periodogram);
+    const std::vector<TSummaryRow> rows = SummaryRowsOf("b.txt", result, "", {.Periodogram = true});
     ASSERT_EQ(rows.size(), 1U);
-    const std::vector<std::string> names = SummaryColumns(TSummaryColumns::Periodogram);
+    const std::vector<std::string> names = SummaryColumns({.Periodogram = true});
     ASSERT_EQ(rows[0].Fields.size(), names.size());
     for (std::size_t c = 0; c < names.size(); ++c) {
         const bool filled = names[c] == "file" || names[c] == "points" || names[c] == "reading" ||
@@ -135,6 +135,53 @@ TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
     }
     EXPECT_EQ(rows[0].Fields.back(), TRecordField{std::string("too few points")});
     EXPECT_EQ(rows[0].Fields[names.size() - 2], TRecordField{std::int64_t{ExitStopped}});
+}
+
+TEST(SummaryRows, EachSearchShowsItsOwnColumnsWithTheirCatalogueTypes) {
+    TBatchOptions options;
+    options.Periodogram = true;
+    options.Method = TBatchMethod::Bls;
+    const TShownColumns box = ShownColumns(options);
+    EXPECT_TRUE(box.Box);
+    EXPECT_FALSE(box.Periodogram);
+    EXPECT_FALSE(box.Folding);
+    const std::vector<std::string> plain = SummaryColumns();
+    const std::vector<std::string> boxNames = SummaryColumns(box);
+    // The box search keeps every plain column, with component, power and its own.
+    for (const std::string& name : plain) {
+        EXPECT_NE(std::ranges::find(boxNames, name), boxNames.end()) << name;
+    }
+    for (const char* name : {"fap", "snr", "fit_period", "terms"}) {
+        EXPECT_EQ(std::ranges::find(boxNames, name), boxNames.end()) << name;
+    }
+    const std::vector<TCatalogueColumn> typed = CatalogueColumns(box);
+    ASSERT_EQ(typed.size(), boxNames.size());
+    const auto typeOf = [&](std::string_view name) {
+        const auto found = std::ranges::find(typed, name, &TCatalogueColumn::Name);
+        EXPECT_NE(found, typed.end()) << name;
+        return found != typed.end() ? found->Type : TColumnType::Text;
+    };
+    EXPECT_EQ(typeOf("component"), TColumnType::Integer);
+    EXPECT_EQ(typeOf("transit_count"), TColumnType::Integer);
+    for (const char* name : {"power", "period", "duration", "depth", "depth_error", "depth_snr",
+                             "transit_time", "log_likelihood", "odd_even_sigma"}) {
+        EXPECT_EQ(typeOf(name), TColumnType::Real) << name;
+    }
+
+    options.Method = TBatchMethod::Pdm;
+    const TShownColumns folding = ShownColumns(options);
+    EXPECT_TRUE(folding.Folding);
+    EXPECT_FALSE(folding.Periodogram || folding.Box);
+    std::vector<std::string> foldingNames = plain;
+    foldingNames.insert(std::ranges::find(foldingNames, "status"), {"power", "fap", "fap_bootstrap"});
+    EXPECT_EQ(SummaryColumns(folding), foldingNames);
+    options.Method = TBatchMethod::Ce;
+    EXPECT_EQ(SummaryColumns(ShownColumns(options)), foldingNames);
+
+    // Without a search the plain columns alone, whatever the method.
+    options.Periodogram = false;
+    options.Method = TBatchMethod::Bls;
+    EXPECT_EQ(SummaryColumns(ShownColumns(options)), plain);
 }
 
 } // namespace

@@ -170,9 +170,10 @@ run_ssh() {
         echo "sshd saw $logins logins, not the probe's and one a host"
         return 1
     fi
-    # Parallel's status counts the logins that failed: the M4 and M5 files make it non-zero.
-    if ((status == 0 || status > 100)); then
-        echo "the recipe's status is $status, not that of logins whose files failed"
+    # Parallel's status counts the logins that failed: the M4 and M5 files are rows, not
+    # failures of a run.
+    if ((status != 0)); then
+        echo "the recipe's status is $status, though no file failed"
         return 1
     fi
 }

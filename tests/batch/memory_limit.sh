@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Under an address-space limit (ulimit -v) of 600 MB, a scan whose 10^7 periods need more is a
 # usage error naming the need, before any file is read (the data file here does not exist);
-# one that fits runs. Exit 77 (skipped) without prlimit.
+# one that fits runs; a gzip file that inflates to one line of 700 MB is a memory failure
+# (status 3, said in plain words), not a line that did not convert. Exit 77 (skipped) without
+# prlimit.
 #
 # usage: memory_limit.sh ZELTROVAN_BATCH
 set -euo pipefail
@@ -34,3 +36,19 @@ if [ "$status" != 0 ] || [ "$(wc -l < "$work/out")" != 100000 ]; then
     exit 1
 fi
 echo "10^5 periods under 600 MB: exit 0, 100000 bars"
+
+# 3 MB of gzip, one line of 700 MB once inflated: delimited fields need all of it.
+head -c 700000000 /dev/zero | tr '\0' 7 | gzip -1 > "$work/line.gz"
+for shape in single summary; do
+    args=(--fields 1,2 "$work/line.gz")
+    [ "$shape" = summary ] && args=(--summary "${args[@]}")
+    status=0
+    "${limited[@]}" "$batch" "${args[@]}" > "$work/out" 2> "$work/err" || status=$?
+    said="out of memory: the work needs more memory than the process may use"
+    if [ "$status" != 3 ] || ! grep -q "$said" "$work/err" "$work/out" || grep -q "знакомест" "$work/err" "$work/out"; then
+        echo "a 700 MB line under 600 MB ($shape): exit $status" >&2
+        head -c 600 "$work/err" "$work/out" >&2
+        exit 1
+    fi
+    echo "a 700 MB line under 600 MB ($shape): exit 3, $(cat "$work/err" "$work/out" | head -1)"
+done

@@ -4,7 +4,9 @@
 // Expected outcomes are messages or a TFailure; anything else, or a series out of x order,
 // is a fault. The same file is then read again in parallel, in small blocks chosen by the
 // input's length, and as blank-separated fields serially and in parallel: each parallel
-// reading must give the serial one's points, messages and working record.
+// reading must give the serial one's points, messages and working record. It is read once
+// more as the batch tool reads files, a gzip file inflated.
+#include "FuzzScratch.h"
 #include "import/ProcessFile.h"
 #include "model/Failure.h"
 
@@ -21,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using zeltrovan::fuzzing::ScratchFile;
 
 class TNullSink : public zeltrovan::TMessageSink {
   public:
@@ -72,36 +76,6 @@ TReading ReadAgain(const zeltrovan::TWorkState& settled, const zeltrovan::TImpor
     return reading;
 }
 
-// A folder of the process's own for the one file each input is written to, removed when
-// libFuzzer ends the run by exit (a crash leaves it, with the input that caused it).
-class TScratchFolder {
-  public:
-    TScratchFolder() {
-        char folder[] = "/tmp/zeltrovan-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            std::abort();
-        }
-        FFolder = folder;
-    }
-    ~TScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FFolder, ignored);
-    }
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-    std::filesystem::path File() const { return FFolder / "data.txt"; }
-
-  private:
-    std::filesystem::path FFolder;
-};
-
-const std::filesystem::path& ScratchFile() {
-    static const TScratchFolder folder;
-    static const std::filesystem::path file = folder.File();
-    return file;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,13 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         separator = rest.front();
         rest.remove_prefix(1);
     }
-    {
-        std::ofstream file(ScratchFile(), std::ios::binary | std::ios::trunc);
-        file.write(rest.data(), static_cast<std::streamsize>(rest.size()));
-    }
+    zeltrovan::fuzzing::WriteScratch(ScratchFile("data.txt"), rest);
 
     zeltrovan::TWorkData work;
-    work.State.DataFileName = ScratchFile().string();
+    work.State.DataFileName = ScratchFile("data.txt").string();
     TNullSink messages;
     try {
         (void)zeltrovan::Button1Click(work, boxes, separator, messages);
@@ -135,6 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto x = work.Series1.XValues();
     if (!std::is_sorted(x.begin(), x.end())) {
+        std::abort();
+    }
+    // As the batch tool reads it, where a file that begins as gzip does is inflated: empty
+    // once inflated, or empty at all, it must end as any empty file does.
+    zeltrovan::TReadOptions streams;
+    streams.Threads = 1;
+    streams.Streams = true;
+    const TReading streamed = ReadAgain(work.State, boxes, separator, streams);
+    if (!std::is_sorted(streamed.X.begin(), streamed.X.end(), [](std::uint64_t a, std::uint64_t b) {
+            return std::bit_cast<double>(a) < std::bit_cast<double>(b);
+        })) {
         std::abort();
     }
     for (const bool delimited : {false, true}) {

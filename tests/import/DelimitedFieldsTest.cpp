@@ -133,8 +133,8 @@ TEST_F(DelimitedFields, LinesThatConvertAndLinesThatDoNot) {
         EXPECT_EQ(Messages.Texts, c.Messages);
     }
     // An error field: a positive sigma beside each point, in the series' order also where a
-    // decreasing time puts the last point before others; a sigma that is zero, negative, too
-    // small to weigh, unreadable or missing is a bad line.
+    // decreasing time puts the last point before others, however small or large; a sigma that
+    // is zero, negative, unreadable or missing is a bad line.
     const struct {
         const char* Name;
         std::string Bytes;
@@ -150,7 +150,7 @@ TEST_F(DelimitedFields, LinesThatConvertAndLinesThatDoNot) {
          {M4("2")}},
         {"zero", "1 10 0.5\n2 20 0\n", {{1, 10}}, {0.5}, {M5}},
         {"negative", "1 10 -0.5\n", {}, {}, {M5}},
-        {"too small to weigh", "1 10 1e-200\n", {}, {}, {M5}},
+        {"far from 1", "1 10 1e-320\n2 20 1e300\n", {{1, 10}, {2, 20}}, {1e-320, 1e300}, {}},
         {"not a number", "1 10 x\n", {}, {}, {M5}},
         {"missing", "1 10 0.5\n2 20\n", {{1, 10}}, {0.5}, {M5}},
     };

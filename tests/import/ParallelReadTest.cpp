@@ -20,13 +20,18 @@ struct TOutcomeOfReading {
     std::int32_t TimeTo = 0;
     std::int32_t FuncTo = 0;
     std::vector<std::uint64_t> ErrorBits;
+    std::uint64_t Skipped = 0;
+    bool Sorted = false;
+    TCutField CutField = TCutField::None;
+    char LikelyDelimiter = 0;
     friend bool operator==(const TOutcomeOfReading&, const TOutcomeOfReading&) = default;
 };
 
 void PrintTo(const TOutcomeOfReading& outcome, std::ostream* out) {
     *out << outcome.Bits.size() << " points, " << outcome.Messages.size() << " messages, end "
          << static_cast<int>(outcome.End) << ", other separator " << outcome.OtherSeparatorReads
-         << ", TimeTo " << outcome.TimeTo << ", FuncTo " << outcome.FuncTo;
+         << ", TimeTo " << outcome.TimeTo << ", FuncTo " << outcome.FuncTo << ", skipped " << outcome.Skipped
+         << ", sorted " << outcome.Sorted;
 }
 
 class ParallelRead : public TImportFixture {
@@ -44,6 +49,10 @@ class ParallelRead : public TImportFixture {
         outcome.Messages = Messages.Texts;
         outcome.End = summary.End;
         outcome.OtherSeparatorReads = summary.OtherSeparatorReads;
+        outcome.Skipped = summary.Skipped;
+        outcome.Sorted = summary.Sorted;
+        outcome.CutField = summary.CutField;
+        outcome.LikelyDelimiter = summary.LikelyDelimiter;
         outcome.PrevTimeBits = std::bit_cast<std::uint64_t>(Data.State.PrevTime);
         outcome.TimeTo = Data.State.TimeTo;
         outcome.FuncTo = Data.State.FuncTo;
@@ -58,8 +67,12 @@ class ParallelRead : public TImportFixture {
     void ExpectLikeSerial(const std::string& bytes, const std::optional<TDelimitedFields>& fields = {},
                           char separator = '.') {
         TReadOptions serial;
-        serial.Threads = 1;
         serial.Fields = fields;
+        ExpectLikeSerial(bytes, serial, separator);
+    }
+
+    void ExpectLikeSerial(const std::string& bytes, TReadOptions serial, char separator = '.') {
+        serial.Threads = 1;
         const TOutcomeOfReading expected = Outcome(bytes, serial, separator);
         std::vector<std::size_t> blocks{64, 257};
         for (std::size_t block = 2; block <= 40; ++block) {
@@ -122,6 +135,8 @@ TEST_F(ParallelRead, EveryRuleAtEveryBlockBoundary) {
          {"1", "EOL", "1", "EOL", "0"},
          Rows({"1", "22", "  3 ", "4", "5   ", "x"})},
         {"decimal comma in the first line", {"1", "4", "5", "EOL", "0"}, Rows({"1,5 10", "2   20"})},
+        {"a cut number", {"1", "2", "5", "EOL", "0"}, Rows({"123 20", "124 30"})},
+        {"a cut number in the second block", {"1", "2", "5", "EOL", "1"}, Rows({"head", "123,20", "124,30"})},
         {"decimal comma in the first line after skipping",
          {"1", "4", "5", "EOL", "1"},
          Rows({"head", "1,5 10", "2   20"})},
@@ -154,6 +169,42 @@ TEST_F(ParallelRead, DelimitedFieldsAtEveryBlockBoundary) {
     }
 }
 
+// Rows left out, named fields and times in any order: the counts, the sorting and where the
+// reading stops as the serial reading has them.
+TEST_F(ParallelRead, SurveyLayoutsAtEveryBlockBoundary) {
+    Boxes = {"1", "4", "5", "EOL", "0"};
+    const struct {
+        const char* Name;
+        TFieldNames Names;
+        bool AnyOrder;
+        std::string Bytes;
+    } cases[] = {
+        {"missing rows", {}, false, "1,10\n\n# c\n2,nan\n3,30\n,\n4,40\n\n"},
+        {"missing rows then a decrease", {}, false, "1,10\n\n3,30\nNA,1\n2,20\n5,50\n"},
+        {"named fields", {"t", "v", "e"}, false, "# head\nv,e,t\n10,1,1\n20,nan,2\n30,2,3\n40,4,4\n"},
+        // A block's first point ends the reading: the block's rows left out after it were
+        // never reached.
+        {"rows left out after the point that ends the reading",
+         {"t", "v", ""},
+         false,
+         "v,t\n11,1\n20,2\n# c\n10,1\n\n12,3\n\n"},
+        {"any order", {}, true, "5,50\n1,10\n3,30\n3,31\n2,20\n0,0\n3,32\n7,70\n6,60\n"},
+        {"any order with missing rows and a bad line",
+         {},
+         true,
+         "5,50\n\n1,10\nnull,3\n3,30\n2,20\nx,1\n0,0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReadOptions options;
+        options.Fields = TDelimitedFields{1, 2, ',', c.Names[2].empty() ? 0 : 3};
+        options.FieldNames = c.Names;
+        options.Missing = TMissingRows::Skip;
+        options.AnyOrder = c.AnyOrder;
+        ExpectLikeSerial(c.Bytes, options);
+    }
+}
+
 // Random texts rich in line ends, byte 26, separators and digits, under fixed and delimited
 // layouts, as a net for the cases the table does not name.
 TEST_F(ParallelRead, RandomTextsLikeSerial) {
@@ -176,6 +227,11 @@ TEST_F(ParallelRead, RandomTextsLikeSerial) {
         Boxes = {"1", random() % 3 == 0 ? "EOL" : "4", "5", "EOL", std::to_string(random() % 3)};
         ExpectLikeSerial(bytes);
         ExpectLikeSerial(bytes, TDelimitedFields{1, 2, 0});
+        TReadOptions survey;
+        survey.Fields = TDelimitedFields{1, 2, 0};
+        survey.Missing = TMissingRows::Skip;
+        survey.AnyOrder = true;
+        ExpectLikeSerial(bytes, survey);
         if (HasFailure()) {
             return;
         }

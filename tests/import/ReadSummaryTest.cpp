@@ -49,6 +49,43 @@ TEST_F(ReadSummary, SaysHowTheReadingEnded) {
     }
 }
 
+// The positions of the first point's line checked against the number they cut: the window's
+// default positions read numpy's "%.18e" times as 1.2345 without a word.
+TEST_F(ReadSummary, SaysWhereTheFixedPositionsCutANumber) {
+    const struct {
+        const char* Name;
+        TImportBoxes Boxes;
+        std::string Line;
+        char Separator;
+        TCutField Field;
+        char Delimiter;
+    } cases[] = {
+        {"numpy's savetxt",
+         {"1", "9", "11", "18", "0"},
+         "1.234500000000000000e+03 5.000000000000000000e-01",
+         '.',
+         TCutField::Time,
+         '\0'},
+        {"the value cut", {"1", "4", "5", "6", "0"}, "1.5 10.25", '.', TCutField::Value, '\0'},
+        {"cut before the point", {"1", "2", "6", "EOL", "0"}, "12.5,20", '.', TCutField::Time, ','},
+        {"cut at a decimal comma", {"1", "2", "6", "EOL", "0"}, "12,5;20", ',', TCutField::Time, ';'},
+        {"cut before the exponent", {"1", "3", "6", "EOL", "0"}, "1.5e3 20", '.', TCutField::Time, '\0'},
+        {"fields that end at blanks", {"1", "4", "5", "EOL", "0"}, "1.5 10.25", '.', TCutField::None, '\0'},
+        {"a field to the line's end", {"1", "4", "5", "EOL", "0"}, "1.5 10.25", '.', TCutField::None, '\0'},
+        {"a field past the line's end", {"1", "4", "5", "40", "0"}, "1.5 10.25", '.', TCutField::None, '\0'},
+        {"a letter after the digits", {"1", "3", "5", "EOL", "0"}, "1.5x10", '.', TCutField::None, '\0'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Data = {};
+        Boxes = c.Boxes;
+        const TReadSummary summary = ReadWith(c.Line + "\r\n", {}, c.Separator);
+        EXPECT_EQ(summary.End, TReadEnd::Whole);
+        EXPECT_EQ(summary.CutField, c.Field);
+        EXPECT_EQ(summary.LikelyDelimiter, c.Delimiter);
+    }
+}
+
 // Answers as told for each call and keeps what it was told.
 class TRecordingProgress : public TReadProgress {
   public:

@@ -62,31 +62,9 @@ struct TSamplingCase {
     bool WithErrors;
 };
 
-std::vector<double> EvenTimes(TDraws&) {
-    std::vector<double> t(300);
-    for (std::size_t j = 0; j < t.size(); ++j) {
-        t[j] = 0.1 * static_cast<double>(j);
-    }
-    return t;
-}
-std::vector<double> JitteredTimes(TDraws& draws) {
-    std::vector<double> t = EvenTimes(draws);
-    for (double& value : t) {
-        value += draws.Uniform(-0.03, 0.03);
-    }
-    return t;
-}
-// Twenty nights of a third of a day each, a reading every 15 minutes, on a Julian-date axis
-// when start says so.
-std::vector<double> NightRuns(TDraws& draws, double start) {
-    std::vector<double> t;
-    for (int night = 0; night < 20; ++night) {
-        for (int reading = 0; reading < 32; ++reading) {
-            t.push_back(start + night + reading / 96.0 + draws.Uniform(0, 0.002));
-        }
-    }
-    return t;
-}
+using testing::EvenTimes;
+using testing::JitteredTimes;
+using testing::NightRuns;
 
 const TSamplingCase SamplingCases[] = {
     {"even", EvenTimes, false},
@@ -101,23 +79,7 @@ const TSamplingCase SamplingCases[] = {
      [](TDraws& d) { return testing::ExponentialTimes(d, 300, 0.1, 2460123.25); }, false},
 };
 
-// The sines under noise of 0.5 on a large offset, so a centring fault shows, and errors of 0.3 to
-// 1.5 with their weights when asked for (none otherwise).
-struct TOffsetSeries {
-    std::vector<double> Y, Sigma, Weights;
-};
-TOffsetSeries OffsetSeries(TDraws& draws, const std::vector<double>& t, std::vector<testing::TInjected> sines,
-                           bool withErrors) {
-    TOffsetSeries series{testing::Observed(draws, t, std::move(sines), 0.5), {}, {}};
-    for (double& value : series.Y) {
-        value += 100;
-        if (withErrors) {
-            series.Sigma.push_back(draws.Uniform(0.3, 1.5));
-            series.Weights.push_back(1 / (series.Sigma.back() * series.Sigma.back()));
-        }
-    }
-    return series;
-}
+using testing::OffsetSeries;
 
 // Every sampling of the table, on its automatic grid (the even grids' sums) and on listed
 // frequencies (the listed sums): power and amplitude within 1e-9 of the largest of the literal

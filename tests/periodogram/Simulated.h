@@ -65,4 +65,49 @@ inline std::vector<double> Observed(TDraws& draws, const std::vector<double>& t,
     return y;
 }
 
+// 300 readings a tenth of a unit apart, and the same jittered by up to 0.03.
+inline std::vector<double> EvenTimes(TDraws&) {
+    std::vector<double> t(300);
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        t[j] = 0.1 * static_cast<double>(j);
+    }
+    return t;
+}
+inline std::vector<double> JitteredTimes(TDraws& draws) {
+    std::vector<double> t = EvenTimes(draws);
+    for (double& value : t) {
+        value += draws.Uniform(-0.03, 0.03);
+    }
+    return t;
+}
+// Twenty nights of a third of a day each, a reading every 15 minutes, on a Julian-date axis
+// when start says so.
+inline std::vector<double> NightRuns(TDraws& draws, double start) {
+    std::vector<double> t;
+    for (int night = 0; night < 20; ++night) {
+        for (int reading = 0; reading < 32; ++reading) {
+            t.push_back(start + night + reading / 96.0 + draws.Uniform(0, 0.002));
+        }
+    }
+    return t;
+}
+
+// The sines under noise of 0.5 on a large offset, so a centring fault shows, and errors of 0.3 to
+// 1.5 with their weights when asked for (none otherwise).
+struct TOffsetSeries {
+    std::vector<double> Y, Sigma, Weights;
+};
+inline TOffsetSeries OffsetSeries(TDraws& draws, const std::vector<double>& t,
+                                  std::vector<testing::TInjected> sines, bool withErrors) {
+    TOffsetSeries series{testing::Observed(draws, t, std::move(sines), 0.5), {}, {}};
+    for (double& value : series.Y) {
+        value += 100;
+        if (withErrors) {
+            series.Sigma.push_back(draws.Uniform(0.3, 1.5));
+            series.Weights.push_back(1 / (series.Sigma.back() * series.Sigma.back()));
+        }
+    }
+    return series;
+}
+
 } // namespace zeltrovan::testing

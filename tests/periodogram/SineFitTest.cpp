@@ -5,6 +5,7 @@
 #include "periodogram/Parts.h"
 #include "periodogram/Prewhitening.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -158,6 +159,53 @@ TEST(SineFit, NoFreedomIsNotConverged) {
     EXPECT_FALSE(fit.Converged);
     EXPECT_EQ(fit.Errors[0].Frequency, 0);
     ASSERT_EQ(fit.Residuals.size(), 4U);
+}
+
+// The peak-to-peak amplitude of a shape as a million samples of a cycle give it (within 1e-10
+// of the extremes' values): one sine's twice its amplitude, and shapes of two to five harmonics
+// with sharp and flat extremes; a noiseless shape of three harmonics refitted with them comes
+// back to rounding, each harmonic at its multiple of the fundamental.
+TEST(SineFit, HarmonicShapesAndTheirPeakToPeak) {
+    const std::vector<std::vector<TSineComponent>> shapes = {
+        {{1, 1.5, 0.3}},
+        {{1, 1, 0}, {2, 0.5, 0}},
+        {{1, 1, 0}, {2, 0.5, 0}, {3, 0.25, 0}},
+        {{1, 0.2, 1.0}, {2, 1.0, 2.0}},
+        {{1, 1, 0.1}, {2, 0.5, 0.7}, {3, 0.33, 1.9}, {4, 0.25, 3.0}, {5, 0.2, 4.4}},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.size());
+        double lowest = 1e300, highest = -1e300;
+        for (int i = 0; i < 1'000'000; ++i) {
+            double value = 0;
+            for (std::size_t h = 0; h < shape.size(); ++h) {
+                value +=
+                    shape[h].Amplitude *
+                    std::sin(2 * std::numbers::pi * static_cast<double>(h + 1) * i / 1e6 + shape[h].Phase);
+            }
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
+        EXPECT_NEAR(PeakToPeak(shape), highest - lowest, 1e-9);
+    }
+    EXPECT_DOUBLE_EQ(PeakToPeak(shapes[0]), 3);
+
+    TDraws draws(17);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 300, 0.05);
+    const std::vector<double> y =
+        testing::Observed(draws, t, {{0.7, 1.0, 0.4}, {0.35, 0.5, 1.3}, {0.7 / 3, 0.25, 2.5}}, 0);
+    const std::vector<TSineComponent> start = LinearHarmonics(t, y, {}, 1 / 0.7 * 1.0001, 3);
+    const TSineFit fit = FitSines(t, y, {}, start, 3);
+    ASSERT_TRUE(fit.Converged);
+    ASSERT_EQ(fit.Components.size(), 3U);
+    const double amplitudes[] = {1.0, 0.5, 0.25};
+    const double phases[] = {0.4, 1.3, 2.5};
+    for (std::size_t h = 0; h < 3; ++h) {
+        SCOPED_TRACE(h);
+        EXPECT_NEAR(fit.Components[h].Frequency, static_cast<double>(h + 1) / 0.7, 1e-10);
+        EXPECT_NEAR(fit.Components[h].Amplitude, amplitudes[h], 1e-9);
+        EXPECT_NEAR(std::remainder(fit.Components[h].Phase - phases[h], 2 * std::numbers::pi), 0, 1e-8);
+    }
 }
 
 } // namespace

@@ -1,12 +1,14 @@
 // Prints the generalized Lomb–Scargle power and amplitude of a series for comparison with
-// other implementations: lomb-scargle-power DATA GRID [THREADS], DATA holding "t y" or
-// "t y sigma" a line, GRID a file of frequencies one a line, "auto" for the automatic grid or
-// "even:FIRST:STEP:COUNT", and REPEATS the times the periodogram is taken (1 unless given).
+// other implementations: lomb-scargle-power DATA GRID [THREADS [REPEATS [TERMS]]], DATA holding
+// "t y" or "t y sigma" a line, GRID a file of frequencies one a line, "auto" for the automatic
+// grid or "even:FIRST:STEP:COUNT", REPEATS the times the periodogram is taken and TERMS the
+// harmonics of the model (each 1 unless given).
 // Output: "frequency power amplitude" a line, 17 significant digits; the seconds each
 // periodogram took (reading and writing apart), the first in a fresh process, go to standard
 // error on one line.
 #include "SeriesFile.h"
 #include "periodogram/AutoGrid.h"
+#include "periodogram/HarmonicSums.h"
 #include "periodogram/ZechmeisterKurster.h"
 
 #include <algorithm>
@@ -19,14 +21,14 @@
 
 int main(int argc, char** argv) {
     using namespace zeltrovan;
-    if (argc < 3 || argc > 5) {
-        std::fprintf(
-            stderr,
-            "usage: lomb-scargle-power DATA FREQUENCIES|auto|even:FIRST:STEP:COUNT [THREADS [REPEATS]]\n");
+    if (argc < 3 || argc > 6) {
+        std::fprintf(stderr, "usage: lomb-scargle-power DATA FREQUENCIES|auto|even:FIRST:STEP:COUNT [THREADS "
+                             "[REPEATS [TERMS]]]\n");
         return 2;
     }
     const unsigned threads = argc >= 4 ? static_cast<unsigned>(std::stoul(argv[3])) : 1;
-    const unsigned long repeats = argc == 5 ? std::stoul(argv[4]) : 1;
+    const unsigned long repeats = argc >= 5 ? std::stoul(argv[4]) : 1;
+    const unsigned terms = argc == 6 ? static_cast<unsigned>(std::stoul(argv[5])) : 1;
     const auto [t, y, weights] = testing::ReadSeriesFile(argv[1]);
     TTrialGrid grid;
     const std::string gridText = argv[2];
@@ -50,7 +52,8 @@ int main(int argc, char** argv) {
     TLombScargle result;
     for (unsigned long r = 0; r < std::max(repeats, 1UL); ++r) {
         const auto start = std::chrono::steady_clock::now();
-        result = TZechmeisterKurster(t, weights, grid, threads).Periodogram(y, threads);
+        result = terms == 1 ? TZechmeisterKurster(t, weights, grid, threads).Periodogram(y, threads)
+                            : THarmonicSums(t, weights, grid, terms, threads).Periodogram(y, threads);
         std::fprintf(stderr, "%.6f ",
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

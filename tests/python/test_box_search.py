@@ -47,7 +47,10 @@ def test_a_survey_finds_two_planets_and_half_an_eclipsing_binary(tmp_path):
                             durations=[0.05, 0.08, 0.1, 0.12, 0.15], components=2)
     rows = rows.to_dict("records") if hasattr(rows, "to_dict") else rows
     assert [row["file"] for row in rows] == [str(planets)] * 2 + [str(binary)] * 2
-    assert list(rows[0]) == list(zeltrovan.box_columns)
+    # Read by fields, a row also counts the lines left out.
+    names = list(zeltrovan.box_columns)
+    names.insert(names.index("points") + 1, "skipped")
+    assert list(rows[0]) == names
     inner, outer, half = rows[0], rows[1], rows[2]
     assert (inner["component"], outer["component"]) == (1, 2)
     # Found: each planet's transits line up within the 30-minute cadence over the span.

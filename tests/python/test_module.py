@@ -1,6 +1,7 @@
 """The module's own manners: views without copies, its errors and messages, the GIL released
 during long calls, and Ctrl-C between files."""
 import gc
+import gzip
 import os
 import signal
 import threading
@@ -38,7 +39,7 @@ def test_arrays_view_the_results_memory_read_only():
     (lambda: zeltrovan.read(EXAMPLE, delimiter=","), 2, "--delimiter"),
     (lambda: zeltrovan.derivative([1.0], [2.0]), 1, None),
     (lambda: zeltrovan.derivative([0.0, 1.0, 1.0], [0.0, 1.0, 5.0]), 1, None),
-    (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period="one"), 1, None),
+    (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period="one"), 2, "not a number"),
     (lambda: zeltrovan.spectrum([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], period=1e300), 2, "central period"),
     (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid=(2, 1, 10)), 2, "--scan"),
     (lambda: zeltrovan.scan([0.0, 1, 2, 3, 4], [0.0, 1, 0, 1, 0], grid="auto:5"), 2, "auto"),
@@ -93,7 +94,7 @@ ERRORS = {"scan": lambda dy: zeltrovan.scan(T, Y, method="lomb-scargle", dy=dy),
     (CENTRAL, {"period": 1e300}, "central period"),
     (CENTRAL, {"period": 0}, "central period"),
     (READINGS, {"fields": (0, 1)}, "--fields"),
-    (READINGS, {"fields": (1, "x")}, "--fields"),
+    (READINGS, {"fields": (1, 2.5)}, "--fields"),
     (READINGS, {"delimiter": ","}, "--delimiter needs --fields"),
     (READINGS, {"decimal_separator": "ab"}, "decimal separator"),
     (TIMES, {"t": [0.0, 2.0, 1.0], "y": [0.0, 1.0, 2.0]}, "t must not decrease"),
@@ -229,3 +230,18 @@ def test_ctrl_c_stops_a_reading_between_blocks(tmp_path):
         signal.signal(signal.SIGINT, previous)
     assert handled_while_open == [True]
     assert len(zeltrovan.read(path)) == 8_000_000
+
+
+def test_empty_input_of_any_kind_is_a_stopped_row_not_a_crash(tmp_path):
+    empty = tmp_path / "empty.txt"
+    empty.write_bytes(b"")
+    empty_gzip = tmp_path / "empty.txt.gz"
+    empty_gzip.write_bytes(gzip.compress(b""))
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    writer = threading.Thread(target=lambda: open(fifo, "wb").close())
+    writer.start()
+    rows = zeltrovan.survey([empty, empty_gzip, fifo, EXAMPLE], jobs=2)
+    writer.join()
+    assert list(zip(rows["status"], rows["note"]))[:3] == [(1, "Файл не обработан!")] * 3
+    assert rows["status"][3] == 0

@@ -149,7 +149,7 @@ def test_every_format_and_the_row_dict_keep_each_value_under_its_name(batch):
     out = {}
     for form in ("tsv", "csv", "json"):
         status, out[form], err = batch(*args, "--format", form, *files)
-        assert status == 1, err
+        assert status == 0, err  # the stopped file is a row, not a failure of the run
     names = list(zeltrovan.periodogram_columns)
     expected = [json.loads(line) for line in out["json"].splitlines()[:-1]]
     assert [list(row) for row in expected] == [names] * len(files)
@@ -222,6 +222,33 @@ def test_lomb_scargle_scans_match_the_batch_tools(batch, tmp_path, grid, errors)
         assert plain.power.tobytes() != got.power.tobytes()
 
 
+@pytest.mark.parametrize("terms", [1, 3])
+def test_terms_scans_folds_and_rows_are_the_batch_tools(batch, tmp_path, terms):
+    t, y, dy = _uneven_series()
+    y = y + 0.4 * np.sin(4 * np.pi * t / 1.7 + 0.5)
+    data = tmp_path / "series.txt"
+    data.write_text("".join(f"{a!r} {b!r} {c!r}\n" for a, b, c in zip(t, y, dy)))
+    got = zeltrovan.scan(t, y, grid="auto", method="lomb-scargle", dy=dy, terms=terms)
+    period, amplitude, power = _lomb_scargle_points(batch, "--fields", "1,2,3", data, "--scan", "auto",
+                                                    "--terms", str(terms))
+    assert got.period.tobytes() == period.tobytes()
+    assert got.amplitude.tobytes() == amplitude.tobytes() and got.power.tobytes() == power.tobytes()
+    folded = zeltrovan.fold(t, y, dy=dy, terms=terms)
+    status, out, err = batch("--stage", "fold", "--fields", "1,2,3", "--method", "lomb-scargle", "--terms",
+                             str(terms), "--digits", "17", data)
+    assert status == 0, err
+    expected = np.array([[float(v) for v in line.split("\t")] for line in out.splitlines()])
+    assert len(folded) == len(t) and folded.model.base is folded
+    assert np.array_equal(folded.phase, expected[:, 0]) and np.array_equal(folded.value, expected[:, 1])
+    assert np.array_equal(folded.model, expected[:, 2])
+    row = zeltrovan.summary(data, fields=(1, 2, 3), method="lomb-scargle", terms=terms)
+    status, out, err = batch("--summary", "--format", "json", "--fields", "1,2,3", "--method", "lomb-scargle",
+                             "--terms", str(terms), data)
+    assert status == 0, err
+    assert row == json.loads(out.splitlines()[0])
+    assert row["terms"] == terms and row["peak_to_peak"] > 2
+
+
 def test_the_spectral_window_is_the_batch_tools(batch, tmp_path):
     t, _, dy = _uneven_series()
     data = tmp_path / "series.txt"
@@ -252,7 +279,10 @@ def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, fo
     status, out, err = batch("--summary", "--format", "json", "--fields", "1,2,3", *args, *paths)
     expected = [json.loads(line) for line in out.splitlines()[:-1]]
     assert status == 0, err
-    assert list(expected[0]) == list(zeltrovan.periodogram_columns)
+    # Read by fields, a row counts the lines left out after its points.
+    names = list(zeltrovan.periodogram_columns)
+    names.insert(names.index("points") + 1, "skipped")
+    assert list(expected[0]) == names
     assert [row["component"] for row in expected] == list(range(1, found + 1)) * 3
     if found == 2:
         assert {round(row["fit_period"], 2) for row in expected} == {1.7, 0.37}
@@ -261,7 +291,7 @@ def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, fo
     else:
         assert expected[0]["fit_period"] is None and expected[0]["note"]
     table = zeltrovan.survey(paths, jobs=2, fields=(1, 2, 3), **options)
-    assert list(table.columns) == list(zeltrovan.periodogram_columns) and _same_rows(table, expected)
+    assert list(table.columns) == names and _same_rows(table, expected)
     assert zeltrovan.summary(paths[0], fields=(1, 2, 3), **options) == expected[:found]
 
 
@@ -333,3 +363,36 @@ def test_every_method_prints_the_grids_periods(grid):
         assert derivative.period.tobytes() == grid["periods"].tobytes()
     elif grid["grid"][2] == 7:
         assert derivative.period[2] == 0.8272727272727273
+
+
+def test_a_catalogue_reads_back_as_the_surveys_rows_with_each_files_stamp(batch, tmp_path):
+    files = [FIXTURES / name for name in ("three_points.txt", "empty.txt", "nine_intervals_square_wave.txt")]
+    files.append(tmp_path / "missing.txt")
+    catalogue = tmp_path / "survey.db"
+    status, _, err = batch("--format", "sqlite", "--output", catalogue, "--period", "4", *files)
+    assert status == 3, err  # the missing file
+    read = zeltrovan.read_catalogue(catalogue)
+    surveyed = zeltrovan.survey(files, period=4)
+    assert list(read.columns) == list(zeltrovan.columns) + ["size", "modified_ns", "options"]
+    def plain(frame):
+        return [[None if pandas.isna(value) else value for value in row] for row in frame.itertuples(index=False)]
+
+    pandas = pytest.importorskip("pandas")
+    assert plain(read[list(zeltrovan.columns)]) == plain(surveyed)
+    assert str(read["points"].dtype) == "Int64" and read["best_period"].dtype == float
+    assert list(read["size"][:3]) == [os.path.getsize(path) for path in files[:3]]
+    assert list(read["modified_ns"][:3]) == [os.stat(path).st_mtime_ns for path in files[:3]]
+    assert read["size"].isna()[3] and set(read["options"]) == {"--format sqlite --period 4"}
+    # The module's survey writes the same catalogue, its options named as it gives them.
+    surveyed_again = zeltrovan.survey(files, period=4, output=tmp_path / "module.db")
+    from_module = zeltrovan.read_catalogue(tmp_path / "module.db")
+    assert plain(surveyed_again) == plain(surveyed)
+    stamped = list(zeltrovan.columns) + ["size", "modified_ns"]
+    assert plain(from_module[stamped]) == plain(read[stamped])
+    assert all("--period 4" in options for options in from_module["options"])
+    with pytest.raises(zeltrovan.Error) as raised:
+        zeltrovan.read_catalogue(tmp_path / "none.db")
+    assert raised.value.status == 3 and "none.db" in str(raised.value)
+    with pytest.raises(zeltrovan.Error) as raised:
+        zeltrovan.survey(files, output=tmp_path / "no folder" / "survey.db")
+    assert raised.value.status == 3 and "cannot write the catalogue" in str(raised.value)

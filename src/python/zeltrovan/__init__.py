@@ -43,20 +43,23 @@ import os
 import numpy as np
 
 from . import _zeltrovan
-from ._zeltrovan import Error, Reading, Series, Spectrum
+from ._zeltrovan import Error, Folded, Reading, Series, Spectrum
 
 __version__ = _zeltrovan.__version__
 __all__ = [
     "Error",
+    "Folded",
     "Reading",
     "Series",
     "Spectrum",
     "box_columns",
     "columns",
     "derivative",
+    "fold",
     "offset",
     "periodogram_columns",
     "read",
+    "read_catalogue",
     "scan",
     "sigma",
     "spectrum",
@@ -66,9 +69,10 @@ __all__ = [
     "window",
 ]
 
-#: The fields of a summary row, in order: file, points, reading (none, M4 or M5), removed,
+#: The fields of a summary row, in order: file, points, reading (none, M4, M5 or header), removed,
 #: deriv_mean, best_period, best_amplitude, status (zeltrovan-batch's exit status for the
-#: file), note (the message that stopped it or the failure's description).
+#: file), note (the message that stopped it or the failure's description). Read by fields,
+#: a row has skipped after points: the blank, comment and missing-value lines left out.
 columns = tuple(_zeltrovan.columns)
 
 #: The fields of a summary row when the periodogram runs (method, bootstrap or components
@@ -111,13 +115,28 @@ def _box(value) -> str:
     return repr(float(value))
 
 
-def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator):
+def _field(field) -> str:
+    """A field of fields=: a header's name as given, a number as its digits; nothing else, so a
+    fractional number is not cut to a field nor taken for a name."""
+    if isinstance(field, str):
+        return field
+    if isinstance(field, numbers.Integral):
+        return str(int(field))
+    raise _mistake(f"--fields takes field numbers or names, not {field!r}")
+
+
+def _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                  line_ends=None, missing=None, hdu=None, quality=None):
     args = ["--time-from", _box(time_from), "--time-to", _box(time_to), "--func-from", _box(func_from),
             "--func-to", _box(func_to), "--skip", _box(skip)]
     if fields is not None:
-        args += ["--fields", ",".join(_box(field) for field in fields)]
+        args += ["--fields", ",".join(_field(field) for field in fields)]
     if delimiter is not None:
         args += ["--delimiter", delimiter]
+    for name, value in (("--line-ends", line_ends), ("--missing", missing), ("--hdu", hdu),
+                        ("--quality", quality)):
+        if value is not None:
+            args += [name, _box(value)]
     args += ["--decimal-separator", "." if decimal_separator is None else decimal_separator]
     return args
 
@@ -170,32 +189,47 @@ def _threads(threads):
 
 def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
          func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None, delimiter=None,
-         decimal_separator=None) -> Reading:
+         decimal_separator=None, line_ends=None, missing=None, hdu=None, quality=None) -> Reading:
     """Read a data file's (time, value) lines into the function, as zeltrovan-batch reads it.
 
     path is opened as given (relative to the current directory). The options are the
     window's boxes, as text or numbers: time_from/time_to and func_from/func_to are the
     1-based character positions of the fields (the last ones may be "EOL"), skip the leading
-    lines to ignore. fields=(T, F) reads the time from field T and the value from field F
-    (from 1) instead, separated by blanks and tabs or by each delimiter byte; fields=(T, F, E)
-    reads each value's error from field E too (for the Lomb-Scargle, the refit and the window
-    of summary() and survey(); a line whose error is not a positive number ends the reading,
-    M5). The decimal
-    separator is '.' unless decimal_separator gives another.
+    lines to ignore; line_ends "any" ends their lines at a line feed alone too (default "cr").
+    fields=(T, F) reads the time from field T and the value from field F (from 1, or a name
+    of the header line, the first line that is not blank or a comment, in any letter case)
+    instead, separated by blanks and tabs or by each delimiter byte; fields=(T, F, E) reads
+    each value's error from field E too (for the Lomb-Scargle, the refit and the window of
+    summary() and survey(); a line whose error is not a positive number ends the reading,
+    M5). Blank lines, '#' comments and rows whose time, value or error is empty, nan, null or
+    NA are left out and counted (missing="skip", the default), or end the reading as a bad
+    line (missing="stop"). The decimal separator is '.' unless decimal_separator gives
+    another.
 
-    Returns a Reading: t and y, read-only views; end is 'none', 'M4' (stopped at a
-    decreasing time) or 'M5' (at a line that did not convert), message the message of such
-    an end. Raises Error with the batch tool's description when a setting is wrong or the
-    file cannot be read; KeyboardInterrupt between blocks of a long file.
+    A FITS file (recognised by its first bytes, also gzip-compressed) is read from its first
+    table, or from hdu (its number, 0 the primary HDU, or its EXTNAME): the columns TIME and
+    PDCSAP_FLUX, SAP_FLUX or FLUX (the first of them there) with its _ERR as dy, or those
+    fields names or numbers; rows whose QUALITY is not 0 are left out unless quality="any",
+    rows whose numbers are not finite as missing values.
+
+    Returns a Reading: t and y, read-only views, dy the errors (None without an error
+    field), skipped the lines left out; end is 'none', 'M4' (stopped at a decreasing time)
+    or 'M5' (at a line that did not convert), message the message of such an end, or for a
+    whole reading the batch tool's lines about the file (such as the hint for a file whose
+    lines end in a line feed alone). Raises Error with the batch tool's description when a
+    setting is wrong, the header lacks a named field (status 1) or the file cannot be read;
+    KeyboardInterrupt between blocks of a long file.
     """
-    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
+    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                         line_ends, missing, hdu, quality)
     return _zeltrovan.read(args + ["--", os.fspath(path)])
 
 
 def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None,
-           **box):
+           terms=None, **box):
     scan_args, listed = _scan_args(periods, grid)
-    args = ["--stage", stage, "--period", _box(period)] + scan_args + _named_args(method=method, **box)
+    period_args = [] if period is None else ["--period", _box(period)]
+    args = ["--stage", stage] + period_args + scan_args + _named_args(method=method, terms=terms, **box)
     return _zeltrovan.chain(args, t, y, dy, listed, _threads(threads))
 
 
@@ -231,8 +265,8 @@ def spectrum(t, y, period=_BOX["period"]) -> Spectrum:
     return _chain("spectrum", t, y, period=period)
 
 
-def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None, durations=None,
-         oversample=None, objective=None, bins=None, covers=None) -> Spectrum:
+def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None, terms=None,
+         durations=None, oversample=None, objective=None, bins=None, covers=None) -> Spectrum:
     """Amplitudes of the function (t, y) at many trial periods, as zeltrovan-batch --stage
     spectrum with --method, --scan or --scan-periods.
 
@@ -248,7 +282,8 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     and its correlation scan; "lomb-scargle" the generalized Lomb-Scargle periodogram of the
     values themselves, which also gives `power`, on the automatic grid when neither periods
     nor grid is given. dy, the values' errors (positive, one a value), weighs it by 1 / dy**2,
-    as an error field (--fields T,F,E) does; the derivative method does not use them.
+    as an error field (--fields T,F,E) does; the derivative method does not use them. terms
+    (1 to 10) is --terms: the Lomb-Scargle of a model of that many harmonics.
 
     method "bls" is the box least-squares search of transits (zeltrovan-batch --method bls):
     `amplitude` is each period's best box depth, `power` its objective ("likelihood", the
@@ -262,7 +297,17 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     if grid is None and periods is None and method == "derivative":
         raise _mistake("scan needs periods or grid; spectrum() scans the 21 around a central period")
     return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy,
-                  durations=durations, oversample=oversample, objective=objective, bins=bins, covers=covers)
+                  terms=terms, durations=durations, oversample=oversample, objective=objective, bins=bins,
+                  covers=covers)
+
+
+def fold(t, y, period=None, *, terms=None, dy=None, periods=None, grid=None, threads=None) -> Folded:
+    """The points folded for a phase diagram, as zeltrovan-batch --stage fold: phase, value
+    and model (the fitted shape of `terms` harmonics) of each point, sorted by phase; at period
+    when given, else at the Lomb-Scargle's refitted best period on the grid scan() takes.
+    """
+    return _chain("fold", t, y, period=period, grid=grid, periods=periods, threads=threads, method="lomb-scargle",
+                  dy=dy, terms=terms)
 
 
 def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
@@ -278,16 +323,20 @@ def window(t, dy=None, periods=None, grid=None, *, threads=None) -> Spectrum:
 def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
-                 method=None, bootstrap=None, seed=None, components=None, durations=None, oversample=None,
-                 objective=None, bins=None, covers=None):
-    """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
+                 method=None, bootstrap=None, seed=None, components=None, terms=None, line_ends=None,
+                 missing=None, hdu=None, quality=None, durations=None, oversample=None, objective=None,
+                 bins=None, covers=None, catalogue=()):
+    """The columns and the rows (dicts) of zeltrovan-batch's summary of the files; catalogue is
+    the arguments that also write them into one."""
     files = [os.fspath(path) for path in paths]
-    args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator)
+    args = list(catalogue)
+    args += _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
+                          line_ends, missing, hdu, quality)
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
     args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs,
-                        durations=durations, oversample=oversample, objective=objective, bins=bins,
-                        covers=covers)
+                        terms=terms, durations=durations, oversample=oversample, objective=objective,
+                        bins=bins, covers=covers)
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
         # the same.
@@ -317,7 +366,8 @@ def summary(path, **options):
     --components: with any of them the row has the columns of periodogram_columns (the
     false-alarm probabilities, S/N and the least-squares refit with its errors). With
     components the result is a list of such dicts, one a component found (fewer than asked
-    when prewhitening stops at noise, the last row's note saying so).
+    when prewhitening stops at noise, the last row's note saying so). terms (1 to 10) is
+    --terms: the rows then also carry terms, peak_to_peak and relation.
 
     method "bls" with durations, oversample and objective (as in scan()) is the box search:
     the row has the columns of box_columns, and with components one row a box, each found
@@ -328,7 +378,7 @@ def summary(path, **options):
     return rows if options.get("components") is not None else rows[0]
 
 
-def survey(paths, jobs=None, **options):
+def survey(paths, jobs=None, output=None, **options):
     """Summary rows of many files, in the order given, `jobs` files at once (zeltrovan-batch's
     --jobs, 1 to 4096; default: the usable CPUs, fewer where their memory would not fit).
     options as in summary(). A wide scan whose periods alone would not fit in the memory the
@@ -338,6 +388,48 @@ def survey(paths, jobs=None, **options):
     method, bootstrap or components is given, one row a component found) when pandas
     imports, a list of dicts otherwise. One file's failure is its row and never stops the
     others; KeyboardInterrupt stops the survey between files.
+
+    With output (a path), the rows also go into the catalogue there, as zeltrovan-batch
+    --format sqlite --output writes it (read_catalogue reads it back); a catalogue that cannot
+    be written raises Error (status 3).
     """
-    names, rows = _survey_rows(list(paths), jobs, **options)
+    catalogue = ["--summary", "--format", "sqlite", "--output", os.fspath(output)] if output is not None else []
+    names, rows = _survey_rows(list(paths), jobs, catalogue=catalogue, **options)
     return _table(rows, names)
+
+
+def read_catalogue(path):
+    """The rows of a catalogue that zeltrovan-batch --format sqlite --output path wrote: the
+    summary's columns, then size, modified_ns and options, each value of its column's type
+    (None where empty). A pandas DataFrame when pandas imports, a list of dicts otherwise. It
+    may be read while a survey writes it: the rows of the batches committed so far.
+    """
+    import sqlite3
+
+    # Read-only, so that no reader can take a writer's lock or leave a journal of its own.
+    try:
+        database = sqlite3.connect(f"file:{os.fspath(path)}?mode=ro", uri=True)
+    except sqlite3.Error as failure:
+        error = Error(f"cannot read the catalogue {os.fspath(path)!r}: {failure}")
+        error.status = 3
+        raise error from None
+    try:
+        declared = {name: kind for _, name, kind, *_ in database.execute("PRAGMA table_info(rows)")}
+        cursor = database.execute("SELECT * FROM rows ORDER BY rowid")
+        names = [column[0] for column in cursor.description]
+        rows = [dict(zip(names, row)) for row in cursor]
+    except sqlite3.Error as failure:
+        error = Error(f"cannot read the catalogue {os.fspath(path)!r}: {failure}")
+        error.status = 3
+        raise error from None
+    finally:
+        database.close()
+    try:
+        import pandas
+    except ImportError:
+        return rows
+    # Each column of its declared type; whole numbers stay whole beside empty fields, where a
+    # float would round a modified_ns.
+    types = {"INTEGER": "Int64", "REAL": "float64"}
+    frame = pandas.DataFrame(rows, columns=names, dtype=object)
+    return frame.astype({name: types[declared[name]] for name in names if declared.get(name) in types})

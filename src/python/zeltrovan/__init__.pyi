@@ -24,11 +24,8 @@ _Objective = Literal["likelihood", "snr"]
 class Error(ValueError):
     status: int
 
-class Series:
-    @property
-    def t(self) -> npt.NDArray[np.float64]: ...
-    @property
-    def y(self) -> npt.NDArray[np.float64]: ...
+# What every result of the chain has, as the extension's _ChainResult.
+class _ChainResult:
     @property
     def messages(self) -> list[str]: ...
     @property
@@ -37,13 +34,23 @@ class Series:
     def deriv_mean(self) -> float | None: ...
     def __len__(self) -> int: ...
 
+class Series(_ChainResult):
+    @property
+    def t(self) -> npt.NDArray[np.float64]: ...
+    @property
+    def y(self) -> npt.NDArray[np.float64]: ...
+
 class Reading(Series):
     @property
     def end(self) -> Literal["none", "M4", "M5"]: ...
     @property
     def message(self) -> str | None: ...
+    @property
+    def dy(self) -> npt.NDArray[np.float64] | None: ...
+    @property
+    def skipped(self) -> int: ...
 
-class Spectrum:
+class Spectrum(_ChainResult):
     @property
     def period(self) -> npt.NDArray[np.float64]: ...
     @property
@@ -54,13 +61,14 @@ class Spectrum:
     def best_period(self) -> float | None: ...
     @property
     def best_amplitude(self) -> float | None: ...
+
+class Folded(_ChainResult):
     @property
-    def messages(self) -> list[str]: ...
+    def phase(self) -> npt.NDArray[np.float64]: ...
     @property
-    def removed(self) -> int | None: ...
+    def value(self) -> npt.NDArray[np.float64]: ...
     @property
-    def deriv_mean(self) -> float | None: ...
-    def __len__(self) -> int: ...
+    def model(self) -> npt.NDArray[np.float64]: ...
 
 def usable_cpus() -> int: ...
 def read(
@@ -71,9 +79,13 @@ def read(
     func_from: _Box = ...,
     func_to: _Box = ...,
     skip: _Box = ...,
-    fields: tuple[int, int] | tuple[int, int, int] | None = None,
+    fields: tuple[int | str, int | str] | tuple[int | str, int | str, int | str] | None = None,
     delimiter: str | None = None,
     decimal_separator: str | None = None,
+    line_ends: Literal["cr", "any"] | None = None,
+    missing: Literal["skip", "stop"] | None = None,
+    hdu: int | str | None = None,
+    quality: Literal["good", "any"] | None = None,
 ) -> Reading: ...
 def derivative(t: _ArrayLike, y: _ArrayLike) -> Series: ...
 def sigma(t: _ArrayLike, y: _ArrayLike) -> Series: ...
@@ -93,7 +105,19 @@ def scan(
     objective: _Objective | None = None,
     bins: int | tuple[int, int] | None = None,
     covers: int | None = None,
+    terms: int | None = None,
 ) -> Spectrum: ...
+def fold(
+    t: _ArrayLike,
+    y: _ArrayLike,
+    period: _Box | None = None,
+    *,
+    terms: int | None = None,
+    dy: _ArrayLike | None = None,
+    periods: _ArrayLike | None = None,
+    grid: _Grid | None = None,
+    threads: int | None = None,
+) -> Folded: ...
 def window(
     t: _ArrayLike,
     dy: _ArrayLike | None = None,

@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Times the reading of survey files through the module, ratios side by side in one run:
+
+- a CSV with a header line read by the header's names against the same file by field numbers
+  (budget: at least 0.8 times the speed);
+- a TESS-like FITS light curve (TIME, SAP_FLUX, PDCSAP_FLUX, PDCSAP_FLUX_ERR, QUALITY; NaN
+  gaps and flagged cadences) read by zeltrovan.read() against astropy.io.fits and numpy
+  masking its NaN and nonzero-QUALITY rows (budget: at least 2 times faster).
+
+Each reading runs REPEATS times in one process; the median is shown, with the first (a fresh
+file cache's). The files are written once to TMPDIR and kept.
+
+Usage: PYTHONPATH=build/python bench/survey-reading.py [CSV_ROWS [FITS_ROWS [REPEATS]]]
+(defaults 10^7, 10^7, 5).
+"""
+import os
+import statistics
+import sys
+import time
+
+import numpy as np
+from astropy.io import fits
+
+import zeltrovan
+
+csv_rows = int(sys.argv[1]) if len(sys.argv) > 1 else 10_000_000
+fits_rows = int(sys.argv[2]) if len(sys.argv) > 2 else 10_000_000
+repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+folder = os.environ.get("TMPDIR", "/tmp")
+rng = np.random.default_rng(26)
+
+
+def light_curve(rows):
+    t = 1325.0 + np.arange(rows) * (2 / 1440)
+    flux = (1000 + 5 * np.sin(2 * np.pi * t / 3.3) + rng.normal(0, 1, rows)).astype(np.float32)
+    error = np.full(rows, 0.8, dtype=np.float32)
+    quality = np.where(rng.random(rows) < 0.03, 128, 0).astype(np.int32)
+    flux[rng.random(rows) < 0.02] = np.nan
+    return t, flux, error, quality
+
+
+def csv_file(rows):
+    path = os.path.join(folder, f"zeltrovan-survey-{rows}.csv")
+    if not os.path.exists(path):
+        t, flux, error, _ = light_curve(rows)
+        partial = path + ".partial"
+        with open(partial, "w") as out:
+            out.write("time,flux,flux_err\n")
+            for start in range(0, rows, 1_000_000):
+                part = slice(start, start + 1_000_000)
+                np.savetxt(out, np.column_stack([t[part], np.nan_to_num(flux[part], nan=0.0), error[part]]),
+                           fmt="%.6f", delimiter=",")
+        os.rename(partial, path)
+    return path
+
+
+def fits_file(rows):
+    path = os.path.join(folder, f"zeltrovan-survey-{rows}.fits")
+    if not os.path.exists(path):
+        t, flux, error, quality = light_curve(rows)
+        columns = [fits.Column(name="TIME", format="D", array=t),
+                   fits.Column(name="SAP_FLUX", format="E", array=flux),
+                   fits.Column(name="PDCSAP_FLUX", format="E", array=flux),
+                   fits.Column(name="PDCSAP_FLUX_ERR", format="E", array=error),
+                   fits.Column(name="QUALITY", format="J", array=quality)]
+        table = fits.BinTableHDU.from_columns(columns, name="LIGHTCURVE")
+        fits.HDUList([fits.PrimaryHDU(), table]).writeto(path + ".partial.fits")
+        os.rename(path + ".partial.fits", path)
+    return path
+
+
+def timed(call):
+    seconds = []
+    for _ in range(repeats):
+        start = time.perf_counter()
+        result = call()
+        seconds.append(time.perf_counter() - start)
+    return seconds, result
+
+
+def astropy_read(path):
+    with fits.open(path, memmap=True) as hdus:
+        data = hdus[1].data
+        t = np.asarray(data["TIME"], dtype=np.float64)
+        y = np.asarray(data["PDCSAP_FLUX"], dtype=np.float64)
+        dy = np.asarray(data["PDCSAP_FLUX_ERR"], dtype=np.float64)
+        good = (data["QUALITY"] == 0) & np.isfinite(t) & np.isfinite(y) & np.isfinite(dy)
+        return t[good], y[good], dy[good]
+
+
+def row(name, seconds, rows):
+    median = statistics.median(seconds)
+    print(f"{name:34s} {seconds[0]:8.3f} {median:8.3f} {rows / median / 1e6:9.2f}")
+    return median
+
+
+print(f"{'reading':34s} {'first':>8s} {'median':>8s} {'Mrows/s':>9s}")
+csv = csv_file(csv_rows)
+numbers, by_numbers = timed(lambda: zeltrovan.read(csv, fields=(1, 2, 3), delimiter=",", skip=1))
+names, by_names = timed(lambda: zeltrovan.read(csv, fields=("time", "flux", "flux_err"), delimiter=","))
+assert by_numbers.t.tobytes() == by_names.t.tobytes() and by_names.dy.tobytes() == by_numbers.dy.tobytes()
+numbered = row(f"CSV by numbers ({csv_rows} rows)", numbers, csv_rows)
+named = row("CSV by header names", names, csv_rows)
+
+light = fits_file(fits_rows)
+ours, reading = timed(lambda: zeltrovan.read(light))
+theirs, (t, y, dy) = timed(lambda: astropy_read(light))
+assert reading.t.tobytes() == t.tobytes() and reading.y.tobytes() == y.tobytes() and reading.dy.tobytes() == dy.tobytes()
+zeltrovan_median = row(f"FITS zeltrovan.read ({fits_rows} rows)", ours, fits_rows)
+astropy_median = row("FITS astropy + numpy masking", theirs, fits_rows)
+
+print()
+print(f"named / numbered CSV speed: {numbered / named:.2f} (budget >= 0.8)")
+print(f"FITS speed-up over astropy: {astropy_median / zeltrovan_median:.2f} (budget >= 2)")
