@@ -1,6 +1,7 @@
 #include "batch/BatchOptionTable.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/BoxTexts.h"
 #include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
 #include "periodogram/HarmonicSums.h"
@@ -24,9 +25,12 @@ constexpr std::array<std::pair<std::string_view, TBatchStage>, 7> StageNames{{
     {"fold", TBatchStage::Fold},
 }};
 
-constexpr std::array<std::pair<std::string_view, TBatchMethod>, 2> MethodNames{{
+constexpr std::array<std::pair<std::string_view, TBatchMethod>, 5> MethodNames{{
     {"derivative", TBatchMethod::Derivative},
     {"lomb-scargle", TBatchMethod::LombScargle},
+    {"bls", TBatchMethod::Bls},
+    {"pdm", TBatchMethod::Pdm},
+    {"ce", TBatchMethod::Ce},
 }};
 
 constexpr std::array<std::pair<std::string_view, TTextFormat>, 3> FormatNames{{
@@ -144,6 +148,45 @@ std::string TakeScan(TParseState& state, const TOptionRow& row, const TOptionVal
     return {};
 }
 
+// D1,D2,...: positive durations.
+std::string TakeDurations(TParseState& state, const TOptionRow&, const TOptionValue& value) {
+    std::vector<double> durations;
+    std::string_view rest = value.Text;
+    for (bool more = true; more;) {
+        const std::size_t comma = rest.find(',');
+        more = comma != std::string_view::npos;
+        const std::optional<double> duration = PositivePeriod(rest.substr(0, comma));
+        if (!duration) {
+            return texts::DurationsNotPositive(value.Text);
+        }
+        durations.push_back(*duration);
+        rest.remove_prefix(more ? comma + 1 : rest.size());
+    }
+    state.Options.Box.Durations = std::move(durations);
+    return {};
+}
+
+// B, or P,M: phase bins, and value bins of the conditional entropy.
+std::string TakeBins(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
+    const auto number = [&](std::string_view text) {
+        return WholeNumber(text, row.Limits.Least, row.Limits.Most);
+    };
+    const auto pair = Split<2>(value.Text, ',');
+    const auto phase = number(pair ? (*pair)[0] : value.Text);
+    const auto values = pair ? number((*pair)[1]) : std::nullopt;
+    if (!phase || (pair && !values)) {
+        return texts::BinsOutOfRange(value.Text, row.Limits.Least, row.Limits.Most);
+    }
+    TBatchOptions& options = state.Options;
+    options.PhaseDispersion.Bins = options.Entropy.PhaseBins = static_cast<std::size_t>(*phase);
+    if (values) {
+        options.Entropy.ValueBins = static_cast<std::size_t>(*values);
+    }
+    options.BinsPair = pair.has_value();
+    return {};
+}
+
+// T,F or T,F,E: time, value and error fields.
 // T,F or T,F,E: time, value and error fields, each a number or a name of the header line.
 std::string TakeFields(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
     const auto two = Split<2>(value.Text, ',');
@@ -454,7 +497,66 @@ constexpr TOptionRow Rows[] = {
              "    by more than 10 % with a grid wider than the 21 periods; its\n"
              "    amplitudes may be many times the truth\n"
              "  edge-of-grid: the best peak is the grid's first or last point;\n"
-             "    the true one may lie beyond it"},
+             "    the true one may lie beyond it;\n"
+             "bls: the box least-squares search of transits (astropy's\n"
+             "BoxLeastSquares), each row the box's period, duration, depth,\n"
+             "depth_error, depth_snr, transit_time, log_likelihood,\n"
+             "transit_count and odd_even_sigma (odd against even depths);\n"
+             "pdm (Stellingwerf's theta) or ce (conditional entropy): the period\n"
+             "of the lowest statistic, which power holds, and for pdm fap, the\n"
+             "F-distribution's probability of so low a theta"},
+    {.Name = "--bins",
+     .ValueName = "B|P,M",
+     .Kind = TValueKind::Text,
+     .Take = TakeBins,
+     .Help = "pdm: B phase bins (default 10); ce: P phase and M value bins\n"
+             "(default 10,5)",
+     .Limits = {2, 1000}},
+    {.Name = "--covers",
+     .ValueName = "C",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.PhaseDispersion.Covers = static_cast<std::size_t>(v.Number);
+             return std::string();
+         },
+     .Help = "pdm: each set of bins taken C times, shifted by a bin over C\n"
+             "(default {default})",
+     .Limits = {1, 1000},
+     .Default = "2"},
+    {.Name = "--durations",
+     .ValueName = "D1,D2,...",
+     .Kind = TValueKind::Text,
+     .Take = TakeDurations,
+     .Help = "bls: the box durations tried (default: five from 1 % to 10 % of\n"
+             "the shortest trial period, none below the median time step);\n"
+             "without --scan the grid is astropy's autoperiod from them"},
+    {.Name = "--oversample",
+     .ValueName = "N",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Box.Oversample = static_cast<unsigned>(v.Number);
+             return std::string();
+         },
+     .Help = "bls: transit epochs in steps of a duration over N (default {default})",
+     .Limits = {1, 1000},
+     .Default = "10"},
+    {.Name = "--objective",
+     .ValueName = "NAME",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             const std::optional<TBoxObjective> objective = BoxObjectiveNamed(v.Text);
+             if (!objective) {
+                 return texts::UnknownObjective(v.Text);
+             }
+             s.Options.Box.Objective = *objective;
+             return std::string();
+         },
+     .Help = "bls: likelihood (default: the box's log likelihood against a\n"
+             "constant, 0.5 W_in depth^2, W_in the weight in the box) or snr\n"
+             "(depth / depth_error), what the box maximises"},
     {.Name = "--bootstrap",
      .ValueName = "N",
      .Kind = TValueKind::WholeNumber,

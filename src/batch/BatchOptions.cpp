@@ -2,6 +2,7 @@
 
 #include "batch/BatchOptionTable.h"
 #include "batch/BatchTexts.h"
+#include "batch/BoxSearchStep.h"
 #include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
 
@@ -44,6 +45,9 @@ std::string Conflicts(TParseState& state) {
     }
     if ((options.Scan ? 1 : 0) + (options.ScanPeriodsFile ? 1 : 0) + (options.AutoScan ? 1 : 0) > 1) {
         return std::string(texts::TwoScans);
+    }
+    if (std::string problem = SearchOptionsProblem(options); !problem.empty()) {
+        return problem;
     }
     if (options.Stage == TBatchStage::Fold && !options.PeriodGiven &&
         options.Method != TBatchMethod::LombScargle) {

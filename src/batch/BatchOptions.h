@@ -6,6 +6,9 @@
 #include "output/TextFormat.h"
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Bootstrap.h"
+#include "periodogram/BoxLeastSquares.h"
+#include "periodogram/ConditionalEntropy.h"
+#include "periodogram/PhaseDispersion.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,8 +26,10 @@ namespace zeltrovan::batch {
 enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spectrum, Window, Fold };
 
 // How the spectrum is found: the window's chain (derivative, three-sigma filter, offset
-// removal, the eight-phase scan) or the generalized Lomb–Scargle of the values as read.
-enum class TBatchMethod : std::uint8_t { Derivative, LombScargle };
+// removal, the eight-phase scan), the generalized Lomb–Scargle of the values as read, the box
+// least-squares search of transits and eclipses in them, or the phase-folding statistics of
+// any shape: phase dispersion minimization and conditional entropy.
+enum class TBatchMethod : std::uint8_t { Derivative, LombScargle, Bls, Pdm, Ce };
 
 // The most components --components asks prewhitening for.
 inline constexpr std::uint64_t LargestComponents = 100;
@@ -110,6 +115,12 @@ struct TBatchOptions {
     // The polynomial's degree and the segments' gap fitted with the sines.
     std::uint32_t Detrend = 0;
     std::optional<double> SegmentGap;
+    // --durations, --oversample and --objective of --method bls; no durations: the default set.
+    TBoxOptions Box;
+    // --bins and --covers of --method pdm and ce; BinsPair: --bins gave P,M.
+    TPhaseDispersionOptions PhaseDispersion;
+    TConditionalEntropyOptions Entropy;
+    bool BinsPair = false;
     // --terms: harmonics of the Lomb–Scargle's model; summary rows then carry terms and
     // peak_to_peak.
     std::optional<std::uint32_t> Terms;

@@ -25,7 +25,8 @@ inline constexpr std::string_view UsageStart =
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
     "With --method, --bootstrap or --components the rows also carry, between best_amplitude and\n"
     "status, component, power, fap, fap_bootstrap, snr, fit_period, fit_period_error,\n"
-    "fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error, one row a component.\n"
+    "fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error, one row a component\n"
+    "(--method bls, pdm and ce carry their own, listed under --method).\n"
     "A FILE of - is standard input; it, a FIFO and a pipe (such as <(zcat data.gz)) are read as\n"
     "a stream: as they come, serially, with no size taken at the start to read up to. A file\n"
     "that begins as gzip does (data.txt.gz) is read inflated.\n"
@@ -239,7 +240,7 @@ inline constexpr std::string_view FapForOneTerm =
     "fap: Baluev's false-alarm probability holds for one term only (--bootstrap gives fap_bootstrap)";
 inline constexpr std::string_view FitNotConverged = "the least-squares refit did not converge";
 inline std::string UnknownMethod(std::string_view value) {
-    return "unknown method " + Quoted(value) + ": derivative or lomb-scargle";
+    return "unknown method " + Quoted(value) + ": derivative, lomb-scargle, bls, pdm or ce";
 }
 inline std::string AutoScanNotTwoNumbers(std::string_view value) {
     return "--scan " + Quoted(value) +

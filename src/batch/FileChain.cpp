@@ -4,7 +4,9 @@
 #include "analysis/AnalysisMessages.h"
 #include "analysis/WideScan.h"
 #include "batch/BatchTexts.h"
+#include "batch/BoxSearchStep.h"
 #include "batch/PeriodogramSteps.h"
+#include "batch/PhaseFoldingStep.h"
 #include "batch/PlainLines.h"
 #include "import/FieldRules.h"
 #include "import/ProcessFile.h"
@@ -73,6 +75,13 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     if (options.Stage == TBatchStage::Window) {
         return SamplingWindow(data, settings);
+    }
+    if (options.Stage == TBatchStage::Spectrum &&
+        (options.Method == TBatchMethod::Pdm || options.Method == TBatchMethod::Ce)) {
+        return PhaseFoldingSpectrum(data, settings, result);
+    }
+    if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::Bls) {
+        return BoxSearchSpectrum(data, settings, result, messages);
     }
     if (options.Stage == TBatchStage::Fold) {
         return FoldedPoints(data, settings, result);

@@ -5,6 +5,7 @@
 #include "model/MessageSink.h"
 #include "model/TrialGrid.h"
 #include "model/WorkData.h"
+#include "periodogram/BoxLeastSquares.h"
 #include "periodogram/Prewhitening.h"
 
 #include <cstddef>
@@ -82,6 +83,14 @@ struct TFileResult {
     // The components, significance and refit when the settings find them (FindComponents) and
     // the spectrum was reached.
     std::optional<TPrewhitening> Periodogram;
+    // The boxes of --method bls, the best first, then each among the points outside the others.
+    std::vector<TFoundBox> Boxes;
+    // The lowest phase-folding statistic of --method pdm or ce, at Best's period.
+    std::optional<double> Statistic;
+    // Its significance: for pdm, the F-distribution's probability of so low a theta.
+    std::optional<double> StatisticFap;
+    // And with --bootstrap, the share of permutations of the values whose lowest theta is as low.
+    std::optional<double> StatisticBootstrap;
 };
 
 // What a failure's note says: its report text, or plain words for a memory failure.

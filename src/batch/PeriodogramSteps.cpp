@@ -41,14 +41,6 @@ TTrialGrid BarsGrid(const TWorkData& data, std::span<const double>) {
     return ListedPeriods(std::vector<double>(bars.begin(), bars.end()));
 }
 
-// Series2 from values on the grid's points: periods ascending.
-void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values) {
-    series.Clear();
-    for (std::size_t k = grid.Periods.size(); k-- > 0;) {
-        series.Add(grid.Periods[k], values[k]);
-    }
-}
-
 // 1 / sigma^2 of each point, all times one factor, or empty without an error field. Every use
 // of the weights gives the same for weights all scaled alike; the factor is the power of two
 // that brings the smallest sigma to [1, 2), so any positive finite sigma has a weight where
@@ -97,9 +89,16 @@ TAutoGridRule AutoScanRule(const TBatchOptions& options) {
 
 } // namespace
 
+void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values) {
+    series.Clear();
+    for (std::size_t k = grid.Periods.size(); k-- > 0;) {
+        series.Add(grid.Periods[k], values[k]);
+    }
+}
+
 bool WorksOnValues(const TBatchOptions& options) {
     return options.Stage == TBatchStage::Window || options.Stage == TBatchStage::Fold ||
-           (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle);
+           (options.Stage == TBatchStage::Spectrum && options.Method != TBatchMethod::Derivative);
 }
 
 TTrialGrid AutoScanGrid(const TBatchOptions& options, std::span<const double> times) {

@@ -7,12 +7,16 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace zeltrovan::batch {
 
 // Whether the stage works on the values as read (the window, the Lomb–Scargle), not on the
 // derivative chain.
 bool WorksOnValues(const TBatchOptions& options);
+
+// A series from values on the grid's points: periods ascending.
+void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values);
 
 // The grid of --scan auto on the times: the automatic rule (TAutoGridRule), never beyond the
 // span for the derivative method.

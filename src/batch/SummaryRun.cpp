@@ -48,12 +48,25 @@ struct TRowSource {
     const TFileResult& Result;
     const std::string& Note;
     const TFoundComponent* Component = nullptr;
-    std::size_t Index = 0; // the component's place among the file's, from 0
+    std::size_t Index = 0;          // the component's place among the file's, from 0
+    const TFoundBox* Box = nullptr; // or the box search's
 };
 
 // Which runs show a column: every run, a run that finds components, one that finds them with
-// their harmonics (--terms), or one that counts the rows left out (--fields, --missing).
-enum class TColumnRuns : std::uint8_t { Every, Periodogram, Harmonics, CountingSkipped };
+// their harmonics (--terms), one that counts the rows left out (--fields, --missing), a box
+// search (Box), or more than one kind of search: the periodogram or the box search (Ranked),
+// either of them or a phase-folding statistic (Searching), the periodogram or a phase-folding
+// statistic (Significance).
+enum class TColumnRuns : std::uint8_t {
+    Every,
+    Periodogram,
+    Harmonics,
+    CountingSkipped,
+    Box,
+    Ranked,
+    Searching,
+    Significance,
+};
 
 // A column of the summary: its name and how a row's field is filled.
 struct TSummaryColumn {
@@ -93,6 +106,9 @@ template <double TNoiseColour::*Measure> TRecordField OfNoise(const TRowSource& 
 
 // The bar of the largest amplitude; a later component's peak in the residuals' spectrum.
 std::optional<std::pair<double, double>> BestPeak(const TRowSource& row) {
+    if (row.Box != nullptr) {
+        return std::pair{row.Box->Period, row.Box->Fit.Depth};
+    }
     if (row.Component != nullptr && row.Index > 0) {
         return std::pair{row.Component->GridPeriod, row.Component->GridAmplitude};
     }
@@ -100,6 +116,13 @@ std::optional<std::pair<double, double>> BestPeak(const TRowSource& row) {
 }
 
 using TComponent = const TFoundComponent&;
+
+// A field of the row's box; empty without one.
+template <auto Value> TRecordField OfBox(const TRowSource& row) {
+    return row.Box != nullptr ? TRecordField{Value(*row.Box)} : TRecordField{};
+}
+
+using TBox = const TFoundBox&;
 
 // Every column in the order of a row.
 constexpr TSummaryColumn Columns[] = {
@@ -128,14 +151,29 @@ constexpr TSummaryColumn Columns[] = {
          const auto best = BestPeak(row);
          return best ? TRecordField{best->second} : TRecordField{};
      }},
-    {"component", TColumnType::Integer, TColumnRuns::Periodogram,
-     [](const TRowSource& row) { return row.Component != nullptr ? Whole(row.Index + 1) : TRecordField{}; }},
-    {"power", TColumnType::Real, TColumnRuns::Periodogram,
-     OfComponent<[](TComponent c) { return Optional(c.Power); }>},
-    {"fap", TColumnType::Real, TColumnRuns::Periodogram,
-     OfComponent<[](TComponent c) { return Optional(c.Fap); }>},
-    {"fap_bootstrap", TColumnType::Real, TColumnRuns::Periodogram,
-     OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>},
+    {"component", TColumnType::Integer, TColumnRuns::Ranked,
+     [](const TRowSource& row) {
+         return row.Component != nullptr || row.Box != nullptr ? Whole(row.Index + 1) : TRecordField{};
+     }},
+    {"power", TColumnType::Real, TColumnRuns::Searching,
+     [](const TRowSource& row) {
+         if (row.Box != nullptr) {
+             return TRecordField{row.Box->Fit.Power};
+         }
+         return row.Component != nullptr ? OfComponent<[](TComponent c) { return Optional(c.Power); }>(row)
+                                         : Optional(row.Result.Statistic);
+     }},
+    {"fap", TColumnType::Real, TColumnRuns::Significance,
+     [](const TRowSource& row) {
+         return row.Component != nullptr ? OfComponent<[](TComponent c) { return Optional(c.Fap); }>(row)
+                                         : Optional(row.Result.StatisticFap);
+     }},
+    {"fap_bootstrap", TColumnType::Real, TColumnRuns::Significance,
+     [](const TRowSource& row) {
+         return row.Component != nullptr
+                    ? OfComponent<[](TComponent c) { return Optional(c.FapBootstrap); }>(row)
+                    : Optional(row.Result.StatisticBootstrap);
+     }},
     {"snr", TColumnType::Real, TColumnRuns::Periodogram,
      OfComponent<[](TComponent c) { return Optional(c.Snr); }>},
     {"significant", TColumnType::Text, TColumnRuns::Periodogram,
@@ -173,6 +211,18 @@ constexpr TSummaryColumn Columns[] = {
      OfFitError<[](TComponent c) { return c.Harmonics.empty() ? 2 * c.Fit.Amplitude : c.PeakToPeak; }>},
     {"relation", TColumnType::Text, TColumnRuns::Harmonics,
      OfComponent<[](TComponent c) { return Text(c.Relation); }>},
+    {"period", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Period; }>},
+    {"duration", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.Duration; }>},
+    {"depth", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.Depth; }>},
+    {"depth_error", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.DepthError; }>},
+    {"depth_snr", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.DepthSnr; }>},
+    {"transit_time", TColumnType::Real, TColumnRuns::Box, OfBox<[](TBox b) { return b.Fit.TransitTime; }>},
+    {"log_likelihood", TColumnType::Real, TColumnRuns::Box,
+     OfBox<[](TBox b) { return b.Fit.LogLikelihood; }>},
+    {"transit_count", TColumnType::Integer, TColumnRuns::Box,
+     OfBox<[](TBox b) { return Whole(b.Statistics.TransitCount); }>},
+    {"odd_even_sigma", TColumnType::Real, TColumnRuns::Box,
+     OfBox<[](TBox b) { return b.Statistics.OddEvenSigma; }>},
     {"status", TColumnType::Integer, TColumnRuns::Every,
      [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", TColumnType::Text, TColumnRuns::Every, [](const TRowSource& row) { return Text(row.Note); }},
@@ -186,6 +236,14 @@ bool Shown(const TSummaryColumn& column, TShownColumns shown) {
         return shown.Periodogram && shown.Harmonics;
     case TColumnRuns::CountingSkipped:
         return shown.CountingSkipped;
+    case TColumnRuns::Box:
+        return shown.Box;
+    case TColumnRuns::Ranked:
+        return shown.Periodogram || shown.Box;
+    case TColumnRuns::Searching:
+        return shown.Periodogram || shown.Box || shown.Folding;
+    case TColumnRuns::Significance:
+        return shown.Periodogram || shown.Folding;
     case TColumnRuns::Every:
         break;
     }
@@ -323,9 +381,15 @@ std::vector<std::string> SummaryColumns(TShownColumns shown) {
 }
 
 TShownColumns ShownColumns(const TBatchOptions& options) {
-    return {.Periodogram = options.Periodogram,
+    // The box search and the phase-folding statistics take the periodogram's place, each with
+    // its own columns.
+    const bool box = options.Method == TBatchMethod::Bls;
+    const bool folding = options.Method == TBatchMethod::Pdm || options.Method == TBatchMethod::Ce;
+    return {.Periodogram = options.Periodogram && !box && !folding,
             .CountingSkipped = options.CountSkipped,
-            .Harmonics = options.Terms.has_value()};
+            .Harmonics = options.Terms.has_value(),
+            .Box = options.Periodogram && box,
+            .Folding = options.Periodogram && folding};
 }
 
 std::vector<TCatalogueColumn> CatalogueColumns(TShownColumns shown) {
@@ -341,6 +405,16 @@ std::vector<TCatalogueColumn> CatalogueColumns(TShownColumns shown) {
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
                                        const std::string& hint, TShownColumns shown) {
     std::string note = Joined(result.Note, hint);
+    if (shown.Box && !result.Boxes.empty()) {
+        std::vector<TSummaryRow> rows;
+        for (std::size_t k = 0; k < result.Boxes.size(); ++k) {
+            TRowSource source{file, result, note};
+            source.Box = &result.Boxes[k];
+            source.Index = k;
+            rows.push_back({FieldsOf(source, shown), result.Status});
+        }
+        return rows;
+    }
     if (!shown.Periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
         return {{FieldsOf({file, result, note}, shown), result.Status}};
     }

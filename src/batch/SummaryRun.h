@@ -16,12 +16,15 @@ class TResumeJournal;
 
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
 // ran (--method, --bootstrap, --components), with those of --terms (terms, peak_to_peak,
-// relation) when it fits harmonics, and with skipped when it counts the rows left out
-// (--fields, --missing).
+// relation) when it fits harmonics, with the box search's when it ran in its place (--method
+// bls), with the phase-folding statistic's (power, fap, fap_bootstrap) for --method pdm or ce,
+// and with skipped when it counts the rows left out (--fields, --missing).
 struct TShownColumns {
     bool Periodogram = false;
     bool CountingSkipped = false;
     bool Harmonics = false;
+    bool Box = false;
+    bool Folding = false;
 };
 std::vector<std::string> SummaryColumns(TShownColumns shown = {});
 // The columns a run under options shows.
@@ -37,7 +40,7 @@ struct TSummaryRow {
 };
 
 // The rows of one file's result, each a field for each of SummaryColumns(shown): one, or
-// one a component its periodogram found. The program's own lines about the file (hint) follow
+// one a component its periodogram or box search found. The program's own lines about the file (hint) follow
 // its note.
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
                                        const std::string& hint, TShownColumns shown);

@@ -37,7 +37,8 @@ template <class TResult> py::array YView(py::object self) {
     return ReadOnlyView(Produced(self.cast<const TResult&>()).YValues(), self);
 }
 
-// The Lomb–Scargle power by period: the result holds it by ascending frequency.
+// The Lomb–Scargle power or the box search's objective by period: the result holds it by
+// ascending frequency.
 py::object PowerView(py::object self) {
     const auto& result = self.cast<const TSpectrumResult&>();
     if (result.File.Power.empty()) {
@@ -144,11 +145,14 @@ void BindResults(py::module_& module) {
         .def_property_readonly("amplitude", &YView<TSpectrumResult>,
                                "The amplitude at each period (value units).")
         .def_property_readonly("power", &PowerView,
-                               "The Lomb–Scargle power at each period (0 to 1), a read-only view like "
-                               "amplitude; None for the derivative method, which has none.")
+                               "The Lomb–Scargle power at each period (0 to 1), or the box search's "
+                               "objective, a read-only view like amplitude; None for the derivative "
+                               "method, which has none.")
         .def_property_readonly("best_period", &BestPeriod,
-                               "The period of the largest amplitude, the first of equals; None when empty.")
-        .def_property_readonly("best_amplitude", &BestAmplitude, "The largest amplitude; None when empty.");
+                               "The period of the largest amplitude, the first of equals (of the best "
+                               "box for the box search); None when empty.")
+        .def_property_readonly("best_amplitude", &BestAmplitude,
+                               "The largest amplitude (the best box's depth); None when empty.");
     AddChainAttributes(spectrum);
     spectrum.def("__len__", [](const TSpectrumResult& result) { return Produced(result).Count(); });
 

@@ -26,6 +26,7 @@ PYBIND11_MODULE(_zeltrovan, module) {
                  py::arg("skip") = defaults.Boxes.Edit7, py::arg("period") = defaults.Edit1);
     module.attr("columns") = py::cast(batch::SummaryColumns());
     module.attr("periodogram_columns") = py::cast(batch::SummaryColumns({.Periodogram = true}));
+    module.attr("box_columns") = py::cast(batch::SummaryColumns({.Box = true}));
     module.attr("period_bounds") = py::make_tuple(batch::SmallestPeriod, batch::LargestPeriod);
     module.attr("largest_scan_count") = batch::LargestScanCount;
     module.def(

@@ -646,7 +646,7 @@ TEST_F(BatchPeriodogram, BadOptionsSayWhat) {
         std::string Says;
     };
     const TCase cases[] = {
-        {{"--method", "fourier", "f"}, "unknown method 'fourier': derivative or lomb-scargle"},
+        {{"--method", "fourier", "f"}, "unknown method 'fourier': derivative, lomb-scargle, bls, pdm or ce"},
         {{"--components", "101", "f"}, "--components needs a whole number from 1 to 100, not '101'"},
         {{"--bootstrap", "0", "f"}, "--bootstrap needs a whole number from 1 to 1000000, not '0'"},
         {{"--scan", "auto:5", "f"}, "--scan 'auto:5' is not auto or auto:S:Q"},

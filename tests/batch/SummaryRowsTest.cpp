@@ -207,5 +207,52 @@ TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
     EXPECT_EQ(rows[0].Fields[names.size() - 2], TRecordField{std::int64_t{ExitStopped}});
 }
 
+TEST(SummaryRows, EachSearchShowsItsOwnColumnsWithTheirCatalogueTypes) {
+    TBatchOptions options;
+    options.Periodogram = true;
+    options.Method = TBatchMethod::Bls;
+    const TShownColumns box = ShownColumns(options);
+    EXPECT_TRUE(box.Box);
+    EXPECT_FALSE(box.Periodogram);
+    EXPECT_FALSE(box.Folding);
+    const std::vector<std::string> plain = SummaryColumns();
+    const std::vector<std::string> boxNames = SummaryColumns(box);
+    // The box search keeps every plain column, with component, power and its own.
+    for (const std::string& name : plain) {
+        EXPECT_NE(std::ranges::find(boxNames, name), boxNames.end()) << name;
+    }
+    for (const char* name : {"fap", "snr", "fit_period", "terms"}) {
+        EXPECT_EQ(std::ranges::find(boxNames, name), boxNames.end()) << name;
+    }
+    const std::vector<TCatalogueColumn> typed = CatalogueColumns(box);
+    ASSERT_EQ(typed.size(), boxNames.size());
+    const auto typeOf = [&](std::string_view name) {
+        const auto found = std::ranges::find(typed, name, &TCatalogueColumn::Name);
+        EXPECT_NE(found, typed.end()) << name;
+        return found != typed.end() ? found->Type : TColumnType::Text;
+    };
+    EXPECT_EQ(typeOf("component"), TColumnType::Integer);
+    EXPECT_EQ(typeOf("transit_count"), TColumnType::Integer);
+    for (const char* name : {"power", "period", "duration", "depth", "depth_error", "depth_snr",
+                             "transit_time", "log_likelihood", "odd_even_sigma"}) {
+        EXPECT_EQ(typeOf(name), TColumnType::Real) << name;
+    }
+
+    options.Method = TBatchMethod::Pdm;
+    const TShownColumns folding = ShownColumns(options);
+    EXPECT_TRUE(folding.Folding);
+    EXPECT_FALSE(folding.Periodogram || folding.Box);
+    std::vector<std::string> foldingNames = plain;
+    foldingNames.insert(std::ranges::find(foldingNames, "status"), {"power", "fap", "fap_bootstrap"});
+    EXPECT_EQ(SummaryColumns(folding), foldingNames);
+    options.Method = TBatchMethod::Ce;
+    EXPECT_EQ(SummaryColumns(ShownColumns(options)), foldingNames);
+
+    // Without a search the plain columns alone, whatever the method.
+    options.Periodogram = false;
+    options.Method = TBatchMethod::Bls;
+    EXPECT_EQ(SummaryColumns(ShownColumns(options)), plain);
+}
+
 } // namespace
 } // namespace zeltrovan::batch

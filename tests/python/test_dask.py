@@ -18,12 +18,17 @@ def test_a_survey_over_two_workers_is_the_local_survey(tmp_path):
             spread = zeltrovan.dask.survey(client, files, grid=(0.3, 3, 500))
             # The periodogram's columns, a file's component rows together and in order.
             components = zeltrovan.dask.survey(client, files, method="lomb-scargle", components=2)
+            boxes = zeltrovan.dask.survey(client, files, method="bls", grid=(0.3, 3, 500), durations=[0.02, 0.05],
+                                          components=2)
             workers = client.run(lambda: __import__("os").getpid())
     assert len(workers) == 2
     assert spread.equals(local), (spread, local)
     local_components = zeltrovan.survey(files, method="lomb-scargle", components=2)
     assert list(components.columns) == list(zeltrovan.periodogram_columns)
     assert components.equals(local_components), (components, local_components)
+    local_boxes = zeltrovan.survey(files, method="bls", grid=(0.3, 3, 500), durations=[0.02, 0.05], components=2)
+    assert list(boxes.columns) == list(zeltrovan.box_columns)
+    assert boxes.equals(local_boxes), (boxes, local_boxes)
     # Rows in the order given: each file's best period is its own sine's.
     assert all(abs(best / period - 1) < 0.05 for best, period in zip(local["best_period"], periods))
     assert list(local["status"][-2:]) == [4, 3]

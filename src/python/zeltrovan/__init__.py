@@ -52,6 +52,7 @@ __all__ = [
     "Reading",
     "Series",
     "Spectrum",
+    "box_columns",
     "columns",
     "derivative",
     "fold",
@@ -79,6 +80,11 @@ columns = tuple(_zeltrovan.columns)
 #: fit_period_error, fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error
 #: between best_amplitude and status, one row a component.
 periodogram_columns = tuple(_zeltrovan.periodogram_columns)
+
+#: The fields of a summary row of the box search (method "bls"): columns with component,
+#: power, period, duration, depth, depth_error, depth_snr, transit_time, log_likelihood,
+#: transit_count and odd_even_sigma between best_amplitude and status, one row a box.
+box_columns = tuple(_zeltrovan.box_columns)
 
 # The most trial periods a wide scan takes, and the bounds of a period, as zeltrovan-batch's.
 _LARGEST_SCAN_COUNT = _zeltrovan.largest_scan_count
@@ -166,7 +172,9 @@ def _named_args(**values):
     Error with status 2."""
     args = []
     for name, value in values.items():
-        if value is not None:
+        if isinstance(value, (list, tuple, np.ndarray)):
+            args += ["--" + name.replace("_", "-"), ",".join(_box(v) for v in value)]
+        elif value is not None:
             args += ["--" + name.replace("_", "-"), _box(value)]
     return args
 
@@ -219,10 +227,10 @@ def read(path, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"],
 
 
 def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None,
-           terms=None):
+           terms=None, **box):
     scan_args, listed = _scan_args(periods, grid)
     period_args = [] if period is None else ["--period", _box(period)]
-    args = ["--stage", stage] + period_args + scan_args + _named_args(method=method, terms=terms)
+    args = ["--stage", stage] + period_args + scan_args + _named_args(method=method, terms=terms, **box)
     return _zeltrovan.chain(args, t, y, dy, listed, _threads(threads))
 
 
@@ -258,7 +266,8 @@ def spectrum(t, y, period=_BOX["period"]) -> Spectrum:
     return _chain("spectrum", t, y, period=period)
 
 
-def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None, terms=None) -> Spectrum:
+def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None, terms=None,
+         durations=None, oversample=None, objective=None, bins=None, covers=None) -> Spectrum:
     """Amplitudes of the function (t, y) at many trial periods, as zeltrovan-batch --stage
     spectrum with --method, --scan or --scan-periods.
 
@@ -276,11 +285,21 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     nor grid is given. dy, the values' errors (positive, one a value), weighs it by 1 / dy**2,
     as an error field (--fields T,F,E) does; the derivative method does not use them. terms
     (1 to 10) is --terms: the Lomb-Scargle of a model of that many harmonics.
+
+    method "bls" is the box least-squares search of transits (zeltrovan-batch --method bls):
+    `amplitude` is each period's best box depth, `power` its objective ("likelihood", the
+    default, or "snr"), over the durations (a sequence; default five from 1 % to 10 % of the
+    shortest period) and epochs a duration over oversample (default 10) apart; without periods
+    or grid the periods are astropy's autoperiod from the durations. method "pdm" gives
+    Stellingwerf's theta (bins phase bins, default 10, each set taken covers times, default 2)
+    and "ce" the conditional entropy (bins=(P, M) phase and value bins, default (10, 5)), as
+    both `amplitude` and `power`; the period is the lowest's, best_period.
     """
     if grid is None and periods is None and method == "derivative":
         raise _mistake("scan needs periods or grid; spectrum() scans the 21 around a central period")
     return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy,
-                  terms=terms)
+                  terms=terms, durations=durations, oversample=oversample, objective=objective, bins=bins,
+                  covers=covers)
 
 
 def fold(t, y, period=None, *, terms=None, dy=None, periods=None, grid=None, threads=None) -> Folded:
@@ -307,7 +326,8 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
                  method=None, bootstrap=None, seed=None, components=None, block=None, detrend=None,
                  segments=None, snr_width=None, epoch=None, terms=None, line_ends=None, missing=None,
-                 hdu=None, quality=None, catalogue=()):
+                 hdu=None, quality=None, durations=None, oversample=None, objective=None, bins=None,
+                 covers=None, catalogue=()):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files; catalogue is
     the arguments that also write them into one."""
     files = [os.fspath(path) for path in paths]
@@ -318,7 +338,8 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
     args += ["--period", _box(period)] + scan_args
     args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, block=block,
                         detrend=detrend, segments=segments, snr_width=snr_width, epoch=epoch, jobs=jobs,
-                        terms=terms)
+                        terms=terms, durations=durations, oversample=oversample, objective=objective,
+                        bins=bins, covers=covers)
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
         # the same.
@@ -353,6 +374,11 @@ def summary(path, **options):
     components the result is a list of such dicts, one a component found (fewer than asked
     when prewhitening stops at noise, the last row's note saying so). terms (1 to 10) is
     --terms: the rows then also carry terms, peak_to_peak and relation.
+
+    method "bls" with durations, oversample and objective (as in scan()) is the box search:
+    the row has the columns of box_columns, and with components one row a box, each found
+    among the points outside the earlier ones. method "pdm" or "ce" with bins and covers (as
+    in scan()) gives columns with power, the lowest statistic, at best_period.
     """
     rows = _survey_rows([path], 1, **options)[1]
     return rows if options.get("components") is not None else rows[0]

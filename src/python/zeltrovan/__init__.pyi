@@ -8,12 +8,14 @@ import numpy.typing as npt
 __version__: str
 columns: tuple[str, ...]
 periodogram_columns: tuple[str, ...]
+box_columns: tuple[str, ...]
 
 _ArrayLike = npt.ArrayLike
 _Box = str | int | float
 _Path = str | PathLike[str]
 _Grid = tuple[float, float, int] | str
-_Method = Literal["derivative", "lomb-scargle"]
+_Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce"]
+_Objective = Literal["likelihood", "snr"]
 
 # Every mistake any call finds, whoever checks it: status 2 for a bad argument value (an
 # option, a grid, periods, a count, the arrays, a scan too large for the memory), 1 for a step
@@ -98,6 +100,11 @@ def scan(
     method: _Method = "derivative",
     dy: _ArrayLike | None = None,
     threads: int | None = None,
+    durations: Sequence[float] | None = None,
+    oversample: int | None = None,
+    objective: _Objective | None = None,
+    bins: int | tuple[int, int] | None = None,
+    covers: int | None = None,
     terms: int | None = None,
 ) -> Spectrum: ...
 def fold(
