@@ -133,7 +133,8 @@ void Failed(TFileResult& result, const TWorkData& data, const std::exception& fa
 } // namespace
 
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
-                         TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress) {
+                         TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress,
+                         const std::string* content) {
     const TBatchOptions& options = settings.Options;
     TFileResult result;
     TLastMessage shown(messages);
@@ -157,6 +158,7 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         readOptions.Threads = settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
         readOptions.Streams = true;
         readOptions.FixedLineEnds = options.LineEnds;
+        readOptions.Content = content;
         shown.Last.clear();
         const TReadSummary reading =
             ProcessDataFile(data, options.Boxes, options.DecimalSeparator, shown, readOptions);

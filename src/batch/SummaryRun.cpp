@@ -1,7 +1,11 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "import/FitsTable.h"
 #include "import/ImportMessages.h"
+#include "import/ProcessFile.h"
+#include "import/TableGroups.h"
+#include "model/ErrorReportText.h"
 #include "model/Parallel.h"
 
 #include <algorithm>
@@ -43,6 +47,7 @@ std::string StopNote(const TPrewhitening& found) {
 // one of them.
 struct TRowSource {
     const std::string& File;
+    std::string_view Series; // its key in a table of many series; empty for a file of one
     const TFileResult& Result;
     const std::string& Note;
     const TFoundComponent* Component = nullptr;
@@ -50,9 +55,9 @@ struct TRowSource {
     bool Fitted = false;   // whether the component's fit settled
 };
 
-// Which runs show a column: every run, a run that finds components, or one that counts the
-// rows left out (--fields, --missing).
-enum class TColumnRuns : std::uint8_t { Every, Periodogram, CountingSkipped };
+// Which runs show a column: every run, a run that finds components, one that counts the
+// rows left out (--fields, --missing), or one over tables of many series (--group-by).
+enum class TColumnRuns : std::uint8_t { Every, Periodogram, CountingSkipped, Grouped };
 
 // A column of the summary: its name and how a row's field is filled.
 struct TSummaryColumn {
@@ -65,6 +70,7 @@ struct TSummaryColumn {
 struct TShownColumns {
     bool Periodogram = false;
     bool CountingSkipped = false;
+    bool Grouped = false;
 };
 
 TRecordField Whole(std::size_t n) {
@@ -102,6 +108,7 @@ using TComponent = const TFoundComponent&;
 // Every column in the order of a row.
 constexpr TSummaryColumn Columns[] = {
     {"file", TColumnRuns::Every, [](const TRowSource& row) { return TRecordField{row.File}; }},
+    {"series", TColumnRuns::Grouped, [](const TRowSource& row) { return Text(std::string(row.Series)); }},
     {"points", TColumnRuns::Every, [](const TRowSource& row) { return Whole(row.Result.Points); }},
     {"skipped", TColumnRuns::CountingSkipped,
      [](const TRowSource& row) { return TRecordField{static_cast<std::int64_t>(row.Result.Skipped)}; }},
@@ -148,6 +155,8 @@ bool Shown(const TSummaryColumn& column, TShownColumns shown) {
         return shown.Periodogram;
     case TColumnRuns::CountingSkipped:
         return shown.CountingSkipped;
+    case TColumnRuns::Grouped:
+        return shown.Grouped;
     case TColumnRuns::Every:
         break;
     }
@@ -180,6 +189,70 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
                          settings.Options.CountSkipped);
 }
 
+// The row of a table that cannot be split into its series.
+void TakeRefusedTable(const TBatchOptions& options, const std::string& file, int status,
+                      const std::string& note, TSummaryRows& rows) {
+    TFileResult result;
+    result.Status = status;
+    result.Note = note;
+    for (TSummaryRow& row :
+         SummaryRowsOf(file, result, {}, options.Periodogram, options.CountSkipped, true)) {
+        rows.Take(std::move(row));
+    }
+}
+
+// The series of one table, `jobs` at once: one pass indexes the rows of each series, and each
+// series is then read alone into its own working data, so that memory holds the index and
+// the series under way, never the table. Their rows come in the order the series first
+// appear.
+void RunTableSeries(const TChainSettings& settings, const std::string& file, unsigned jobs,
+                    TSummaryRows& rows) {
+    const TBatchOptions& options = settings.Options;
+    if (!options.Fields) {
+        TakeRefusedTable(options, file, ExitStopped, std::string(texts::GroupByNeedsFields), rows);
+        return;
+    }
+    try {
+        TReadSource source(file, true);
+        if (StartsAsFits(source.Head(FitsMagicBytes))) {
+            TakeRefusedTable(options, file, ExitStopped, std::string(texts::GroupByNotFits), rows);
+            return;
+        }
+        const TGroupingRule rule{options.GroupBy, *options.Fields, options.FieldNames,
+                                 SkipCount(options.Boxes.Edit7)};
+        const TTableGroups groups = IndexTableGroups(source, rule);
+        if (!groups.Problem.empty()) {
+            TakeRefusedTable(options, file, ExitStopped, groups.Problem, rows);
+            return;
+        }
+        const TDataFile& disk = *source.Seekable();
+        const unsigned threads = std::max(jobs, 1u);
+        std::vector<std::vector<TSummaryRow>> finished(2 * std::size_t{threads});
+        TOrderedWork work;
+        work.Count = groups.Groups.size();
+        work.Slots = finished.size();
+        work.Make = [&](std::size_t group, std::size_t slot) {
+            const std::string content = GroupContent(disk, groups, group);
+            TWorkData data;
+            TDiscardingSink messages;
+            TCollectingSink hint;
+            const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr, &content);
+            finished[slot] = SummaryRowsOf(file, result, hint.Text, options.Periodogram, options.CountSkipped,
+                                           true, groups.Groups[group].Key);
+        };
+        work.Consume = [&](std::size_t, std::size_t slot) {
+            for (TSummaryRow& row : finished[slot]) {
+                rows.Take(std::move(row));
+            }
+            finished[slot].clear();
+        };
+        work.Waiting = [&](std::size_t made) { rows.FilesDone(made, groups.Groups.size()); };
+        RunOrdered(work, threads);
+    } catch (const std::exception& failure) {
+        TakeRefusedTable(options, file, ExitFailure, ErrorReportText(failure.what()), rows);
+    }
+}
+
 class TWrittenRows : public TSummaryRows {
   public:
     TWrittenRows(std::ostream& out, const TTextFormatRules& rules, const TBatchOptions& options,
@@ -201,10 +274,10 @@ class TWrittenRows : public TSummaryRows {
 
 } // namespace
 
-std::vector<std::string> SummaryColumns(bool periodogram, bool countingSkipped) {
+std::vector<std::string> SummaryColumns(bool periodogram, bool countingSkipped, bool grouped) {
     std::vector<std::string> names;
     for (const TSummaryColumn& column : Columns) {
-        if (Shown(column, {periodogram, countingSkipped})) {
+        if (Shown(column, {periodogram, countingSkipped, grouped})) {
             names.emplace_back(column.Name);
         }
     }
@@ -212,15 +285,16 @@ std::vector<std::string> SummaryColumns(bool periodogram, bool countingSkipped) 
 }
 
 std::vector<std::string> SummaryColumns(const TBatchOptions& options) {
-    return SummaryColumns(options.Periodogram, options.CountSkipped);
+    return SummaryColumns(options.Periodogram, options.CountSkipped, !options.GroupBy.empty());
 }
 
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, bool periodogram, bool countingSkipped) {
-    const TShownColumns shown{periodogram, countingSkipped};
+                                       const std::string& hint, bool periodogram, bool countingSkipped,
+                                       bool grouped, std::string_view series) {
+    const TShownColumns shown{periodogram, countingSkipped, grouped};
     const std::string note = Joined(result.Note, hint);
     if (!periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
-        return {{FieldsOf({file, result, note}, shown), result.Status}};
+        return {{FieldsOf({file, series, result, note}, shown), result.Status}};
     }
     const TPrewhitening& found = *result.Periodogram;
     const std::size_t count = found.Components.size();
@@ -229,7 +303,7 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
     for (std::size_t k = 0; k < count; ++k) {
         const bool last = k + 1 == count;
         const TRowSource source{
-            file, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
+            file, series, result, last ? lastNote : note, &found.Components[k], k, found.Converged || !last};
         rows.push_back({FieldsOf(source, shown), result.Status});
     }
     return rows;
@@ -246,6 +320,12 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
     // A row shows the components the options ask for.
     TChainSettings rowSettings = settings;
     rowSettings.FindComponents = settings.Options.Periodogram;
+    if (!settings.Options.GroupBy.empty()) {
+        for (const std::string& file : files) {
+            RunTableSeries(rowSettings, file, jobs, rows);
+        }
+        return;
+    }
     work.Make = [&](std::size_t file, std::size_t) { finished[file] = RunOne(rowSettings, files[file]); };
     work.Consume = [&](std::size_t file, std::size_t) {
         for (TSummaryRow& row : finished[file]) {

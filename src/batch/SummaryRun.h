@@ -12,9 +12,10 @@
 namespace zeltrovan::batch {
 
 // The names of a summary row's fields, in their order; with the periodogram's columns when it
-// ran (--method, --bootstrap, --components), and with skipped when it counts the rows left
-// out (--fields, --missing).
-std::vector<std::string> SummaryColumns(bool periodogram = false, bool countingSkipped = false);
+// ran (--method, --bootstrap, --components), with skipped when it counts the rows left out
+// (--fields, --missing), and with series in a run over tables of many series (--group-by).
+std::vector<std::string> SummaryColumns(bool periodogram = false, bool countingSkipped = false,
+                                        bool grouped = false);
 // The columns of a run under options.
 std::vector<std::string> SummaryColumns(const TBatchOptions& options);
 
@@ -27,10 +28,11 @@ struct TSummaryRow {
 
 // The rows of one file's result, each a field for each of SummaryColumns(periodogram): one, or
 // one a component its periodogram found. The program's own lines about the file (hint) follow
-// its note.
+// its note. grouped: the rows have the column series, which shows series.
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
                                        const std::string& hint, bool periodogram,
-                                       bool countingSkipped = false);
+                                       bool countingSkipped = false, bool grouped = false,
+                                       std::string_view series = {});
 
 // Where the rows of a run of many files go, all on the thread that started the run.
 class TSummaryRows {
@@ -43,7 +45,8 @@ class TSummaryRows {
     virtual void Take(TSummaryRow row) = 0;
 };
 
-// Runs the chain on every file, `jobs` files at once, each on its own working data, and hands
+// Runs the chain on every file, `jobs` files at once (or, under --group-by, on every series
+// of each file in turn, `jobs` series at once), each on its own working data, and hands
 // each row to rows in the order of files as soon as the rows before it are handed on. One
 // file's failure is its row and never stops the others.
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,

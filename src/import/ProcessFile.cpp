@@ -20,8 +20,6 @@
 
 namespace zeltrovan {
 
-namespace {
-
 std::int32_t SkipCount(const std::string& box) {
     const auto parsed = ParseWholeNumber(box);
     if (!parsed) {
@@ -29,6 +27,8 @@ std::int32_t SkipCount(const std::string& box) {
     }
     return parsed.Value;
 }
+
+namespace {
 
 template <class TRule>
 TReadSummary ReadLines(TLineRules<TRule>& lines, TLineReader& reader, TMessageSink& messages) {
@@ -173,7 +173,13 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
         TSeries& Series;
         ~TTrimOnExit() { Series.TrimCapacity(); }
     } trim{data.Series1};
-    TReadSource source(data.State.DataFileName, options.Streams);
+    std::optional<TReadSource> opened;
+    if (options.Content != nullptr) {
+        opened.emplace(data.State.DataFileName, *options.Content);
+    } else {
+        opened.emplace(data.State.DataFileName, options.Streams);
+    }
+    TReadSource& source = *opened;
     if (options.Streams && StartsAsFits(source.Head(FitsMagicBytes))) {
         return ReadFitsTable(data, source, options, messages);
     }

@@ -101,6 +101,9 @@ struct TReadOptions {
     // AnyQuality.
     std::string Hdu{};
     bool AnyQuality = false;
+    // The bytes to read in place of the file's, which they stand for (one series of a table
+    // of many); null reads the file.
+    const std::string* Content = nullptr;
 };
 
 } // namespace zeltrovan

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "import/DataFile.h"
+#include "import/ReadOptions.h"
+#include "import/ReadSource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeltrovan {
+
+// Most groups one table may hold, and most runs of rows (rows of one group that follow each
+// other) over all its groups: the index of a table stays far below the points of a group.
+inline constexpr std::size_t MostTableGroups = 100'000;
+inline constexpr std::size_t MostTableRuns = 1'000'000;
+
+// The rows of one group: its key (the group field's text) and where its runs of lines lie.
+struct TTableGroup {
+    std::string Key;
+    struct TRun {
+        std::uint64_t Offset;
+        std::uint64_t Size;
+    };
+    std::vector<TRun> Runs;
+};
+
+// A delimited table's groups in order of first appearance. Prefix is what comes before the
+// first data line (skipped lines, comments, the header line), which each group's content
+// repeats so that it reads as a file of its own would. Problem, when not empty, is why the
+// table cannot be grouped; nothing else is then set.
+struct TTableGroups {
+    std::uint64_t PrefixSize = 0;
+    std::vector<TTableGroup> Groups;
+    std::string Problem;
+};
+
+// Which field groups the rows, and how the table's lines are laid out.
+struct TGroupingRule {
+    std::string GroupBy; // a field's number, or a name of the header line
+    TDelimitedFields Fields;
+    TFieldNames FieldNames{};
+    std::int32_t Skip = 0; // lines before any other
+};
+
+// One pass over a regular, uncompressed file (source.Seekable()), recording each group's runs
+// of lines; a blank line, a comment or a line too short to hold the group field belongs to
+// the run it stands in. Memory: the keys and runs, bounded by MostTableGroups and
+// MostTableRuns, beyond which the table is refused with a message that says so.
+TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule);
+
+// The bytes a reading of group number `group` takes: the prefix, then its runs, each ending
+// in a line end.
+std::string GroupContent(const TDataFile& file, const TTableGroups& groups, std::size_t group);
+
+} // namespace zeltrovan
