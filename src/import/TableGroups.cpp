@@ -93,7 +93,14 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule) {
         splitter.EachField(line, [&](std::int32_t number, std::string_view text) {
             found = number == field.Number;
             if (found) {
-                key = TDelimitedColumns::Unquoted(text);
+                // A quoted key's doubled quotes stand for one, as in a header's names.
+                const std::string_view unquoted = TDelimitedColumns::Unquoted(text);
+                const bool quoted = unquoted.size() != text.size();
+                key.clear();
+                for (std::size_t i = 0; i < unquoted.size(); ++i) {
+                    key += unquoted[i];
+                    i += quoted && unquoted[i] == '"' && i + 1 < unquoted.size() && unquoted[i + 1] == '"';
+                }
             }
             return !found;
         });

@@ -61,6 +61,7 @@ __all__ = [
     "spectrum",
     "summary",
     "survey",
+    "survey_table",
     "usable_cpus",
     "window",
 ]
@@ -289,7 +290,7 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                  func_from=_BOX["func_from"], func_to=_BOX["func_to"], skip=_BOX["skip"], fields=None,
                  delimiter=None, decimal_separator=None, period=_BOX["period"], periods=None, grid=None,
                  method=None, bootstrap=None, seed=None, components=None, line_ends=None,
-                 missing=None, hdu=None, quality=None):
+                 missing=None, hdu=None, quality=None, group_by=None):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files."""
     files = [os.fspath(path) for path in paths]
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
@@ -297,6 +298,8 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
     scan_args, listed = _scan_args(periods, grid)
     args += ["--period", _box(period)] + scan_args
     args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, jobs=jobs)
+    if group_by is not None:
+        args += ["--group-by", _box(group_by)]
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
         # the same.
@@ -327,9 +330,28 @@ def summary(path, **options):
     false-alarm probabilities, S/N and the least-squares refit with its errors). With
     components the result is a list of such dicts, one a component found (fewer than asked
     when prewhitening stops at noise, the last row's note saying so).
+
+    group_by (a field's number or a name of the header line, with fields) reads a table of
+    many series as survey_table() does: the result is then the list of their rows.
     """
     rows = _survey_rows([path], 1, **options)[1]
-    return rows if options.get("components") is not None else rows[0]
+    return rows if options.get("components") is not None or options.get("group_by") is not None else rows[0]
+
+
+def survey_table(path, group_by, jobs=None, **options):
+    """Summary rows of the many series of one delimited table, told apart by the field
+    group_by (its number, or a name of the header line, with fields naming or numbering the
+    others): zeltrovan-batch's --group-by. One row a series, as the series in a file of its own
+    would give, in the order the series first appear, with the column series (its key) after
+    file; `jobs` series at once, and options as in summary().
+
+    A table that cannot be split into series (no such field, more than 100,000 series, rows
+    of the series alternating more than 10**6 times, a compressed file) is one row with
+    status 1 and the reason as its note. Returns a pandas DataFrame when pandas imports, a list
+    of dicts otherwise.
+    """
+    names, rows = _survey_rows([path], jobs, group_by=group_by, **options)
+    return _table(rows, names)
 
 
 def survey(paths, jobs=None, **options):
