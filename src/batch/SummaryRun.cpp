@@ -7,6 +7,7 @@
 #include "import/TableGroups.h"
 #include "model/ErrorReportText.h"
 #include "model/Parallel.h"
+#include "model/UsableCpus.h"
 
 #include <algorithm>
 
@@ -220,14 +221,21 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
         }
         const TGroupingRule rule{options.GroupBy, *options.Fields, options.FieldNames,
                                  SkipCount(options.Boxes.Edit7)};
-        const TTableGroups groups = IndexTableGroups(source, rule);
+        // The run planned the table's CPUs for files of its size: its series, each far smaller,
+        // take one each.
+        const unsigned threads =
+            std::min(std::max(jobs, 1u) * std::max(settings.Threads, 1u), UsableCpuCount());
+        TChainSettings seriesSettings = settings;
+        seriesSettings.Threads = 1;
+        const TTableGroups groups = IndexTableGroups(source, rule, threads);
         if (!groups.Problem.empty()) {
             TakeRefusedTable(options, file, ExitStopped, groups.Problem, rows);
             return;
         }
         const TDataFile& disk = *source.Seekable();
-        const unsigned threads = std::max(jobs, 1u);
-        std::vector<std::vector<TSummaryRow>> finished(2 * std::size_t{threads});
+        // A slot a series: its rows are all a slot keeps once the series is read, so that no
+        // thread waits for a slot while the rows before are written.
+        std::vector<std::vector<TSummaryRow>> finished(groups.Groups.size());
         TOrderedWork work;
         work.Count = groups.Groups.size();
         work.Slots = finished.size();
@@ -236,7 +244,8 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
             TWorkData data;
             TDiscardingSink messages;
             TCollectingSink hint;
-            const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr, &content);
+            const TFileResult result =
+                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &content);
             finished[slot] = SummaryRowsOf(file, result, hint.Text, options.Periodogram, options.CountSkipped,
                                            true, groups.Groups[group].Key);
         };

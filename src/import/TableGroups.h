@@ -46,9 +46,11 @@ struct TGroupingRule {
 
 // One pass over a regular, uncompressed file (source.Seekable()), recording each group's runs
 // of lines; a blank line, a comment or a line too short to hold the group field belongs to
-// the run it stands in. Memory: the keys and runs, bounded by MostTableGroups and
-// MostTableRuns, beyond which the table is refused with a message that says so.
-TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule);
+// the run it stands in. Parts of the file are indexed on up to `threads` threads and joined in
+// order, so the index does not depend on them. Memory: the keys and runs, bounded by
+// MostTableGroups and MostTableRuns (and each thread's part by the same), beyond which the
+// table is refused with a message that says so.
+TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, unsigned threads = 1);
 
 // The bytes a reading of group number `group` takes: the prefix, then its runs, each ending
 // in a line end.
