@@ -2,6 +2,7 @@
 // the same series in a file of its own gives, in the order the series first appear.
 
 #include "BatchProcess.h"
+#include "support/FitsTables.h"
 #include "support/GzipBytes.h"
 
 #include <cmath>
@@ -140,6 +141,12 @@ TEST_F(BatchGroupedTable, TablesThatCannotBeSplitStopWithTheirReason) {
         ASSERT_EQ(rows.size(), 1u) << run.Out;
         EXPECT_TRUE(rows[0].ends_with("\t1\t" + c.Note)) << rows[0];
     }
+    const std::string fits = (FScratch / "lc.fits").string();
+    WriteFits(fits, TessLayout({{1, 2}, {3, 4}, {0.5, 0.5}, {0, 0}}));
+    const TRunResult fitsTable = Run({"--fields", "1,2", "--group-by", "QUALITY", fits});
+    EXPECT_EQ(fitsTable.ExitStatus, 1);
+    EXPECT_TRUE(Lines(fitsTable.Out).at(0).ends_with("\t1\t--group-by reads delimited tables, not FITS ones"))
+        << fitsTable.Out;
     const TRunResult noFields = Run({"--group-by", "1", Write("fixed.txt", plain)});
     EXPECT_EQ(noFields.ExitStatus, 1);
     EXPECT_NE(noFields.Out.find("--group-by reads the fields of --fields"), std::string::npos)
