@@ -134,7 +134,7 @@ void Failed(TFileResult& result, const TWorkData& data, const std::exception& fa
 
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress,
-                         const std::string* content) {
+                         TByteSource* bytes) {
     const TBatchOptions& options = settings.Options;
     TFileResult result;
     TLastMessage shown(messages);
@@ -158,7 +158,7 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         readOptions.Threads = settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
         readOptions.Streams = true;
         readOptions.FixedLineEnds = options.LineEnds;
-        readOptions.Content = content;
+        readOptions.Bytes = bytes;
         shown.Last.clear();
         const TReadSummary reading =
             ProcessDataFile(data, options.Boxes, options.DecimalSeparator, shown, readOptions);

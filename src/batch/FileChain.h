@@ -77,11 +77,11 @@ struct TFileResult {
 // Runs the window's actions on the data file at path (opened as given, relative to the
 // current directory, which is never changed) up to the stage asked for. Failures are caught
 // and become status 3 with their report text; messages go to messages as they are shown, and
-// the program's own lines about the file (the decimal separator hint) to ownLines. content,
-// when given, is read in place of the file's bytes (one series of a table of many).
+// the program's own lines about the file (the decimal separator hint) to ownLines. bytes,
+// when given, are read in place of the file's (one series of a table of many).
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress,
-                         const std::string* content = nullptr);
+                         TByteSource* bytes = nullptr);
 
 // The same chain after the reading, on a function already in Series1 (the Python module's
 // arrays): the steps up to the stage asked for, with their statuses, notes and failures as

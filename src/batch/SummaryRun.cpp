@@ -240,12 +240,12 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
         work.Count = groups.Groups.size();
         work.Slots = finished.size();
         work.Make = [&](std::size_t group, std::size_t slot) {
-            const std::string content = GroupContent(disk, groups, group);
+            TGroupBytes bytes(disk, groups, group);
             TWorkData data;
             TDiscardingSink messages;
             TCollectingSink hint;
             const TFileResult result =
-                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &content);
+                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
             finished[slot] = SummaryRowsOf(file, result, hint.Text, options.Periodogram, options.CountSkipped,
                                            true, groups.Groups[group].Key);
         };

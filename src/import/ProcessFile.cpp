@@ -174,8 +174,8 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
         ~TTrimOnExit() { Series.TrimCapacity(); }
     } trim{data.Series1};
     std::optional<TReadSource> opened;
-    if (options.Content != nullptr) {
-        opened.emplace(data.State.DataFileName, *options.Content);
+    if (options.Bytes != nullptr) {
+        opened.emplace(data.State.DataFileName, *options.Bytes);
     } else {
         opened.emplace(data.State.DataFileName, options.Streams);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/ByteSource.h"
 #include "import/LineStops.h"
 
 #include <array>
@@ -102,8 +103,8 @@ struct TReadOptions {
     std::string Hdu{};
     bool AnyQuality = false;
     // The bytes to read in place of the file's, which they stand for (one series of a table
-    // of many); null reads the file.
-    const std::string* Content = nullptr;
+    // of many), as a stream; null reads the file.
+    TByteSource* Bytes = nullptr;
 };
 
 } // namespace zeltrovan

@@ -41,30 +41,9 @@ class TReadSource::TReplay : public TByteSource {
     bool FEnded = false;
 };
 
-class TReadSource::TMemory : public TByteSource {
-  public:
-    explicit TMemory(std::string_view content) : FContent(content) {}
-
-    std::size_t Read(char* buffer, std::size_t size) override {
-        const std::size_t part = std::min(size, FContent.size() - FTaken);
-        std::memcpy(buffer, FContent.data() + FTaken, part);
-        FTaken += part;
-        return part;
-    }
-    std::uint64_t BytesTaken() const noexcept override { return FTaken; }
-    std::uint64_t BytesTotal() const noexcept override { return FContent.size(); }
-
-  private:
-    std::string_view FContent;
-    std::size_t FTaken = 0;
-};
-
 TReadSource::~TReadSource() = default;
 
-TReadSource::TReadSource(const std::string& name, std::string_view content)
-    : FName(name), FMemory(std::make_unique<TMemory>(content)) {
-    FBytes = FMemory.get();
-}
+TReadSource::TReadSource(const std::string& name, TByteSource& bytes) : FName(name), FBytes(&bytes) {}
 
 std::string_view TReadSource::Head(std::size_t count) {
     if (FReplay == nullptr) {

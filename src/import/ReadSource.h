@@ -17,8 +17,8 @@ namespace zeltrovan {
 class TReadSource {
   public:
     TReadSource(const std::string& name, bool streams);
-    // The bytes of content, which outlives the source, read as a stream of the file name.
-    TReadSource(const std::string& name, std::string_view content);
+    // The bytes of another source, which outlives this one, read as a stream of the file name.
+    TReadSource(const std::string& name, TByteSource& bytes);
     ~TReadSource();
 
     TByteSource& Bytes() noexcept { return *FBytes; }
@@ -36,14 +36,12 @@ class TReadSource {
 
   private:
     class TReplay;
-    class TMemory;
 
     std::string FName;
     std::unique_ptr<TDataFile> FFile;
     std::unique_ptr<TStreamFile> FStream;
     std::unique_ptr<TGzipSource> FGzip;
     std::unique_ptr<TReplay> FReplay;
-    std::unique_ptr<TMemory> FMemory;
     TByteSource* FBytes = nullptr;
 };
 

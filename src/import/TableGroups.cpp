@@ -294,26 +294,41 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
     return table;
 }
 
-std::string GroupContent(const TDataFile& file, const TTableGroups& groups, std::size_t group) {
-    std::uint64_t size = groups.PrefixSize;
-    for (const TTableGroup::TRun& run : groups.Groups[group].Runs) {
-        size += run.Size + 1;
+TGroupBytes::TGroupBytes(const TDataFile& file, const TTableGroups& groups, std::size_t group) : FFile(file) {
+    FParts.push_back({0, groups.PrefixSize});
+    const std::vector<TTableGroup::TRun>& runs = groups.Groups[group].Runs;
+    FParts.insert(FParts.end(), runs.begin(), runs.end());
+    for (const TTableGroup::TRun& part : FParts) {
+        FTotal += part.Size;
     }
-    std::string content;
-    content.reserve(size);
-    const auto append = [&](std::uint64_t offset, std::uint64_t count) {
-        const std::size_t at = content.size();
-        content.resize(at + count);
-        content.resize(at + file.ReadAt(content.data() + at, count, offset));
-        if (!content.empty() && content.back() != '\n' && content.back() != '\r') {
-            content += '\n';
+}
+
+std::size_t TGroupBytes::Read(char* buffer, std::size_t size) {
+    while (FPart < FParts.size() && size != 0) {
+        const TTableGroup::TRun& part = FParts[FPart];
+        if (FAt == part.Size) {
+            ++FPart;
+            FAt = 0;
+            // A part that ends without a line end (the table's last line) is given one.
+            if (FLast != '\n' && FLast != '\r') {
+                FLast = '\n';
+                *buffer = '\n';
+                ++FTaken;
+                return 1;
+            }
+            continue;
         }
-    };
-    append(0, groups.PrefixSize);
-    for (const TTableGroup::TRun& run : groups.Groups[group].Runs) {
-        append(run.Offset, run.Size);
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, part.Size - FAt));
+        const std::size_t got = FFile.ReadAt(buffer, count, part.Offset + FAt);
+        if (got == 0) {
+            FFile.FailChanged(); // the file was cut since it was indexed
+        }
+        FAt += got;
+        FTaken += got;
+        FLast = buffer[got - 1];
+        return got;
     }
-    return content;
+    return 0;
 }
 
 } // namespace zeltrovan

@@ -52,8 +52,26 @@ struct TGroupingRule {
 // table is refused with a message that says so.
 TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, unsigned threads = 1);
 
-// The bytes a reading of group number `group` takes: the prefix, then its runs, each ending
-// in a line end.
-std::string GroupContent(const TDataFile& file, const TTableGroups& groups, std::size_t group);
+// The bytes a reading of group number `group` takes, read from the file as they are asked
+// for: the prefix, then its runs, each ending in a line end. Memory: one block of the line
+// reader, never the group's rows.
+class TGroupBytes : public TByteSource {
+  public:
+    TGroupBytes(const TDataFile& file, const TTableGroups& groups, std::size_t group);
+
+    std::size_t Read(char* buffer, std::size_t size) override;
+    std::uint64_t BytesTaken() const noexcept override { return FTaken; }
+    // The prefix's and the runs' bytes, without the line ends given after them.
+    std::uint64_t BytesTotal() const noexcept override { return FTotal; }
+
+  private:
+    const TDataFile& FFile;
+    std::vector<TTableGroup::TRun> FParts; // the prefix, then the runs
+    std::size_t FPart = 0;
+    std::uint64_t FAt = 0; // in the part
+    char FLast = '\n';     // the last byte given
+    std::uint64_t FTaken = 0;
+    std::uint64_t FTotal = 0;
+};
 
 } // namespace zeltrovan

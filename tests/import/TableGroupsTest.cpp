@@ -12,6 +12,19 @@ namespace {
 
 class TableGroups : public TImportFixture {};
 
+// All the bytes a reading of the group takes, asked for `block` bytes at a time.
+std::string Content(const TDataFile& file, const TTableGroups& groups, std::size_t group,
+                    std::size_t block = 65536) {
+    TGroupBytes bytes(file, groups, group);
+    std::string content;
+    std::vector<char> buffer(block);
+    for (std::size_t got; (got = bytes.Read(buffer.data(), block)) != 0;) {
+        content.append(buffer.data(), got);
+    }
+    EXPECT_EQ(bytes.BytesTaken(), content.size());
+    return content;
+}
+
 // A table of some 8 MB, indexed in parts side by side: series whose rows come in
 // runs of different lengths, CR LF and LF line ends, comments and a quoted key.
 TEST_F(TableGroups, EachSeriesHoldsItsRowsInFileOrderOnAnyThreads) {
@@ -46,13 +59,14 @@ TEST_F(TableGroups, EachSeriesHoldsItsRowsInFileOrderOnAnyThreads) {
         ASSERT_EQ(groups.Groups.size(), order.size());
         for (std::size_t g = 0; g < order.size(); ++g) {
             EXPECT_EQ(groups.Groups[g].Key, order[g]);
-            EXPECT_TRUE(GroupContent(*source.Seekable(), groups, g) == expected[order[g]]) << order[g];
+            EXPECT_TRUE(Content(*source.Seekable(), groups, g) == expected[order[g]]) << order[g];
         }
     }
 }
 
 // A last line without its end is given one, so that the next run does not join it; the lines
-// before the first row go to the first series.
+// before the first row go to the first series. Reads of a few bytes end inside runs and at
+// their ends.
 TEST_F(TableGroups, ALastLineWithoutItsEndEndsItsRun) {
     WriteFile("t.txt", "# c\n\na 1 2\nb 1 3\na 2 4");
     TGroupingRule rule;
@@ -61,8 +75,8 @@ TEST_F(TableGroups, ALastLineWithoutItsEndEndsItsRun) {
     TReadSource source("t.txt", false);
     const TTableGroups groups = IndexTableGroups(source, rule);
     ASSERT_EQ(groups.Groups.size(), 2u);
-    EXPECT_EQ(GroupContent(*source.Seekable(), groups, 0), "# c\n\na 1 2\na 2 4\n");
-    EXPECT_EQ(GroupContent(*source.Seekable(), groups, 1), "b 1 3\n");
+    EXPECT_EQ(Content(*source.Seekable(), groups, 0, 3), "# c\n\na 1 2\na 2 4\n");
+    EXPECT_EQ(Content(*source.Seekable(), groups, 1, 3), "b 1 3\n");
 }
 
 } // namespace
