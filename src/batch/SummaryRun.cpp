@@ -202,10 +202,10 @@ void TakeRefusedTable(const TBatchOptions& options, const std::string& file, int
     }
 }
 
-// The series of one table, `jobs` at once: one pass indexes the rows of each series, and each
-// series is then read alone into its own working data, so that memory holds the index and
-// the series under way, never the table. Their rows come in the order the series first
-// appear.
+// The series of one table, on the CPUs the run gives the table: one pass indexes the rows of
+// each series, and each series is then read alone from its runs into its own working data,
+// so that memory holds the index and the series under way, never the table. Their rows come
+// in the order the series first appear.
 void RunTableSeries(const TChainSettings& settings, const std::string& file, unsigned jobs,
                     TSummaryRows& rows) {
     const TBatchOptions& options = settings.Options;

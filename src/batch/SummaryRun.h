@@ -46,7 +46,7 @@ class TSummaryRows {
 };
 
 // Runs the chain on every file, `jobs` files at once (or, under --group-by, on every series
-// of each file in turn, `jobs` series at once), each on its own working data, and hands
+// of each file in turn, side by side), each on its own working data, and hands
 // each row to rows in the order of files as soon as the rows before it are handed on. One
 // file's failure is its row and never stops the others.
 void RunSummaryRows(const TChainSettings& settings, const std::vector<std::string>& files, unsigned jobs,

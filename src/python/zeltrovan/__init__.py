@@ -343,7 +343,8 @@ def survey_table(path, group_by, jobs=None, **options):
     group_by (its number, or a name of the header line, with fields naming or numbering the
     others): zeltrovan-batch's --group-by. One row a series, as the series in a file of its own
     would give, in the order the series first appear, with the column series (its key) after
-    file; `jobs` series at once, and options as in summary().
+    file; jobs as in survey() (the series then share the CPUs it leaves the table), and options
+    as in summary().
 
     A table that cannot be split into series (no such field, more than 100,000 series, rows
     of the series alternating more than 10**6 times, a compressed file) is one row with
