@@ -5,16 +5,21 @@
   (budget: at least 0.8 times the speed);
 - a TESS-like FITS light curve (TIME, SAP_FLUX, PDCSAP_FLUX, PDCSAP_FLUX_ERR, QUALITY; NaN
   gaps and flagged cadences) read by zeltrovan.read() against astropy.io.fits and numpy
-  masking its NaN and nonzero-QUALITY rows (budget: at least 2 times faster).
+  masking its NaN and nonzero-QUALITY rows (budget: at least 2 times faster);
+- zeltrovan-batch --group-by over one table of GROUP_ROWS rows of GROUP_SERIES series against the
+  same series in GROUP_SERIES files of their own, each a summary row after the reading (budget:
+  at least as many rows a second).
 
 Each reading runs REPEATS times in one process; the median is shown, with the first (a fresh
 file cache's). The files are written once to TMPDIR and kept.
 
-Usage: PYTHONPATH=build/python bench/survey-reading.py [CSV_ROWS [FITS_ROWS [REPEATS]]]
-(defaults 10^7, 10^7, 5).
+Usage: PYTHONPATH=build/python bench/survey-reading.py [CSV_ROWS [FITS_ROWS [REPEATS
+[GROUP_ROWS [GROUP_SERIES]]]]] (defaults 10^7, 10^7, 5, 10^7, 10^4); zeltrovan-batch from
+ZELTROVAN_BATCH, else build/src/app/zeltrovan-batch. GROUP_ROWS 0 leaves that part out.
 """
 import os
 import statistics
+import subprocess
 import sys
 import time
 
@@ -26,6 +31,10 @@ import zeltrovan
 csv_rows = int(sys.argv[1]) if len(sys.argv) > 1 else 10_000_000
 fits_rows = int(sys.argv[2]) if len(sys.argv) > 2 else 10_000_000
 repeats = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+group_rows = int(sys.argv[4]) if len(sys.argv) > 4 else 10_000_000
+group_series = int(sys.argv[5]) if len(sys.argv) > 5 else 10_000
+batch = os.environ.get("ZELTROVAN_BATCH", os.path.join(os.path.dirname(__file__), "..", "build", "src", "app",
+                                                       "zeltrovan-batch"))
 folder = os.environ.get("TMPDIR", "/tmp")
 rng = np.random.default_rng(26)
 
@@ -69,6 +78,39 @@ def fits_file(rows):
     return path
 
 
+def group_files(rows, series):
+    """One table of the series, sorted by series as survey tables come, and a folder of the
+    same series in files of their own with the list of their names."""
+    table = os.path.join(folder, f"zeltrovan-group-{rows}-{series}.csv")
+    files = os.path.join(folder, f"zeltrovan-group-{rows}-{series}")
+    listed = files + ".list"
+    if not os.path.exists(listed):
+        t, flux, error, _ = light_curve(rows)
+        flux = np.nan_to_num(flux, nan=0.0)
+        each = rows // series
+        os.makedirs(files, exist_ok=True)
+        with open(table + ".partial", "w") as out:
+            out.write("object,time,flux,flux_err\n")
+            for k in range(series):
+                part = slice(k * each, (k + 1) * each)
+                block = np.column_stack([t[part], flux[part], error[part]])
+                with open(os.path.join(files, f"{k}.csv"), "w") as own:
+                    own.write("time,flux,flux_err\n")
+                    np.savetxt(own, block, fmt="%.6f", delimiter=",")
+                np.savetxt(out, block, fmt=f"{k},%.6f,%.6f,%.6f")
+        os.rename(table + ".partial", table)
+        with open(listed + ".partial", "w") as out:
+            out.writelines(os.path.join(files, f"{k}.csv") + "\n" for k in range(series))
+        os.rename(listed + ".partial", listed)
+    return table, listed, rows // series * series
+
+
+def run_batch(*args):
+    done = subprocess.run([batch, "--summary", "--stage", "import", "--fields", "time,flux,flux_err",
+                           "--delimiter", ",", *args], check=True, capture_output=True, text=True)
+    return done.stdout.splitlines()
+
+
 def timed(call):
     seconds = []
     for _ in range(repeats):
@@ -109,6 +151,17 @@ assert reading.t.tobytes() == t.tobytes() and reading.y.tobytes() == y.tobytes()
 zeltrovan_median = row(f"FITS zeltrovan.read ({fits_rows} rows)", ours, fits_rows)
 astropy_median = row("FITS astropy + numpy masking", theirs, fits_rows)
 
+if group_rows and group_series:
+    table, listed, grouped_rows = group_files(group_rows, group_series)
+    grouped, by_group = timed(lambda: run_batch("--group-by", "object", table))
+    apart, by_file = timed(lambda: run_batch("--files-from", listed))
+    # The same points and skipped counts a series, whichever way it was read.
+    assert [line.split("\t")[2:] for line in by_group] == [line.split("\t")[1:] for line in by_file]
+    group_median = row(f"--group-by ({grouped_rows} rows, {group_series} series)", grouped, grouped_rows)
+    files_median = row(f"the same in {group_series} files", apart, grouped_rows)
+
 print()
 print(f"named / numbered CSV speed: {numbered / named:.2f} (budget >= 0.8)")
 print(f"FITS speed-up over astropy: {astropy_median / zeltrovan_median:.2f} (budget >= 2)")
+if group_rows and group_series:
+    print(f"--group-by / files rows a second: {files_median / group_median:.2f} (budget >= 1)")

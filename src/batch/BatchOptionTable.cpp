@@ -330,6 +330,21 @@ constexpr TOptionRow Rows[] = {
              "table whose numbers are not finite, are left out and counted\n"
              "(summary column skipped, with --fields or --missing); stop: such\n"
              "a line ends the reading (M5)"},
+    {.Name = "--group-by",
+     .ValueName = "FIELD",
+     .Kind = TValueKind::Text,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             if (v.Text.empty()) {
+                 return std::string(texts::EmptyGroupBy);
+             }
+             s.Options.GroupBy = v.Text;
+             s.Options.Summary = true;
+             return std::string();
+         },
+     .Help = "a table of many series, its rows told apart by FIELD (a number or a\n"
+             "name of the header line) of --fields: a summary row for each, in\n"
+             "the order they first appear, its name in column series"},
     {.Name = "--hdu",
      .ValueName = "N|NAME",
      .Kind = TValueKind::Text,

@@ -78,6 +78,9 @@ struct TBatchOptions {
     TMissingRows Missing = TMissingRows::Skip;
     // A summary row counts the rows left out (column skipped): --fields or --missing given.
     bool CountSkipped = false;
+    // The field whose text tells the series of a table of many apart (--group-by): a number
+    // or a header name; empty: a file is one series.
+    std::string GroupBy;
     std::string Hdu;         // of a FITS file: a number or EXTNAME; empty: the first table
     bool AnyQuality = false; // rows of a nonzero QUALITY are read too
     TTextFormat Format = TTextFormat::Tsv;

@@ -158,7 +158,8 @@ std::string FailureText(const std::exception& failure) {
 }
 
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
-                         TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress) {
+                         TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress,
+                         TByteSource* bytes) {
     const TBatchOptions& options = settings.Options;
     TFileResult result;
     TLastMessage shown(messages);
@@ -182,6 +183,7 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         readOptions.Threads = settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
         readOptions.Streams = true;
         readOptions.FixedLineEnds = options.LineEnds;
+        readOptions.Bytes = bytes;
         shown.Last.clear();
         const TReadSummary reading =
             ProcessDataFile(data, options.Boxes, options.DecimalSeparator, shown, readOptions);

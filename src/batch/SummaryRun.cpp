@@ -2,8 +2,13 @@
 
 #include "batch/BatchTexts.h"
 #include "batch/ResumeJournal.h"
+#include "import/FitsTable.h"
 #include "import/ImportMessages.h"
+#include "import/ProcessFile.h"
+#include "import/TableGroups.h"
+#include "model/ErrorReportText.h"
 #include "model/Parallel.h"
+#include "model/UsableCpus.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -45,6 +50,7 @@ std::string StopNote(const TPrewhitening& found) {
 // one of them.
 struct TRowSource {
     const std::string& File;
+    std::string_view Series; // its key in a table of many series; empty for a file of one
     const TFileResult& Result;
     const std::string& Note;
     const TFoundComponent* Component = nullptr;
@@ -56,7 +62,7 @@ struct TRowSource {
 // their harmonics (--terms), one that counts the rows left out (--fields, --missing), a box
 // search (Box), or more than one kind of search: the periodogram or the box search (Ranked),
 // either of them or a phase-folding statistic (Searching), the periodogram or a phase-folding
-// statistic (Significance).
+// statistic (Significance), or one over tables of many series (--group-by: Grouped).
 enum class TColumnRuns : std::uint8_t {
     Every,
     Periodogram,
@@ -66,6 +72,7 @@ enum class TColumnRuns : std::uint8_t {
     Ranked,
     Searching,
     Significance,
+    Grouped,
 };
 
 // A column of the summary: its name and how a row's field is filled.
@@ -128,6 +135,8 @@ using TBox = const TFoundBox&;
 constexpr TSummaryColumn Columns[] = {
     {"file", TColumnType::Text, TColumnRuns::Every,
      [](const TRowSource& row) { return TRecordField{row.File}; }},
+    {"series", TColumnType::Text, TColumnRuns::Grouped,
+     [](const TRowSource& row) { return Text(std::string(row.Series)); }},
     {"points", TColumnType::Integer, TColumnRuns::Every,
      [](const TRowSource& row) { return Whole(row.Result.Points); }},
     {"skipped", TColumnType::Integer, TColumnRuns::CountingSkipped,
@@ -244,6 +253,8 @@ bool Shown(const TSummaryColumn& column, TShownColumns shown) {
         return shown.Periodogram || shown.Box || shown.Folding;
     case TColumnRuns::Significance:
         return shown.Periodogram || shown.Folding;
+    case TColumnRuns::Grouped:
+        return shown.Grouped;
     case TColumnRuns::Every:
         break;
     }
@@ -273,6 +284,77 @@ std::vector<TSummaryRow> RunOne(const TChainSettings& settings, const std::strin
     TCollectingSink hint;
     const TFileResult result = RunFileChain(data, settings, file, messages, hint, nullptr);
     return SummaryRowsOf(file, result, hint.Text, ShownColumns(settings.Options));
+}
+
+// The row of a table that cannot be split into its series.
+void TakeRefusedTable(const TBatchOptions& options, const std::string& file, int status,
+                      const std::string& note, TSummaryRows& rows) {
+    TFileResult result;
+    result.Status = status;
+    result.Note = note;
+    for (TSummaryRow& row : SummaryRowsOf(file, result, {}, ShownColumns(options))) {
+        rows.Take(std::move(row));
+    }
+}
+
+// The series of one table, on the CPUs the run gives the table: one pass indexes the rows of
+// each series, and each series is then read alone from its runs into its own working data,
+// so that memory holds the index and the series under way, never the table. Their rows come
+// in the order the series first appear.
+void RunTableSeries(const TChainSettings& settings, const std::string& file, unsigned jobs,
+                    TSummaryRows& rows) {
+    const TBatchOptions& options = settings.Options;
+    if (!options.Fields) {
+        TakeRefusedTable(options, file, ExitStopped, std::string(texts::GroupByNeedsFields), rows);
+        return;
+    }
+    try {
+        TReadSource source(file, true);
+        if (StartsAsFits(source.Head(FitsMagicBytes))) {
+            TakeRefusedTable(options, file, ExitStopped, std::string(texts::GroupByNotFits), rows);
+            return;
+        }
+        const TGroupingRule rule{options.GroupBy, *options.Fields, options.FieldNames,
+                                 SkipCount(options.Boxes.Edit7)};
+        // The run planned the table's CPUs for files of its size: its series, each far smaller,
+        // take one each.
+        const unsigned threads =
+            std::min(std::max(jobs, 1u) * std::max(settings.Threads, 1u), UsableCpuCount());
+        TChainSettings seriesSettings = settings;
+        seriesSettings.Threads = 1;
+        const TTableGroups groups = IndexTableGroups(source, rule, threads);
+        if (!groups.Problem.empty()) {
+            TakeRefusedTable(options, file, ExitStopped, groups.Problem, rows);
+            return;
+        }
+        const TDataFile& disk = *source.Seekable();
+        // A slot a series: its rows are all a slot keeps once the series is read, so that no
+        // thread waits for a slot while the rows before are written.
+        std::vector<std::vector<TSummaryRow>> finished(groups.Groups.size());
+        TOrderedWork work;
+        work.Count = groups.Groups.size();
+        work.Slots = finished.size();
+        work.Make = [&](std::size_t group, std::size_t slot) {
+            TGroupBytes bytes(disk, groups, group);
+            TWorkData data;
+            TDiscardingSink messages;
+            TCollectingSink hint;
+            const TFileResult result =
+                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
+            finished[slot] =
+                SummaryRowsOf(file, result, hint.Text, ShownColumns(options), groups.Groups[group].Key);
+        };
+        work.Consume = [&](std::size_t, std::size_t slot) {
+            for (TSummaryRow& row : finished[slot]) {
+                rows.Take(std::move(row));
+            }
+            finished[slot].clear();
+        };
+        work.Waiting = [&](std::size_t made) { rows.FilesDone(made, groups.Groups.size()); };
+        RunOrdered(work, threads);
+    } catch (const std::exception& failure) {
+        TakeRefusedTable(options, file, ExitFailure, ErrorReportText(failure.what()), rows);
+    }
 }
 
 class TWrittenRows : public TSummaryRows {
@@ -389,7 +471,8 @@ TShownColumns ShownColumns(const TBatchOptions& options) {
             .CountingSkipped = options.CountSkipped,
             .Harmonics = options.Terms.has_value(),
             .Box = options.Periodogram && box,
-            .Folding = options.Periodogram && folding};
+            .Folding = options.Periodogram && folding,
+            .Grouped = !options.GroupBy.empty()};
 }
 
 std::vector<TCatalogueColumn> CatalogueColumns(TShownColumns shown) {
@@ -403,12 +486,13 @@ std::vector<TCatalogueColumn> CatalogueColumns(TShownColumns shown) {
 }
 
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, TShownColumns shown) {
+                                       const std::string& hint, TShownColumns shown,
+                                       std::string_view series) {
     std::string note = Joined(result.Note, hint);
     if (shown.Box && !result.Boxes.empty()) {
         std::vector<TSummaryRow> rows;
         for (std::size_t k = 0; k < result.Boxes.size(); ++k) {
-            TRowSource source{file, result, note};
+            TRowSource source{file, series, result, note};
             source.Box = &result.Boxes[k];
             source.Index = k;
             rows.push_back({FieldsOf(source, shown), result.Status});
@@ -416,7 +500,7 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
         return rows;
     }
     if (!shown.Periodogram || !result.Periodogram || result.Periodogram->Components.empty()) {
-        return {{FieldsOf({file, result, note}, shown), result.Status}};
+        return {{FieldsOf({file, series, result, note}, shown), result.Status}};
     }
     const TPrewhitening& found = *result.Periodogram;
     if (found.Components.front().Harmonics.size() > 1) {
@@ -431,7 +515,7 @@ std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResul
                                           ? texts::ComponentNotConverged(k + 1)
                                           : std::string();
         const std::string rowNote = Joined(last ? lastNote : note, unsettled);
-        const TRowSource source{file, result, rowNote, &found.Components[k], k};
+        const TRowSource source{file, series, result, rowNote, &found.Components[k], k};
         rows.push_back({FieldsOf(source, shown), result.Status});
     }
     return rows;
@@ -460,6 +544,12 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
     // A row shows the components the options ask for.
     TChainSettings rowSettings = settings;
     rowSettings.FindComponents = settings.Options.Periodogram;
+    if (!settings.Options.GroupBy.empty()) {
+        for (const std::string& file : files) {
+            RunTableSeries(rowSettings, file, jobs, rows);
+        }
+        return;
+    }
     work.Make = [&](std::size_t file, std::size_t) {
         if (!kept[file]) {
             finished[file] = RunOne(rowSettings, files[file]);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeltrovan::batch {
@@ -18,13 +19,15 @@ class TResumeJournal;
 // ran (--method, --bootstrap, --components), with those of --terms (terms, peak_to_peak,
 // relation) when it fits harmonics, with the box search's when it ran in its place (--method
 // bls), with the phase-folding statistic's (power, fap, fap_bootstrap) for --method pdm or ce,
-// and with skipped when it counts the rows left out (--fields, --missing).
+// with skipped when it counts the rows left out (--fields, --missing), and with series in a
+// run over tables of many series (--group-by).
 struct TShownColumns {
     bool Periodogram = false;
     bool CountingSkipped = false;
     bool Harmonics = false;
     bool Box = false;
     bool Folding = false;
+    bool Grouped = false;
 };
 std::vector<std::string> SummaryColumns(TShownColumns shown = {});
 // The columns a run under options shows.
@@ -40,10 +43,11 @@ struct TSummaryRow {
 };
 
 // The rows of one file's result, each a field for each of SummaryColumns(shown): one, or
-// one a component its periodogram or box search found. The program's own lines about the file (hint) follow
-// its note.
+// one a component its periodogram or box search found. The program's own lines about the file
+// (hint) follow its note; series fills the column series, the row's key in a table of many.
 std::vector<TSummaryRow> SummaryRowsOf(const std::string& file, const TFileResult& result,
-                                       const std::string& hint, TShownColumns shown);
+                                       const std::string& hint, TShownColumns shown,
+                                       std::string_view series = {});
 
 // Where the rows of a run of many files go, all on the thread that started the run.
 class TSummaryRows {
@@ -56,7 +60,8 @@ class TSummaryRows {
     virtual void Take(TSummaryRow row) = 0;
 };
 
-// Runs the chain on every file, `jobs` files at once, each on its own working data, and hands
+// Runs the chain on every file, `jobs` files at once (or, under --group-by, on every series
+// of each file in turn, side by side), each on its own working data, and hands
 // each row to rows in the order of files as soon as the rows before it are handed on. One
 // file's failure is its row and never stops the others.
 // With a journal, a file whose rows it keeps is not run again, and the rows of each file that

@@ -9,13 +9,17 @@
 #include "numtext/ShortestDigits.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fitsio.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace zeltrovan {
@@ -409,6 +413,86 @@ void OpenAgain(THandle& handle, const TReadSource& source, const TFitsBytes& byt
     Check(fits_movabs_hdu(file, hdu, &type, &status));
 }
 
+// A column whose numbers cfitsio would only widen (no TSCAL, no TZERO, a binary table): its
+// place in the row and its type, which the rows' bytes are read by directly.
+struct TRawColumn {
+    LONGLONG Offset = 0;
+    int Type = 0;
+};
+
+// The raw form of each of columns' numbers (0: none), or nullopt where one must be converted
+// by cfitsio. Quality: into a long, which takes integers alone.
+std::optional<std::array<TRawColumn, 4>> RawColumns(fitsfile* file, const std::array<int, 4>& columns) {
+    int type = 0;
+    int status = 0;
+    if (fits_get_hdu_type(file, &type, &status) != 0 || type != BINARY_TBL) {
+        return std::nullopt;
+    }
+    std::array<TRawColumn, 4> raw{};
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        if (columns[k] == 0) {
+            continue;
+        }
+        const tcolumn& column = file->Fptr->tableptr[columns[k] - 1];
+        const int code = column.tdatatype;
+        const bool integer = code == TBYTE || code == TSHORT || code == TLONG || code == TLONGLONG;
+        const bool wanted = k == 3 ? integer : integer || code == TFLOAT || code == TDOUBLE;
+        if (!wanted || column.tscale != 1 || column.tzero != 0) {
+            return std::nullopt;
+        }
+        raw[k] = {column.tbcol, code};
+    }
+    return raw;
+}
+
+// The number of FITS type TFits (big-endian) at bytes.
+template <class TFits> TFits BigEndian(const char* bytes) noexcept {
+    using TBits = std::conditional_t<
+        sizeof(TFits) == 1, std::uint8_t,
+        std::conditional_t<sizeof(TFits) == 2, std::uint16_t,
+                           std::conditional_t<sizeof(TFits) == 4, std::uint32_t, std::uint64_t>>>;
+    TBits bits;
+    std::memcpy(&bits, bytes, sizeof bits);
+    if constexpr (std::endian::native == std::endian::little && sizeof bits == 2) {
+        bits = __builtin_bswap16(bits);
+    } else if constexpr (std::endian::native == std::endian::little && sizeof bits == 4) {
+        bits = __builtin_bswap32(bits);
+    } else if constexpr (std::endian::native == std::endian::little && sizeof bits == 8) {
+        bits = __builtin_bswap64(bits);
+    }
+    TFits value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+template <class TFits, class TOut>
+void DecodeAs(const char* rows, std::size_t rowLength, std::size_t count, TOut* into) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        into[i] = static_cast<TOut>(BigEndian<TFits>(rows + i * rowLength));
+    }
+}
+
+// A column of count rows of rowLength bytes into numbers, as cfitsio widens them.
+template <class TOut>
+void Decode(const char* rows, std::size_t rowLength, std::size_t count, TRawColumn column,
+            TOut* into) noexcept {
+    const char* const first = rows + column.Offset;
+    switch (column.Type) {
+    case TBYTE:
+        return DecodeAs<std::uint8_t>(first, rowLength, count, into);
+    case TSHORT:
+        return DecodeAs<std::int16_t>(first, rowLength, count, into);
+    case TLONG:
+        return DecodeAs<std::int32_t>(first, rowLength, count, into);
+    case TLONGLONG:
+        return DecodeAs<std::int64_t>(first, rowLength, count, into);
+    case TFLOAT:
+        return DecodeAs<float>(first, rowLength, count, into);
+    default:
+        return DecodeAs<double>(first, rowLength, count, into);
+    }
+}
+
 // The rows of the table in windows, read on threads (each with a handle of its own) and taken
 // in order on the calling thread, so that the outcome does not depend on the threads.
 class TTableRows {
@@ -416,7 +500,8 @@ class TTableRows {
     TTableRows(TWorkData& data, const TReadSource& source, const TFitsBytes& bytes, fitsfile* file,
                const TColumns& columns, const TReadOptions& options)
         : FSource(source), FBytes(bytes), FFile(file), FColumns(columns), FOptions(options),
-          FFill(data, columns.Error != 0, options.AnyOrder) {}
+          FFill(data, columns.Error != 0, options.AnyOrder),
+          FRaw(RawColumns(file, {columns.Time, columns.Value, columns.Error, columns.Quality})) {}
 
     TReadSummary Read(TMessageSink& messages) {
         int status = 0;
@@ -424,6 +509,10 @@ class TTableRows {
         Check(fits_get_num_rowsll(FFile, &rows, &status));
         int hdu = 0;
         fits_get_hdu_num(FFile, &hdu);
+        LONGLONG headerStart = 0;
+        LONGLONG dataEnd = 0;
+        Check(fits_get_hduaddrll(FFile, &headerStart, &FDataStart, &dataEnd, &status));
+        FRowLength = static_cast<std::size_t>(FFile->Fptr->rowlength);
         // Sixteen times the rows cfitsio's buffers of a handle hold: fewer windows to hand
         // between threads cost less than reading each column of a window past those buffers
         // (measured on a TESS-like table). It depends on the table alone, never on the threads.
@@ -443,7 +532,7 @@ class TTableRows {
             if (FStopped) {
                 return;
             }
-            if (threads > 1 && window.Handle.File == nullptr) {
+            if (threads > 1 && !FRaw && window.Handle.File == nullptr) {
                 OpenAgain(window.Handle, FSource, FBytes, hdu);
             }
             const LONGLONG first = static_cast<LONGLONG>(item) * windowRows + 1;
@@ -477,6 +566,7 @@ class TTableRows {
         std::vector<double> Values;
         std::vector<double> Errors;
         std::vector<long> Quality;
+        std::vector<char> Raw; // the window's rows as they lie in the file
         std::size_t Count = 0;
         std::size_t Kept = 0;
         std::vector<std::uint32_t> Rows;
@@ -492,11 +582,46 @@ class TTableRows {
         Check(fits_read_col(file, TDOUBLE, column, first, 1, count, &noNull, into, &anyNull, &status));
     }
 
+    // The rows' bytes taken at once, and each column decoded from them on the window's thread:
+    // cfitsio reads a column at a time through buffers of a few records, each refilled by
+    // a read of the file, and copies every value on the way.
+    void ReadRawWindow(LONGLONG first, std::size_t count, TWindow& window) const {
+        const std::size_t bytes = count * FRowLength;
+        const auto offset =
+            static_cast<std::uint64_t>(FDataStart) + static_cast<std::uint64_t>(first - 1) * FRowLength;
+        const char* rows = nullptr;
+        if (FBytes.Memory != nullptr) {
+            rows = static_cast<const char*>(FBytes.Memory) + offset;
+        } else {
+            window.Raw.resize(bytes);
+            if (FSource.Seekable()->ReadAt(window.Raw.data(), bytes, offset) != bytes) {
+                throw TFitsRefusal{FitsTableCut(FSource.Seekable()->Size(), offset + bytes)};
+            }
+            rows = window.Raw.data();
+        }
+        const std::array<TRawColumn, 4>& raw = *FRaw;
+        Decode(rows, FRowLength, count, raw[0], window.Times.data());
+        Decode(rows, FRowLength, count, raw[1], window.Values.data());
+        if (FColumns.Error != 0) {
+            window.Errors.resize(count);
+            Decode(rows, FRowLength, count, raw[2], window.Errors.data());
+        }
+        if (FColumns.Quality != 0) {
+            window.Quality.resize(count);
+            Decode(rows, FRowLength, count, raw[3], window.Quality.data());
+        }
+    }
+
     void ReadWindow(fitsfile* file, LONGLONG first, LONGLONG count, TWindow& window) const {
         const auto size = static_cast<std::size_t>(count);
         window.Count = size;
         window.Times.resize(size);
         window.Values.resize(size);
+        if (FRaw) {
+            ReadRawWindow(first, size, window);
+            Filter(window);
+            return;
+        }
         ReadColumn(file, FColumns.Time, first, count, window.Times.data());
         ReadColumn(file, FColumns.Value, first, count, window.Values.data());
         if (FColumns.Error != 0) {
@@ -584,6 +709,9 @@ class TTableRows {
     const TColumns& FColumns;
     const TReadOptions& FOptions;
     TSeriesFill FFill;
+    std::optional<std::array<TRawColumn, 4>> FRaw; // null: cfitsio converts the columns
+    LONGLONG FDataStart = 0;
+    std::size_t FRowLength = 0;
     std::uint64_t FSkipped = 0;
     // The reading ended in a window taken: the windows after it are neither read nor taken.
     std::atomic<bool> FStopped = false;

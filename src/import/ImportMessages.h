@@ -57,6 +57,20 @@ inline std::string FieldNamedTwice(std::string_view name, std::int32_t first, st
            " and " + std::to_string(second);
 }
 
+// A table of many series (--group-by) that cannot be split into them.
+inline constexpr std::string_view GroupFieldFromOne = "The group field is numbered from 1";
+inline constexpr std::string_view GroupedTableNotRegular =
+    "A table of many series is read from a regular, uncompressed file only";
+
+inline std::string GroupedTableTooManyGroups(std::size_t most) {
+    return "The table holds more than " + std::to_string(most) + " groups; split it into files";
+}
+
+inline std::string GroupedTableTooManyRuns(std::size_t most) {
+    return "The rows of the table's groups alternate more than " + std::to_string(most) +
+           " times; sort it by the group field";
+}
+
 // FITS tables: what stops a file before any row is read.
 inline std::string FitsProblem(std::string_view name, std::string_view reason) {
     return "Cannot read the FITS table of \"" + std::string(name) + "\": " + std::string(reason);

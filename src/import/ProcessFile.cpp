@@ -21,8 +21,6 @@
 
 namespace zeltrovan {
 
-namespace {
-
 std::int32_t SkipCount(const std::string& box) {
     const auto parsed = ParseWholeNumber(box);
     if (!parsed) {
@@ -30,6 +28,8 @@ std::int32_t SkipCount(const std::string& box) {
     }
     return parsed.Value;
 }
+
+namespace {
 
 template <class TRule>
 TReadSummary ReadLines(TLineRules<TRule>& lines, TLineReader& reader, TMessageSink& messages) {
@@ -179,7 +179,13 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
         TSeries& Series;
         ~TTrimOnExit() { Series.TrimCapacity(); }
     } trim{data.Series1};
-    TReadSource source(data.State.DataFileName, options.Streams);
+    std::optional<TReadSource> opened;
+    if (options.Bytes != nullptr) {
+        opened.emplace(data.State.DataFileName, *options.Bytes);
+    } else {
+        opened.emplace(data.State.DataFileName, options.Streams);
+    }
+    TReadSource& source = *opened;
     if (options.Streams && StartsAsFits(source.Head(FitsMagicBytes))) {
         return ReadFitsTable(data, source, options, messages);
     }

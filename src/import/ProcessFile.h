@@ -14,6 +14,9 @@ namespace zeltrovan {
 TOutcome Button1Click(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
                       TMessageSink& messages, const TReadOptions& options = {});
 
+// The lines to skip that the skip box gives; throws TConversionError where it holds none.
+std::int32_t SkipCount(const std::string& box);
+
 // Reads DataFileName, relative to the current directory, into Series1, and says how the
 // reading ended (its message, if any, has been shown).
 TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import/ByteSource.h"
 #include "import/LineStops.h"
 
 #include <array>
@@ -101,6 +102,9 @@ struct TReadOptions {
     // AnyQuality.
     std::string Hdu{};
     bool AnyQuality = false;
+    // The bytes to read in place of the file's, which they stand for (one series of a table
+    // of many), as a stream; null reads the file.
+    TByteSource* Bytes = nullptr;
 };
 
 } // namespace zeltrovan

@@ -43,6 +43,8 @@ class TReadSource::TReplay : public TByteSource {
 
 TReadSource::~TReadSource() = default;
 
+TReadSource::TReadSource(const std::string& name, TByteSource& bytes) : FName(name), FBytes(&bytes) {}
+
 std::string_view TReadSource::Head(std::size_t count) {
     if (FReplay == nullptr) {
         FReplay = std::make_unique<TReplay>(*FBytes);

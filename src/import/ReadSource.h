@@ -17,6 +17,8 @@ namespace zeltrovan {
 class TReadSource {
   public:
     TReadSource(const std::string& name, bool streams);
+    // The bytes of another source, which outlives this one, read as a stream of the file name.
+    TReadSource(const std::string& name, TByteSource& bytes);
     ~TReadSource();
 
     TByteSource& Bytes() noexcept { return *FBytes; }

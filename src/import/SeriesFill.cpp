@@ -6,8 +6,30 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 namespace zeltrovan {
+
+namespace {
+
+// Asks for the large pages of the arrays' memory where the system gives them on request: the
+// first write to each 4 KiB page of a fresh array of millions of points is a fault, and those
+// faults, taken on the thread that fills the series, cost more than the reading of the rows.
+void PreferLargePages([[maybe_unused]] const double* first, [[maybe_unused]] std::size_t count) noexcept {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t Large = std::uintptr_t{1} << 21;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(first) + Large - 1) & ~(Large - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(first + count)) & ~(Large - 1);
+    if (end > begin) {
+        // Advice alone: where it is refused the pages stay small.
+        (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+}
+
+} // namespace
 
 void TSeriesFill::PreSize(std::uint64_t fileSize, std::size_t lineLength) noexcept {
     // Lines about as long as the first, each with a CR LF end, and a little room for shorter
@@ -16,8 +38,11 @@ void TSeriesFill::PreSize(std::uint64_t fileSize, std::size_t lineLength) noexce
     const std::uint64_t estimate = std::min(lines + lines / 16 + 16, fileSize / 2 + 1);
     try {
         FData.Series1.Reserve(static_cast<std::size_t>(estimate));
+        PreferLargePages(FData.Series1.XValues().data(), static_cast<std::size_t>(estimate));
+        PreferLargePages(FData.Series1.YValues().data(), static_cast<std::size_t>(estimate));
         if (FKeepErrors) {
             FData.Errors.reserve(static_cast<std::size_t>(estimate));
+            PreferLargePages(FData.Errors.data(), static_cast<std::size_t>(estimate));
         }
     } catch (const std::bad_alloc&) {
         // One of the arrays may have been reserved before the other failed.

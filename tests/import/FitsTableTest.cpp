@@ -209,6 +209,38 @@ TEST_F(FitsTable, ColumnsByDefaultByNameAndByNumber) {
     }
 }
 
+// Each binary column type, read from the rows' bytes, and the ones cfitsio scales (U and V
+// are unsigned integers stored with a TZERO), whose numbers it converts: the values as
+// written, the flagged row left out, in a table read from disk and one inflated from gzip.
+TEST_F(FitsTable, EachColumnTypeGivesItsNumbers) {
+    const std::vector<double> time{1, 2, 3, 4, 5};
+    const std::vector<double> flux{3, 1, 200, 7, 255};
+    const std::vector<double> quality{0, 0, 5, 0, 0};
+    const std::vector<TPointXY> kept{{1, 3}, {2, 1}, {4, 7}, {5, 255}};
+    const std::vector<double> unsignedFlux{40000, 1, 7, 3000000000.0, 65535};
+    for (const char* form : {"B", "I", "J", "K", "E", "D", "U", "V"}) {
+        for (const char* quality_form : {"B", "I", "J", "K", "U"}) {
+            SCOPED_TRACE(std::string(form) + " flux, " + quality_form + " quality");
+            const bool wide = std::string(form) == "V";
+            const std::vector<TFitsHdu> hdus = {{"LIGHTCURVE",
+                                                 {{"TIME", "D", time, {}},
+                                                  {"FLUX", form, wide ? unsignedFlux : flux, {}},
+                                                  {"FLUX_ERR", "E", {1, 1, 1, 1, 1}, {}},
+                                                  {"QUALITY", quality_form, quality, {}}},
+                                                 5}};
+            std::vector<TPointXY> expected = kept;
+            if (wide) {
+                expected = {{1, 40000}, {2, 1}, {4, 3000000000.0}, {5, 65535}};
+            }
+            EXPECT_EQ(ReadFits(hdus).Skipped, 1u) << ::testing::PrintToString(Messages.Texts);
+            EXPECT_EQ(Points(), expected);
+            WriteFile("lc.fits.gz", GzipBytes(Bytes("lc.fits")));
+            EXPECT_EQ(ReadName("lc.fits.gz", Skipping()).Skipped, 1u);
+            EXPECT_EQ(Points(), expected);
+        }
+    }
+}
+
 TEST_F(FitsTable, EachTableThatCannotBeReadIsRefusedWithItsReason) {
     const std::vector<double> two{1, 2};
     const auto table = [](std::vector<TFitsColumn> columns, std::string name = "LIGHTCURVE") {

@@ -97,3 +97,28 @@ def test_a_fits_light_curve_reads_its_good_rows_with_dy(tmp_path, batch):
     with pytest.raises(zeltrovan.Error) as raised:
         zeltrovan.read(path, hdu=2)
     assert raised.value.status == 1 and "the file holds HDUs 0 to 1, not 2" in str(raised.value)
+
+
+def test_a_table_of_many_series_gives_the_batch_tools_rows(tmp_path, batch):
+    rows = ["star,time,flux"]
+    for i in range(30):
+        for star in ("b", "a") if i % 3 else ("a",):
+            rows.append(f"{star},{0.37 * i + 0.05 * (star == 'b'):.6f},{np.sin(i * (1.1 if star == 'a' else 0.7)):.9f}")
+    path = _write(tmp_path / "table.csv", "\n".join(rows) + "\n")
+    options = dict(fields=("time", "flux"), delimiter=",", method="lomb-scargle")
+    table = zeltrovan.survey_table(path, group_by="star", **options)
+    listed = zeltrovan.summary(path, group_by="STAR", **options)
+    status, out, _ = batch("--summary", "--format", "csv", "--method", "lomb-scargle", "--fields", "time,flux",
+                           "--delimiter", ",", "--group-by", "star", path)
+    lines = out.splitlines()
+    assert status == 0 and lines[0].startswith("file,series,points,skipped,")
+    records = table.to_dict("records") if hasattr(table, "to_dict") else table
+    assert [row["series"] for row in records] == ["a", "b"] == [row["series"] for row in listed]
+    assert [row["points"] for row in listed] == [30, 20]
+    for row, line in zip(listed, lines[1:]):
+        assert line.split(",")[1:4] == [row["series"], str(row["points"]), str(row["skipped"])]
+        assert float(line.split(",")[lines[0].split(",").index("best_period")]) == row["best_period"]
+    # A group field the header lacks is the table's one row, status 1, with the names found.
+    missing = zeltrovan.summary(path, group_by="object", **options)
+    assert len(missing) == 1 and missing[0]["status"] == 1
+    assert missing[0]["note"] == 'The header names no field "object"; it names: "star", "time", "flux"'

@@ -65,6 +65,7 @@ __all__ = [
     "spectrum",
     "summary",
     "survey",
+    "survey_table",
     "usable_cpus",
     "window",
 ]
@@ -327,7 +328,7 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                  method=None, bootstrap=None, seed=None, components=None, block=None, detrend=None,
                  segments=None, snr_width=None, epoch=None, terms=None, line_ends=None, missing=None,
                  hdu=None, quality=None, durations=None, oversample=None, objective=None, bins=None,
-                 covers=None, catalogue=()):
+                 covers=None, group_by=None, catalogue=()):
     """The columns and the rows (dicts) of zeltrovan-batch's summary of the files; catalogue is
     the arguments that also write them into one."""
     files = [os.fspath(path) for path in paths]
@@ -340,6 +341,8 @@ def _survey_rows(paths, jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX[
                         detrend=detrend, segments=segments, snr_width=snr_width, epoch=epoch, jobs=jobs,
                         terms=terms, durations=durations, oversample=oversample, objective=objective,
                         bins=bins, covers=covers)
+    if group_by is not None:
+        args += ["--group-by", _box(group_by)]
     if not files:
         # The parser wants a file; none is opened, and the options and the plan are checked all
         # the same.
@@ -379,9 +382,29 @@ def summary(path, **options):
     the row has the columns of box_columns, and with components one row a box, each found
     among the points outside the earlier ones. method "pdm" or "ce" with bins and covers (as
     in scan()) gives columns with power, the lowest statistic, at best_period.
+
+    group_by (a field's number or a name of the header line, with fields) reads a table of
+    many series as survey_table() does: the result is then the list of their rows.
     """
     rows = _survey_rows([path], 1, **options)[1]
-    return rows if options.get("components") is not None else rows[0]
+    return rows if options.get("components") is not None or options.get("group_by") is not None else rows[0]
+
+
+def survey_table(path, group_by, jobs=None, **options):
+    """Summary rows of the many series of one delimited table, told apart by the field
+    group_by (its number, or a name of the header line, with fields naming or numbering the
+    others): zeltrovan-batch's --group-by. One row a series, as the series in a file of its own
+    would give, in the order the series first appear, with the column series (its key) after
+    file; jobs as in survey() (the series then share the CPUs it leaves the table), and options
+    as in summary().
+
+    A table that cannot be split into series (no such field, more than 100,000 series, rows
+    of the series alternating more than 10**6 times, a compressed file) is one row with
+    status 1 and the reason as its note. Returns a pandas DataFrame when pandas imports, a list
+    of dicts otherwise.
+    """
+    names, rows = _survey_rows([path], jobs, group_by=group_by, **options)
+    return _table(rows, names)
 
 
 def survey(paths, jobs=None, output=None, **options):

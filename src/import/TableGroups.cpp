@@ -1,0 +1,334 @@
+#include "import/TableGroups.h"
+
+#include "import/FieldRules.h"
+#include "import/HeaderFields.h"
+#include "import/ImportMessages.h"
+#include "import/LineReader.h"
+#include "model/Parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace zeltrovan {
+
+namespace {
+
+// Bytes of the table a thread indexes at a time; the index does not depend on it.
+constexpr std::uint64_t PartBytes = std::uint64_t{1} << 20;
+
+// The group field's number: given as one, or found in the header line as a named field is.
+struct TGroupField {
+    std::int32_t Number = 0;
+    std::string Problem;
+};
+
+bool NamesGroupField(const TGroupingRule& rule) {
+    return rule.GroupBy.find_first_not_of("0123456789") != std::string::npos;
+}
+
+TGroupField GroupFieldOf(const TGroupingRule& rule, const TDelimitedColumns& splitter,
+                         std::string_view header) {
+    if (!NamesGroupField(rule)) {
+        const auto number = rule.GroupBy.size() <= 9 ? std::stoi(rule.GroupBy) : 0;
+        return number >= 1 ? TGroupField{number, {}} : TGroupField{0, std::string(GroupFieldFromOne)};
+    }
+    const TNamedFields named =
+        ResolveFieldNames(rule.Fields, {rule.GroupBy, "", ""}, HeaderNames(splitter, header));
+    return {named.Fields.TimeField, named.Problem};
+}
+
+// The bytes of [begin, end) of a file, in sequence.
+class TFileRange : public TByteSource {
+  public:
+    TFileRange(const TDataFile& file, std::uint64_t begin, std::uint64_t end)
+        : FFile(file), FBegin(begin), FAt(begin), FEnd(end) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size, FEnd - FAt));
+        const std::size_t got = count == 0 ? 0 : FFile.ReadAt(buffer, count, FAt);
+        FAt += got;
+        return got;
+    }
+    std::uint64_t BytesTaken() const noexcept override { return FAt - FBegin; }
+    std::uint64_t BytesTotal() const noexcept override { return FEnd - FBegin; }
+
+  private:
+    const TDataFile& FFile;
+    std::uint64_t FBegin;
+    std::uint64_t FAt;
+    std::uint64_t FEnd;
+};
+
+// The first line start at or after at: past the first line end there (CR, LF or CR LF).
+std::uint64_t LineStartFrom(const TDataFile& file, std::uint64_t at) {
+    char block[4096];
+    while (at < file.Size()) {
+        const std::size_t got = file.ReadAt(
+            block, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof block, file.Size() - at)), at);
+        const char* const first = block;
+        const char* const end = first + got;
+        const char* const stop = std::find_if(first, end, [](char c) { return c == '\n' || c == '\r'; });
+        if (stop != end) {
+            std::uint64_t start = at + static_cast<std::uint64_t>(stop - block) + 1;
+            char next = 0;
+            if (*stop == '\r' && start < file.Size() && file.ReadAt(&next, 1, start) == 1 && next == '\n') {
+                ++start;
+            }
+            return start;
+        }
+        if (got == 0) {
+            break;
+        }
+        at += got;
+    }
+    return file.Size();
+}
+
+// The runs of one part of the table in the order they come, each by its key's place in Keys
+// (its first appearance in the part); NoKey: the lines before the part's first keyed line,
+// which go on the run before.
+struct TPartRuns {
+    static constexpr std::uint32_t NoKey = std::numeric_limits<std::uint32_t>::max();
+    struct TRun {
+        std::uint32_t Key;
+        std::uint64_t Offset;
+        std::uint64_t Size;
+    };
+    std::vector<std::string> Keys;
+    std::vector<TRun> Runs;
+    bool TooMany = false; // past MostTableGroups keys or MostTableRuns runs in this part alone
+};
+
+// The key of a group field's text: unquoted, a quoted key's doubled quotes standing for one
+// as in a header's names. scratch holds it where it is not the text itself.
+std::string_view KeyOf(std::string_view text, std::string& scratch) {
+    const std::string_view unquoted = TDelimitedColumns::Unquoted(text);
+    if (unquoted.size() == text.size() || unquoted.find('"') == std::string_view::npos) {
+        return unquoted;
+    }
+    scratch.clear();
+    for (std::size_t i = 0; i < unquoted.size(); ++i) {
+        scratch += unquoted[i];
+        i += unquoted[i] == '"' && i + 1 < unquoted.size() && unquoted[i + 1] == '"';
+    }
+    return scratch;
+}
+
+void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
+               const TDelimitedColumns& splitter, std::int32_t field, TPartRuns& part) {
+    part.Keys.clear();
+    part.Runs.clear();
+    part.TooMany = false;
+    TFileRange range(file, begin, end);
+    TLineReader reader(range, TDelimitedColumns::Ends);
+    std::unordered_map<std::string, std::uint32_t> places;
+    std::uint32_t current = TPartRuns::NoKey;
+    std::uint64_t runStart = begin;
+    std::string scratch;
+    while (!reader.AtEnd()) {
+        const std::uint64_t start = begin + reader.NextLineOffset();
+        const std::string_view line = reader.NextLine();
+        if (TDelimitedColumns::HoldsNoFields(line)) {
+            continue;
+        }
+        std::string_view key;
+        const bool found = splitter.EachField(line, [&](std::int32_t number, std::string_view text) {
+            if (number == field) {
+                key = KeyOf(text, scratch);
+            }
+            return number != field;
+        });
+        if (!found || (current != TPartRuns::NoKey && key == part.Keys[current])) {
+            continue;
+        }
+        if (start != runStart) {
+            part.Runs.push_back({current, runStart, start - runStart});
+        }
+        runStart = start;
+        const auto [place, added] =
+            places.try_emplace(std::string(key), static_cast<std::uint32_t>(part.Keys.size()));
+        if (added) {
+            part.Keys.emplace_back(key);
+        }
+        current = place->second;
+        if (part.Keys.size() > MostTableGroups || part.Runs.size() > MostTableRuns) {
+            part.TooMany = true;
+            return;
+        }
+    }
+    const std::uint64_t last = begin + reader.NextLineOffset();
+    if (last != runStart) {
+        part.Runs.push_back({current, runStart, last - runStart});
+    }
+}
+
+// The parts' runs joined in order: each key's group at its first appearance in the table, and
+// a run that goes on where its group's last one ended made one with it.
+class TGroupMerge {
+  public:
+    explicit TGroupMerge(TTableGroups& table) : FTable(table) {}
+
+    // False where the table holds too many groups or runs: Problem says which.
+    bool Take(const TPartRuns& part) {
+        std::vector<std::size_t> groups(part.Keys.size());
+        for (std::size_t k = 0; k < part.Keys.size(); ++k) {
+            const auto [place, added] = FPlaces.try_emplace(part.Keys[k], FTable.Groups.size());
+            if (added) {
+                if (FTable.Groups.size() == MostTableGroups) {
+                    FTable.Problem = GroupedTableTooManyGroups(MostTableGroups);
+                    return false;
+                }
+                FTable.Groups.push_back({part.Keys[k], {}});
+            }
+            groups[k] = place->second;
+        }
+        for (const TPartRuns::TRun& run : part.Runs) {
+            if (run.Key != TPartRuns::NoKey) {
+                FCurrent = groups[run.Key];
+            } else if (!FCurrent) {
+                // The lines before the table's first keyed line go to its first group.
+                FLead += run.Size;
+                continue;
+            }
+            std::vector<TTableGroup::TRun>& runs = FTable.Groups[*FCurrent].Runs;
+            const std::uint64_t offset = runs.empty() && FLead != 0 ? run.Offset - FLead : run.Offset;
+            const std::uint64_t size = run.Size + (runs.empty() ? std::exchange(FLead, 0) : 0);
+            if (!runs.empty() && runs.back().Offset + runs.back().Size == offset) {
+                runs.back().Size += size;
+                continue;
+            }
+            if (++FRuns > MostTableRuns) {
+                FTable.Problem = GroupedTableTooManyRuns(MostTableRuns);
+                return false;
+            }
+            runs.push_back({offset, size});
+        }
+        return true;
+    }
+
+  private:
+    TTableGroups& FTable;
+    std::unordered_map<std::string, std::size_t> FPlaces;
+    std::optional<std::size_t> FCurrent;
+    std::uint64_t FLead = 0;
+    std::size_t FRuns = 0;
+};
+
+} // namespace
+
+TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, unsigned threads) {
+    TTableGroups table;
+    if (source.Seekable() == nullptr) {
+        table.Problem = std::string(GroupedTableNotRegular);
+        return table;
+    }
+    const TDataFile& file = *source.Seekable();
+    const TDelimitedColumns splitter(rule.Fields);
+    TLineReader reader(source.Bytes(), TDelimitedColumns::Ends);
+    for (std::int32_t skipped = 0; skipped < rule.Skip && !reader.AtEnd(); ++skipped) {
+        (void)reader.NextLine();
+    }
+    // A header line names the fields of the reading or the group's: it is the first line that
+    // holds fields, and it ends the prefix.
+    const bool header = NamesAnyField(rule.FieldNames) || NamesGroupField(rule);
+    std::string_view headerLine;
+    while (header && headerLine.empty() && !reader.AtEnd()) {
+        const std::string_view line = reader.NextLine();
+        if (!TDelimitedColumns::HoldsNoFields(line)) {
+            headerLine = line;
+        }
+    }
+    if (header && headerLine.empty()) {
+        table.Problem = std::string(NoHeaderLine);
+        return table;
+    }
+    const TGroupField field = GroupFieldOf(rule, splitter, headerLine);
+    if (!field.Problem.empty()) {
+        table.Problem = field.Problem;
+        return table;
+    }
+    table.PrefixSize = reader.NextLineOffset();
+
+    // Parts that start at line starts, indexed side by side and joined in order.
+    std::vector<std::uint64_t> starts{table.PrefixSize};
+    while (starts.back() < file.Size()) {
+        const std::uint64_t nominal = starts.back() + PartBytes;
+        starts.push_back(nominal >= file.Size() ? file.Size() : LineStartFrom(file, nominal - 1));
+    }
+    const std::size_t parts = starts.size() - 1;
+    const unsigned used =
+        std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(parts, 1))));
+    std::vector<TPartRuns> slots(2 * std::size_t{used});
+    TGroupMerge merge(table);
+    std::atomic<bool> stopped = false;
+    TOrderedWork work;
+    work.Count = parts;
+    work.Slots = slots.size();
+    work.Make = [&](std::size_t item, std::size_t slot) {
+        if (!stopped) {
+            IndexPart(file, starts[item], starts[item + 1], splitter, field.Number, slots[slot]);
+        }
+    };
+    work.Consume = [&](std::size_t, std::size_t slot) {
+        if (stopped) {
+            return;
+        }
+        if (slots[slot].TooMany) {
+            table.Problem = slots[slot].Keys.size() > MostTableGroups
+                                ? GroupedTableTooManyGroups(MostTableGroups)
+                                : GroupedTableTooManyRuns(MostTableRuns);
+            stopped = true;
+            return;
+        }
+        stopped = !merge.Take(slots[slot]);
+    };
+    RunOrdered(work, used);
+    if (!table.Problem.empty()) {
+        return {0, {}, table.Problem};
+    }
+    return table;
+}
+
+TGroupBytes::TGroupBytes(const TDataFile& file, const TTableGroups& groups, std::size_t group) : FFile(file) {
+    FParts.push_back({0, groups.PrefixSize});
+    const std::vector<TTableGroup::TRun>& runs = groups.Groups[group].Runs;
+    FParts.insert(FParts.end(), runs.begin(), runs.end());
+    for (const TTableGroup::TRun& part : FParts) {
+        FTotal += part.Size;
+    }
+}
+
+std::size_t TGroupBytes::Read(char* buffer, std::size_t size) {
+    while (FPart < FParts.size() && size != 0) {
+        const TTableGroup::TRun& part = FParts[FPart];
+        if (FAt == part.Size) {
+            ++FPart;
+            FAt = 0;
+            // A part that ends without a line end (the table's last line) is given one.
+            if (FLast != '\n' && FLast != '\r') {
+                FLast = '\n';
+                *buffer = '\n';
+                ++FTaken;
+                return 1;
+            }
+            continue;
+        }
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, part.Size - FAt));
+        const std::size_t got = FFile.ReadAt(buffer, count, part.Offset + FAt);
+        if (got == 0) {
+            FFile.FailChanged(); // the file was cut since it was indexed
+        }
+        FAt += got;
+        FTaken += got;
+        FLast = buffer[got - 1];
+        return got;
+    }
+    return 0;
+}
+
+} // namespace zeltrovan
