@@ -15,6 +15,7 @@
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -397,7 +398,12 @@ TEST_F(BatchOutput, NoSignalLeavesATemporaryAndEachEndsTheRunAsItWould) {
     // The signals that dump a core would write one of the whole scan.
     const struct rlimit noCore { 0, 0 };
     ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGKILL, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV}) {
+    std::vector<int> signals = {SIGHUP, SIGINT, SIGTERM, SIGKILL, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU};
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer takes a SIGSEGV for a report of its own and exits instead.
+    signals.push_back(SIGSEGV);
+#endif
+    for (const int signal : signals) {
         SCOPED_TRACE(signal);
         const pid_t child = Start({"--scan", "0.5:50:10000000", "--output", (FOut / "r.tsv").string(),
                                    (FScratch / "long.txt").string()},

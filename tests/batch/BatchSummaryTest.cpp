@@ -319,6 +319,9 @@ TEST_F(BatchSummary, WideScanWritesItsPeriodsInOrderFromFirstToLast) {
 // endless line, endless noise or a million blank lines before a wrong one are refused under an
 // address-space limit that would not hold them.
 TEST_F(BatchSummary, APeriodsFileOfNoEndIsRefusedAtItsFirstWrongLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
     if (!std::filesystem::exists("/usr/bin/prlimit")) {
         GTEST_SKIP() << "/usr/bin/prlimit (util-linux) is missing: not checked";
     }
