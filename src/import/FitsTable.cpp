@@ -544,7 +544,8 @@ class TTableRows {
                 return;
             }
             summary = TakeWindow(slots[slot], messages);
-            const auto done = static_cast<std::uint64_t>(std::min<LONGLONG>((item + 1) * windowRows, rows));
+            const auto done = static_cast<std::uint64_t>(
+                std::min<LONGLONG>(static_cast<LONGLONG>(item + 1) * windowRows, rows));
             if (summary.End == TReadEnd::Whole && FOptions.Progress != nullptr &&
                 !FOptions.Progress->Advance(done, static_cast<std::uint64_t>(rows))) {
                 summary.End = TReadEnd::Cancelled;

@@ -196,7 +196,11 @@ THarmonicSums::TFit THarmonicSums::DirectFit(std::size_t k, std::span<const doub
 }
 
 TLombScargle THarmonicSums::Periodogram(std::span<const double> y, unsigned threads) const {
-    const auto [Y, wy, YY] = WeightedCentred(y, FWeights);
+    // Named, not bound in a structured binding, as the threads' lambda below takes them.
+    const TWeightedCentred centred = WeightedCentred(y, FWeights);
+    const long double Y = centred.Mean;
+    const std::vector<double>& wy = centred.Weighted;
+    const long double YY = centred.Squares;
     const std::size_t count = FWeightSums.front().size();
     TLombScargle result;
     result.Power.assign(count, 0.0);

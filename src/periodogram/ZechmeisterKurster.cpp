@@ -224,7 +224,10 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
     const std::vector<double>& w = FWeights;
     // The values centred on their weighted mean: then Y = sum w y vanishes, and the terms
     // YC = sum w y cos - Y C, YS = sum w y sin - Y S lose their second halves.
-    const auto [Y, wy, YY] = WeightedCentred(y, w);
+    // Named, not bound in a structured binding, as the threads' lambdas below take them.
+    const TWeightedCentred centred = WeightedCentred(y, w);
+    const std::vector<double>& wy = centred.Weighted;
+    const long double YY = centred.Squares;
     const std::size_t count = FDoubleWeightSums.size();
     TLombScargle result;
     result.Power.assign(count, 0.0);
