@@ -32,8 +32,8 @@ std::uint64_t ReadBytes(const std::string& file) {
         !in.read(reinterpret_cast<char*>(magic.data()), 4)) {
         return size;
     }
-    const std::uint64_t inflated =
-        magic[0] | (magic[1] << 8) | (magic[2] << 16) | (std::uint64_t{magic[3]} << 24);
+    const std::uint64_t inflated = std::uint64_t{magic[0]} | (std::uint64_t{magic[1]} << 8) |
+                                   (std::uint64_t{magic[2]} << 16) | (std::uint64_t{magic[3]} << 24);
     return std::max<std::uint64_t>(size, inflated);
 }
 
