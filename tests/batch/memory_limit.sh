@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Under an address-space limit (ulimit -v) of 600 MB, a scan whose 10^7 periods need more is a
 # usage error naming the need, before any file is read (the data file here does not exist);
-# one that fits runs; a gzip file that inflates to one line of 700 MB is a memory failure
-# (status 3, said in plain words), not a line that did not convert. Exit 77 (skipped) without
-# prlimit.
+# one that fits runs, also in 100 files at once; a gzip file that inflates to one line of
+# 700 MB is a memory failure (status 3, said in plain words), not a line that did not convert.
+# Exit 77 (skipped) without prlimit.
 #
 # usage: memory_limit.sh ZELTROVAN_BATCH
 set -euo pipefail
@@ -19,7 +19,7 @@ limited=(prlimit --as=$((600 * 1024 * 1024)))
 
 status=0
 "${limited[@]}" "$batch" --scan 1:2:10000000 "$work/missing.txt" > "$work/out" 2> "$work/err" || status=$?
-if [ "$status" != 2 ] || ! grep -q "the periods of the scan need about 1335 MB a file, more than the" "$work/err" ||
+if [ "$status" != 2 ] || ! grep -q "the periods of the scan need about 1602 MB a file, more than the" "$work/err" ||
     grep -q "missing.txt" "$work/err"; then
     echo "10^7 periods under 600 MB: exit $status" >&2
     head -c 600 "$work/err" >&2
@@ -36,6 +36,20 @@ if [ "$status" != 0 ] || [ "$(wc -l < "$work/out")" != 100000 ]; then
     exit 1
 fi
 echo "10^5 periods under 600 MB: exit 0, 100000 bars"
+
+# 100 small files under Lomb-Scargle, as many in flight as the address space holds with their
+# threads' stacks and arenas: every file done, none aborted for memory.
+for n in $(seq 1 100); do cp "$work/small.txt" "$work/many$n.txt"; done
+status=0
+"${limited[@]}" "$batch" --summary --method lomb-scargle --scan 0.1:10:100000 "$work"/many*.txt > "$work/out" 2> "$work/err" ||
+    status=$?
+done=$(awk -F'\t' '$(NF - 1) == 0' "$work/out" | wc -l)
+if [ "$status" != 0 ] || [ "$done" != 100 ]; then
+    echo "100 files under Lomb-Scargle under 600 MB: exit $status, $done done" >&2
+    head -c 600 "$work/err" >&2
+    exit 1
+fi
+echo "100 files under Lomb-Scargle under 600 MB: exit 0, 100 done"
 
 # 3 MB of gzip, one line of 700 MB once inflated: delimited fields need all of it.
 head -c 700000000 /dev/zero | tr '\0' 7 | gzip -1 > "$work/line.gz"
