@@ -43,6 +43,11 @@ TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
         std::uint64_t FileBytes;
         unsigned Threads;
     };
+    // ulimit -v: 100 000 bytes a thread, of a room of 400 000, 1 000 000, 1 or 10^8 bytes.
+    const TMachine narrow{15, 1'000'000'000, 0, 400'000, 100'000};
+    const TMachine roomy{15, 1'000'000'000, 0, 1'000'000, 100'000};
+    const TMachine full{15, 1'000'000'000, 0, 1, 100'000};
+    const TMachine spare{15, 1'000'000'000, 0, 100'000'000, 100'000};
     const TCase cases[] = {
         {"nothing known to be needed", {15, 120'000}, 0, 0, {}, 15, 0, 15},
         {"room for more files than CPUs", {15, 120'000}, 0, 10, {0, 0}, 15, 1'680, 5},
@@ -58,40 +63,11 @@ TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
         {"--jobs over the descriptors", {15, 100'000, 9}, 6, 0, {0, 0, 0, 0}, 2, 0, 7},
         {"descriptors for none: one at a time still", {15, 100'000, 3}, 0, 0, {0, 0}, 1, 0, 15},
         {"descriptors to spare", {15, 100'000, 1'000}, 0, 0, {0, 0}, 15, 0, 5},
-        // ulimit -v: 100 000 bytes a thread, of a room of 400 000 or 1 000 000.
-        {"address space for 3 files of a thread each",
-         {15, 1'000'000'000, 0, 400'000, 100'000},
-         0,
-         10,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0},
-         3,
-         1'680,
-         1},
-        {"address space for 4 threads of each of 2 files",
-         {15, 1'000'000'000, 0, 1'000'000, 100'000},
-         0,
-         10,
-         {0},
-         9,
-         1'680,
-         4},
-        {"--jobs over the address space: a thread each",
-         {15, 1'000'000'000, 0, 400'000, 100'000},
-         6,
-         10,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0},
-         6,
-         1'680,
-         1},
-        {"no address space left: one at a time still",
-         {15, 1'000'000'000, 0, 1, 100'000},
-         0,
-         0,
-         {0, 0},
-         1,
-         0,
-         1},
-        {"address space to spare", {15, 1'000'000'000, 0, 100'000'000, 100'000}, 0, 0, {0, 0}, 15, 0, 5},
+        {"address space for 3 files, a thread each", narrow, 0, 10, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 3, 1'680, 1},
+        {"address space for 4 threads of each of 2 files", roomy, 0, 10, {0}, 9, 1'680, 4},
+        {"--jobs over address space: a thread each", narrow, 6, 10, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 6, 1'680, 1},
+        {"no address space left: one at a time still", full, 0, 0, {0, 0}, 1, 0, 1},
+        {"address space to spare", spare, 0, 0, {0, 0}, 15, 0, 5},
     };
     for (const TCase& c : cases) {
         TBatchOptions options;
