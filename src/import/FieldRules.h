@@ -156,16 +156,16 @@ class TDelimitedColumns {
             values.Missing = true;
             return values;
         }
-        const auto time = ParseFraction(timeText, separator);
+        const auto time = ParseFieldFraction(timeText, separator);
         if (!time) {
             return values;
         }
-        const auto value = ParseFraction(valueText, separator);
+        const auto value = ParseFieldFraction(valueText, separator);
         values.Converted = static_cast<bool>(value);
         values.Time = time.Value;
         values.Value = value.Value;
         if (values.Converted && ReadsErrors()) {
-            const auto error = ParseFraction(errorText, separator);
+            const auto error = ParseFieldFraction(errorText, separator);
             // Below SmallestError the weight 1 / sigma^2 would not be a number.
             values.Converted = static_cast<bool>(error) && error.Value >= SmallestError;
             values.Error = error.Value;

@@ -120,6 +120,12 @@ TEST_F(DelimitedFields, LinesThatConvertAndLinesThatDoNot) {
         {"a quote inside a field", "1,1\"0\n", {1, 2, ','}, {}, {M5}},
         {"the same field for both", "7;x\n", {1, 1, ';'}, {{7, 7}}, {}},
         {"field 0", "1 10\n", {0, 2, 0}, {}, {M5}},
+        // Unlike the window's columns, which end a field at a NUL and read 1e as 1.
+        {"a NUL inside a field", "1 10\n2 1.0\0xyz\n"s, {1, 2, 0}, {{1, 10}}, {M5}},
+        {"a NUL after a field", "1 10\n2 20\0\n"s, {1, 2, 0}, {{1, 10}}, {M5}},
+        {"an exponent letter without digits", "1 10\n2 1e\n", {1, 2, 0}, {{1, 10}}, {M5}},
+        {"an exponent sign without digits", "1 10\n2 1E+\n", {1, 2, 0}, {{1, 10}}, {M5}},
+        {"exponents with their digits", "1 1e1\n2 2E+1\n", {1, 2, 0}, {{1, 10}, {2, 20}}, {}},
         {"decreasing time quotes the field",
          "2,20\n 1.5 ,10\n",
          {1, 2, ','},
