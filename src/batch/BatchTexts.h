@@ -147,6 +147,7 @@ inline std::string CannotRead(std::string_view what, std::string_view file, std:
 inline std::string CannotWriteOutput(std::string_view file, std::string_view reason) {
     return "cannot write the output file " + Quoted(file) + ": " + std::string(reason);
 }
+inline constexpr std::string_view MakesNoNewFiles = "its file system makes no new files";
 inline std::string FolderTakesNoFile(std::string_view folder, std::string_view reason) {
     return "no file can be made beside it in its folder " + Quoted(folder) + " (" + std::string(reason) + ")";
 }
@@ -287,6 +288,14 @@ inline constexpr std::string_view StandardInputTwice =
 inline constexpr std::string_view LineFeedHint =
     "the first line holds a line feed: lines that end in a line feed alone are read with "
     "--line-ends any";
+
+inline std::string ByteOrderMarkHint(bool utf16) {
+    return utf16
+               ? "the file is UTF-16 text (it begins with a byte-order mark): save it as 8-bit text, such as "
+                 "UTF-8 without a byte-order mark"
+               : "the file begins with a UTF-8 byte-order mark (bytes EF BB BF), which the first line "
+                 "does not convert with: save the file without it";
+}
 
 inline std::string OtherSeparatorHint(char otherSeparator) {
     return "the first data line reads with '" + std::string(1, otherSeparator) +

@@ -206,6 +206,9 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
             ownLines.ShowMessage(
                 texts::FixedColumnsCutNumber(reading.CutField == TCutField::Time, reading.LikelyDelimiter));
         }
+        if (reading.ByteOrderMark != TByteOrderMark::None) {
+            ownLines.ShowMessage(texts::ByteOrderMarkHint(reading.ByteOrderMark == TByteOrderMark::Utf16));
+        }
         if (reading.OtherSeparatorReads) {
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));
         }

@@ -155,6 +155,38 @@ TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, c
     }
 }
 
+TByteOrderMark ByteOrderMarkOf(std::string_view head) noexcept {
+    if (head.starts_with("\xef\xbb\xbf")) {
+        return TByteOrderMark::Utf8;
+    }
+    return head.starts_with("\xff\xfe") || head.starts_with("\xfe\xff") ? TByteOrderMark::Utf16
+                                                                        : TByteOrderMark::None;
+}
+
+// The reading of the source by the options' rule.
+TReadSummary ReadByRule(TWorkData& data, TReadSource& source, std::int32_t skip, const TImportBoxes& boxes,
+                        char decimalSeparator, TMessageSink& messages, const TReadOptions& options) {
+    if (options.Fields && NamesAnyField(options.FieldNames)) {
+        return ReadFile<TDelimitedColumns>(data, source, skip,
+                                           THeaderRule{*options.Fields, options.FieldNames, options.Missing},
+                                           decimalSeparator, messages, options);
+    }
+    if (options.Fields) {
+        const TDelimitedColumns columns(*options.Fields, options.Missing);
+        return ReadFile<TDelimitedColumns>(data, source, skip, TGivenRule<TDelimitedColumns>{columns},
+                                           decimalSeparator, messages, options);
+    }
+    const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
+    if (options.FixedLineEnds == TLineEnds::AnyBreak) {
+        const TFixedColumnsAnyBreak anyBreak(columns);
+        return ReadFile<TFixedColumnsAnyBreak>(data, source, skip,
+                                               TGivenRule<TFixedColumnsAnyBreak>{anyBreak}, decimalSeparator,
+                                               messages, options);
+    }
+    return ReadFile<TFixedColumns>(data, source, skip, TGivenRule<TFixedColumns>{columns}, decimalSeparator,
+                                   messages, options);
+}
+
 } // namespace
 
 TOutcome Button1Click(TWorkData& data, const TImportBoxes& boxes, char decimalSeparator,
@@ -189,25 +221,13 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
     if (options.Streams && StartsAsFits(source.Head(FitsMagicBytes))) {
         return ReadFitsTable(data, source, options, messages);
     }
-    if (options.Fields && NamesAnyField(options.FieldNames)) {
-        return ReadFile<TDelimitedColumns>(data, source, skip,
-                                           THeaderRule{*options.Fields, options.FieldNames, options.Missing},
-                                           decimalSeparator, messages, options);
+    const TByteOrderMark mark =
+        options.Streams && skip <= 0 ? ByteOrderMarkOf(source.Head(3)) : TByteOrderMark::None;
+    TReadSummary summary = ReadByRule(data, source, skip, boxes, decimalSeparator, messages, options);
+    if (summary.End == TReadEnd::BadLine && data.Series1.Count() == 0) {
+        summary.ByteOrderMark = mark;
     }
-    if (options.Fields) {
-        const TDelimitedColumns columns(*options.Fields, options.Missing);
-        return ReadFile<TDelimitedColumns>(data, source, skip, TGivenRule<TDelimitedColumns>{columns},
-                                           decimalSeparator, messages, options);
-    }
-    const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
-    if (options.FixedLineEnds == TLineEnds::AnyBreak) {
-        const TFixedColumnsAnyBreak anyBreak(columns);
-        return ReadFile<TFixedColumnsAnyBreak>(data, source, skip,
-                                               TGivenRule<TFixedColumnsAnyBreak>{anyBreak}, decimalSeparator,
-                                               messages, options);
-    }
-    return ReadFile<TFixedColumns>(data, source, skip, TGivenRule<TFixedColumns>{columns}, decimalSeparator,
-                                   messages, options);
+    return summary;
 }
 
 } // namespace zeltrovan

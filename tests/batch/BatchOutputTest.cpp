@@ -254,7 +254,7 @@ TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
          3,
          ::geteuid() == 0
              ? "cannot write the output file '/proc/version': no file can be made beside it in its "
-               "folder '/proc' (No such file or directory)\n"
+               "folder '/proc' (its file system makes no new files)\n"
              : "cannot write the output file '/proc/version': Permission denied\n"},
         {{"--output", "./data.txt", "data.txt"},
          2,
