@@ -369,7 +369,8 @@ void TAtomicOutput::CreateTemporary() {
     struct stat status {};
     if (::stat(folder.c_str(), &status) == 0) {
         FProblem = texts::CannotWriteOutput(
-            FPath, texts::FolderTakesNoFile(folder, error == ENOENT ? texts::MakesNoNewFiles : ErrorText(error)));
+            FPath,
+            texts::FolderTakesNoFile(folder, error == ENOENT ? texts::MakesNoNewFiles : ErrorText(error)));
     }
 }
 
