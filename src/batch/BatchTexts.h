@@ -266,6 +266,12 @@ inline std::string AutoGridOutOfBounds(double shortest, double longest, std::str
            ShortestText(longest) + ", beyond the " + std::string(bounds) +
            " every scan keeps to: give --scan auto:S:Q other factors, or --scan FROM:TO:COUNT";
 }
+inline std::string AutoGridTooManyTurns(double shortest, double span) {
+    return "the automatic grid of this file would go down to a period of " + ShortestText(shortest) +
+           ", more than 2^50 cycles over the times' span of " + ShortestText(span) +
+           ", which the scan cannot place: give --scan auto:S:Q a smaller Nyquist factor Q, or --scan "
+           "FROM:TO:COUNT";
+}
 inline std::string CannotUseJournal(std::string_view path, std::string_view reason) {
     return "cannot keep the rows for --resume in " + Quoted(path) + ": " + std::string(reason);
 }
