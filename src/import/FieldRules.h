@@ -6,6 +6,7 @@
 #include "model/WorkState.h"
 #include "numtext/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +67,15 @@ class TFixedColumns {
     }
 
     static constexpr bool ReadsErrors() noexcept { return false; }
+
+    // The bytes of a line the fields and the look past their ends need: a line of any length
+    // costs no more (all of it where a field runs to the line's end).
+    std::size_t LineBytesNeeded() const noexcept {
+        if (FTimeToEnd || FFuncToEnd) {
+            return std::numeric_limits<std::size_t>::max();
+        }
+        return static_cast<std::size_t>(std::max({FTimeTo, FFuncTo, std::int32_t{0}})) + 1;
+    }
 
     // Which field of line ends where the number in it goes on: its last character a digit or
     // the separator, and the next one a digit, a point, the separator or an exponent.
@@ -174,6 +184,10 @@ class TDelimitedColumns {
     }
 
     bool ReadsErrors() const noexcept { return FErrorField != 0; }
+
+    static constexpr std::size_t LineBytesNeeded() noexcept {
+        return std::numeric_limits<std::size_t>::max();
+    }
 
     static TCutField CutsNumber(std::string_view, char) noexcept { return TCutField::None; }
 

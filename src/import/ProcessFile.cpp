@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -124,14 +125,17 @@ TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, c
     try {
         TLineReader reader(source.Bytes(), TRule::Ends, options.Progress);
         // Lines skipped past the end of the file are empty; there is no need to count them out.
+        reader.KeepLineBytes(0);
         for (std::int32_t skipped = 0; skipped < skip && !reader.AtEnd(); ++skipped) {
             (void)reader.NextLine();
         }
+        reader.KeepLineBytes(std::numeric_limits<std::size_t>::max());
         const std::optional<TRule> made = makeRule(reader, messages);
         if (!made) {
             return {TReadEnd::HeaderRefused};
         }
         const TRule& rule = *made;
+        reader.KeepLineBytes(rule.LineBytesNeeded());
         const std::uint64_t start = reader.NextLineOffset();
         const TDataFile* const file = source.Seekable();
         const unsigned threads = file != nullptr ? ReadingThreads(file->Size() - start, options) : 1;

@@ -51,6 +51,22 @@ if [ "$status" != 0 ] || [ "$done" != 100 ]; then
 fi
 echo "100 files under Lomb-Scargle under 600 MB: exit 0, 100 done"
 
+# The same line in fixed columns is read to the last position the fields need, no further.
+{
+    printf '    1.0   2.0'
+    head -c 700000000 /dev/zero | tr '\0' 7
+    printf '\r\n    2.0   3.0\r\n    3.0   1.0\r\n'
+} | gzip -1 > "$work/columns.gz"
+status=0
+"${limited[@]}" "$batch" --stage import "$work/columns.gz" > "$work/out" 2> "$work/err" || status=$?
+if [ "$status" != 0 ] || [ "$(wc -l < "$work/out")" != 3 ]; then
+    echo "a 700 MB line in fixed columns under 600 MB: exit $status" >&2
+    head -c 600 "$work/err" >&2
+    exit 1
+fi
+echo "a 700 MB line in fixed columns under 600 MB: exit 0, 3 points"
+rm "$work/columns.gz"
+
 # 3 MB of gzip, one line of 700 MB once inflated: delimited fields need all of it.
 head -c 700000000 /dev/zero | tr '\0' 7 | gzip -1 > "$work/line.gz"
 for shape in single summary; do
