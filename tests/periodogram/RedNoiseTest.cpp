@@ -19,11 +19,11 @@ namespace {
 using testing::TDraws;
 
 // AR(1) noise of unit variance and correlation time tau on the times: each value keeps
-// exp(-gap / tau) of the last.
+// exp(-gap / tau) of the last; white where tau is 0.
 std::vector<double> RedNoise(TDraws& draws, const std::vector<double>& t, double tau) {
     std::vector<double> y(t.size());
     for (std::size_t j = 0; j < t.size(); ++j) {
-        const double keep = j == 0 ? 0 : std::exp(-(t[j] - t[j - 1]) / tau);
+        const double keep = j == 0 || tau == 0 ? 0 : std::exp(-(t[j] - t[j - 1]) / tau);
         y[j] = (j == 0 ? 0 : keep * y[j - 1]) + std::sqrt(1 - keep * keep) * draws.Normal();
     }
     return y;
@@ -105,15 +105,14 @@ struct TCoverageCase {
     double Period;
 };
 
-// Under AR(1) noise the least-squares errors are too small; multiplied by the larger of
-// sqrt(runs / 2) and beta, one-sigma intervals of the frequency cover the truth in 55 % to 80 %
-// of 300 injected sines, where the white-noise errors cover fewer. The correction is a rough
-// one: it is too large for a short period in noise of tau = 5 (84 % for period 7.3) and too
-// small for a period of nearly a third of the span in noise of tau = 20 (42 % for 90), cases
-// left out here.
+// Under AR(1) noise the least-squares errors are too small by the noise's spectrum at the
+// sine's frequency over white noise's: corrected by the residuals' local spectrum, one-sigma
+// intervals of the frequency cover the truth in 55 % to 80 % of 300 injected sines, whether the
+// period is short or long against the correlation time (where the runs and beta, which see the
+// correlation at lag zero, made them 84 % and 42 %), and white noise keeps its coverage.
 TEST(RedNoise, CorrectedErrorsCoverTheTruth) {
     const std::size_t series = 300;
-    const TCoverageCase cases[] = {{1, 7.3}, {5, 30}, {20, 30}};
+    const TCoverageCase cases[] = {{0, 7.3}, {1, 7.3}, {5, 7.3}, {5, 30}, {20, 30}, {20, 90}};
     const TLombScargleMethod method;
     for (const TCoverageCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Tau) + " " + std::to_string(c.Period));
@@ -139,7 +138,6 @@ TEST(RedNoise, CorrectedErrorsCoverTheTruth) {
                     c.Period, share, shareWhite);
         EXPECT_GE(share, 0.55);
         EXPECT_LE(share, 0.80);
-        EXPECT_LT(shareWhite, share);
     }
 }
 
