@@ -635,7 +635,8 @@ constexpr TOptionRow Rows[] = {
      .Help = "the bootstrap draws blocks of L consecutive (value, error) pairs\n"
              "(a moving-block bootstrap, which keeps correlations shorter than L);\n"
              "auto: L from the runs of each fit's residuals, noise_runs^2 / 2;\n"
-             "L from 1 to half the file's points (a longer block stops the file)",
+             "L from 1 to half the file's points: a longer block is a usage\n"
+             "error of that file, its row status 2 and the run's exit status 2",
      .Limits = {1, std::numeric_limits<std::int64_t>::max()}},
     {.Name = "--epoch",
      .ValueName = "T",

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <numeric>
+#include <set>
 #include <string>
 
 namespace zeltrovan {
@@ -79,7 +80,7 @@ double SeriesFalseAlarm(const TScanMethod& method, const TDrawnSeries& s, const 
 }
 
 // Draws spread over any number of threads give the same share, for both methods, with and
-// without weights, singly and in blocks; another seed or block gives another sample of it.
+// without weights, singly and in blocks; other seeds give other samples of it.
 TEST(Bootstrap, SameShareOnAnyNumberOfThreads) {
     TDraws draws(21);
     TDrawnSeries s = UnevenErrors(draws, 0.15);
@@ -101,7 +102,12 @@ TEST(Bootstrap, SameShareOnAnyNumberOfThreads) {
                 EXPECT_LT(one, 1);
                 EXPECT_EQ(SeriesFalseAlarm(*method, series, grid, {100, 5, 4, block}), one);
                 EXPECT_EQ(SeriesFalseAlarm(*method, series, grid, {100, 5, 7, block}), one);
-                EXPECT_NE(SeriesFalseAlarm(*method, series, grid, {100, 6, 4, block}), one);
+                // A share of 100 draws can repeat by chance, three more seeds all repeating it hardly.
+                std::set<double> shares{one};
+                for (const std::uint64_t seed : {6, 7, 8}) {
+                    shares.insert(SeriesFalseAlarm(*method, series, grid, {100, seed, 4, block}));
+                }
+                EXPECT_GT(shares.size(), 1U);
             }
         }
     }
@@ -144,14 +150,14 @@ struct TUnevenErrorsCase {
 
 // With errors from 0.2 to 3 the precise points carry a sine of amplitude 0.6 that the noisy
 // ones hide: drawing (value, error) pairs keeps each value's weight, so the sine is found in
-// nearly every series. On pure noise with such errors the draws with replacement are a little
-// cautious (a draw repeats points, so its best peak is higher than the series' own): 2.25 % of
-// 400 series below 0.05 with 100 draws each, where 5 % would be exact.
+// nearly every series. On pure noise with such errors, shuffled pairs make the fap exact: below
+// 0.05 in 1 / 20 of the series (no draw of 19 reaching the observed) or 5 / 101 (4 of 100 at
+// most), where draws with replacement gave 3 % (2.25 % of 400 series, 3.05 % of 2,000).
 TEST(Bootstrap, KeepsEachValueWithItsError) {
-    const std::size_t resamples = testing::SimulationCount(20, 100);
+    const std::size_t resamples = testing::SimulationCount(19, 100);
     const std::vector<TUnevenErrorsCase> cases = {
         {"a sine of 0.6", 0.6, testing::SimulationCount(60, 100), 0.9, 1.0},
-        {"noise alone", 0, testing::SimulationCount(200, 400), 0.01, 0.08},
+        {"noise alone", 0, testing::SimulationCount(400, 2000), 0.03, 0.08},
     };
     const TLombScargleMethod method;
     for (const TUnevenErrorsCase& c : cases) {
