@@ -39,8 +39,9 @@ struct TBootstrapSeries {
 // precise points and drops others, so its weights are fewer in effect than the series' and
 // its best peak higher, and noise with errors of 0.2 to 3 came below 0.05 in 3.05 % of 2,000
 // series instead of 5 % (5.2 % shuffled). Blocks of Block consecutive pairs, drawn with
-// replacement (Künsch 1989), keep correlations shorter than a block. Draw p takes stream p of the seed (TPortableRandom), and
-// draws are spread over the threads, so the result depends on the seed alone.
+// replacement (Künsch 1989), keep correlations shorter than a block. Draw p takes stream p of
+// the seed (TPortableRandom), and draws are spread over the threads, so the result depends on
+// the seed alone.
 double BootstrapFalseAlarm(const TBootstrapSeries& series, double observedBest,
                            const TBootstrapOptions& options);
 

@@ -94,9 +94,8 @@ double SpectralErrorFactor(const TFoundComponent& component, double peakWidth, c
     if (!(white > 0)) {
         return 1;
     }
-    const double local =
-        LocalMedianAmplitude(component.Fit.Frequency, NoiseBandPeakWidths * peakWidth, peakWidth, grid,
-                             residualAmplitudes);
+    const double local = LocalMedianAmplitude(component.Fit.Frequency, NoiseBandPeakWidths * peakWidth,
+                                              peakWidth, grid, residualAmplitudes);
     return std::max(1.0, local / white);
 }
 
@@ -307,10 +306,9 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     const bool red = IsRed(result.Noise, FTimes.size());
     std::vector<double> earlier;
     for (TFoundComponent& component : result.Components) {
-        const double errorFactor =
-            FMethod.SineAmplitudes()
-                ? SpectralErrorFactor(component, 1 / span, FGrid, spectrum.Amplitude)
-                : ErrorFactor(result.Noise);
+        const double errorFactor = FMethod.SineAmplitudes()
+                                       ? SpectralErrorFactor(component, 1 / span, FGrid, spectrum.Amplitude)
+                                       : ErrorFactor(result.Noise);
         component.ErrorWhite = component.Error;
         component.Error = {component.Error.Frequency * errorFactor, component.Error.Amplitude * errorFactor,
                            component.Error.Phase * errorFactor};

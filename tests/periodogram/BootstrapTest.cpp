@@ -144,7 +144,8 @@ struct TUnevenErrorsCase {
     const char* What;
     double Amplitude;
     std::size_t Series;
-    double Least; // share of series with fap_bootstrap below 0.05
+    double NyquistFactor; // of the automatic grid
+    double Least;         // share of series with fap_bootstrap below 0.05
     double Most;
 };
 
@@ -152,12 +153,14 @@ struct TUnevenErrorsCase {
 // ones hide: drawing (value, error) pairs keeps each value's weight, so the sine is found in
 // nearly every series. On pure noise with such errors, shuffled pairs make the fap exact: below
 // 0.05 in 1 / 20 of the series (no draw of 19 reaching the observed) or 5 / 101 (4 of 100 at
-// most), where draws with replacement gave 3 % (2.25 % of 400 series, 3.05 % of 2,000).
+// most), where draws with replacement gave 3 % (3.05 % of 2,000 series). The noise's grid
+// stops at a fifth of the sine's frequency, which keeps 1,000 series affordable.
 TEST(Bootstrap, KeepsEachValueWithItsError) {
     const std::size_t resamples = testing::SimulationCount(19, 100);
     const std::vector<TUnevenErrorsCase> cases = {
-        {"a sine of 0.6", 0.6, testing::SimulationCount(60, 100), 0.9, 1.0},
-        {"noise alone", 0, testing::SimulationCount(400, 2000), 0.03, 0.08},
+        {"a sine of 0.6", 0.6, testing::SimulationCount(60, 100), 0.5, 0.9, 1.0},
+        {"noise alone", 0, testing::ReducedRun ? 100 : testing::SimulationCount(1000, 2000), 0.2,
+         testing::ReducedRun ? 0 : 0.03, testing::ReducedRun ? 0.15 : 0.08},
     };
     const TLombScargleMethod method;
     for (const TUnevenErrorsCase& c : cases) {
@@ -166,7 +169,7 @@ TEST(Bootstrap, KeepsEachValueWithItsError) {
         ForEachIndex(c.Series, 0, [&](std::size_t k) {
             TDraws draws(70000 + k);
             const TDrawnSeries s = UnevenErrors(draws, c.Amplitude);
-            const TTrialGrid grid = AutoFrequencyGrid(s.T, {5, 0.5});
+            const TTrialGrid grid = AutoFrequencyGrid(s.T, {5, c.NyquistFactor});
             const TBootstrapOptions options{static_cast<std::uint32_t>(resamples), k, 1};
             below += SeriesFalseAlarm(method, s, grid, options) < 0.05 ? 1 : 0;
         });

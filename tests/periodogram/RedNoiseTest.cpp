@@ -107,11 +107,12 @@ struct TCoverageCase {
 
 // Under AR(1) noise the least-squares errors are too small by the noise's spectrum at the
 // sine's frequency over white noise's: corrected by the residuals' local spectrum, one-sigma
-// intervals of the frequency cover the truth in 55 % to 80 % of 300 injected sines, whether the
-// period is short or long against the correlation time (where the runs and beta, which see the
-// correlation at lag zero, made them 84 % and 42 %), and white noise keeps its coverage.
+// intervals of the frequency cover the truth in 55 % to 80 % of 300 injected sines (3,000 in
+// the long run), whether the period is short or long against the correlation time (where the
+// runs and beta, which see the correlation at lag zero, made them 84 % and 42 %), and white
+// noise keeps its coverage.
 TEST(RedNoise, CorrectedErrorsCoverTheTruth) {
-    const std::size_t series = 300;
+    const std::size_t series = testing::SimulationCount(300, 3000);
     const TCoverageCase cases[] = {{0, 7.3}, {1, 7.3}, {5, 7.3}, {5, 30}, {20, 30}, {20, 90}};
     const TLombScargleMethod method;
     for (const TCoverageCase& c : cases) {
