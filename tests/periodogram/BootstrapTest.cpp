@@ -160,7 +160,7 @@ TEST(Bootstrap, KeepsEachValueWithItsError) {
     const std::vector<TUnevenErrorsCase> cases = {
         {"a sine of 0.6", 0.6, testing::SimulationCount(60, 100), 0.5, 0.9, 1.0},
         {"noise alone", 0, testing::ReducedRun ? 100 : testing::SimulationCount(1000, 2000), 0.2,
-         testing::ReducedRun ? 0 : 0.03, testing::ReducedRun ? 0.15 : 0.08},
+         testing::ReducedRun ? 0.01 : 0.03, testing::ReducedRun ? 0.15 : 0.08},
     };
     const TLombScargleMethod method;
     for (const TUnevenErrorsCase& c : cases) {
