@@ -585,10 +585,8 @@ constexpr TOptionRow Rows[] = {
              s.Options.Periodogram = true;
              return std::string();
          },
-     .Help = "fap_bootstrap: the share of N draws whose best peak reaches the\n"
-             "observed one, each the (value, error) pairs shuffled onto the\n"
-             "times (an exact permutation test; blocks of --block are drawn\n"
-             "with replacement)",
+     .Help = "fap_bootstrap: the share of N draws of (value, error) pairs with\n"
+             "replacement onto the times whose best peak reaches the observed one",
      .Limits = {1, 1'000'000}},
     {.Name = "--seed",
      .ValueName = "S",

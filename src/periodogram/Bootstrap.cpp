@@ -11,20 +11,12 @@ namespace zeltrovan {
 
 namespace {
 
-// Indices of one draw: single points shuffled (Fisher–Yates), or blocks of `block` consecutive
-// points from starts drawn with replacement, the last block cut at the series' length.
+// Indices of one draw: blocks of `block` consecutive points from starts drawn with
+// replacement, the last block cut at the series' length.
 std::vector<std::size_t> DrawnIndices(std::size_t count, std::size_t block, TPortableRandom& random) {
     const std::size_t length = std::clamp<std::size_t>(block, 1, std::max<std::size_t>(count, 1));
     std::vector<std::size_t> indices;
     indices.reserve(count);
-    if (length == 1) {
-        indices.resize(count);
-        std::iota(indices.begin(), indices.end(), std::size_t{0});
-        for (std::size_t j = count; j > 1; --j) {
-            std::swap(indices[j - 1], indices[static_cast<std::size_t>(random.Below(j))]);
-        }
-        return indices;
-    }
     while (indices.size() < count) {
         const auto start = static_cast<std::size_t>(random.Below(count - length + 1));
         for (std::size_t j = start; j < start + length && indices.size() < count; ++j) {

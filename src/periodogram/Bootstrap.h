@@ -31,17 +31,15 @@ struct TBootstrapSeries {
 };
 
 // The share of `Resamples` draws whose spectrum's best score reaches observedBest: a
-// false-alarm probability that needs no model of the noise. Each draw puts (value, weight)
-// pairs together onto the fixed times, as astropy's bootstrap does: permuting the values over
-// fixed weights would give a precise value's weight to a noisy one and hide a signal measured
-// with uneven errors. Single pairs are shuffled rather than drawn with replacement, which makes
-// it an exact permutation test of exchangeable pairs: with replacement a draw repeats some
-// precise points and drops others, so its weights are fewer in effect than the series' and
-// its best peak higher, and noise with errors of 0.2 to 3 came below 0.05 in 3.05 % of 2,000
-// series instead of 5 % (5.2 % shuffled). Blocks of Block consecutive pairs, drawn with
-// replacement (Künsch 1989), keep correlations shorter than a block. Draw p takes stream p of
-// the seed (TPortableRandom), and draws are spread over the threads, so the result depends on
-// the seed alone.
+// false-alarm probability that needs no model of the noise. Each draw takes (value, weight)
+// pairs together, with replacement, onto the fixed times, as astropy's bootstrap does:
+// permuting the values over fixed weights would give a precise value's weight to a noisy one
+// and hide a signal measured with uneven errors. Under very uneven errors the draws are a
+// little cautious: a draw repeats some precise points and drops others, so its best peak runs
+// higher than the series' own (noise with errors of 0.2 to 3 came below 0.05 in 3.05 % of 2,000
+// series, where a shuffle of the pairs gives 5.2 %). Blocks of Block consecutive pairs keep
+// correlations shorter than a block. Draw p takes stream p of the seed (TPortableRandom), and
+// draws are spread over the threads, so the result depends on the seed alone.
 double BootstrapFalseAlarm(const TBootstrapSeries& series, double observedBest,
                            const TBootstrapOptions& options);
 

@@ -151,10 +151,10 @@ struct TUnevenErrorsCase {
 
 // With errors from 0.2 to 3 the precise points carry a sine of amplitude 0.6 that the noisy
 // ones hide: drawing (value, error) pairs keeps each value's weight, so the sine is found in
-// nearly every series. On pure noise with such errors, shuffled pairs make the fap exact: below
-// 0.05 in 1 / 20 of the series (no draw of 19 reaching the observed) or 5 / 101 (4 of 100 at
-// most), where draws with replacement gave 3 % (3.05 % of 2,000 series). The noise's grid
-// stops at a fifth of the sine's frequency, which keeps 1,000 series affordable.
+// nearly every series. On pure noise with such errors the draws with replacement are a little
+// cautious (a draw repeats points, so its best peak is higher than the series' own): 3.05 % of
+// 2,000 series below 0.05, where 5 % would be exact. The noise's grid stops at a fifth of the
+// sine's frequency, which keeps 1,000 series affordable.
 TEST(Bootstrap, KeepsEachValueWithItsError) {
     const std::size_t resamples = testing::SimulationCount(19, 100);
     const std::vector<TUnevenErrorsCase> cases = {

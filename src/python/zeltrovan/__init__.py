@@ -366,8 +366,8 @@ def summary(path, **options):
     scan()). A step that stops, a partial reading or a failure is the row's status and note,
     never an exception.
 
-    method ("derivative" or "lomb-scargle"), bootstrap (N draws of (value, error) pairs shuffled
-    onto the times), seed (the draws' seed, default 20090101) and components (1 to 100
+    method ("derivative" or "lomb-scargle"), bootstrap (N draws of (value, error) pairs with
+    replacement onto the times), seed (the draws' seed, default 20090101) and components (1 to 100
     prewhitened components) are zeltrovan-batch's --method, --bootstrap, --seed and
     --components: with any of them the row has the columns of periodogram_columns (the
     false-alarm probabilities, S/N, significant, flags, the least-squares refit with its
