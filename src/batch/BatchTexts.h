@@ -295,6 +295,10 @@ inline constexpr std::string_view LineFeedHint =
     "the first line holds a line feed: lines that end in a line feed alone are read with "
     "--line-ends any";
 
+inline constexpr std::string_view LineTooLongHint =
+    "a line of the file is longer than 64 MiB, which no row of fields is: it was not read (the file "
+    "may hold no line ends where --fields looks for them, or not be text)";
+
 inline std::string ByteOrderMarkHint(bool utf16) {
     return utf16
                ? "the file is UTF-16 text (it begins with a byte-order mark): save it as 8-bit text, such as "

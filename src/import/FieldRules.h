@@ -68,6 +68,9 @@ class TFixedColumns {
 
     static constexpr bool ReadsErrors() noexcept { return false; }
 
+    // A line of any length is read.
+    static constexpr std::size_t LongestLine() noexcept { return std::numeric_limits<std::size_t>::max(); }
+
     // The bytes of a line the fields and the look past their ends need: a line of any length
     // costs no more (all of it where a field runs to the line's end).
     std::size_t LineBytesNeeded() const noexcept {
@@ -147,6 +150,9 @@ class TDelimitedColumns {
 
     TLineValues Convert(std::string_view line, char separator) const noexcept {
         TLineValues values;
+        if (line.size() > LongestLine()) {
+            return values;
+        }
         if (FSkipMissing && HoldsNoFields(line)) {
             values.Missing = true;
             return values;
@@ -185,9 +191,10 @@ class TDelimitedColumns {
 
     bool ReadsErrors() const noexcept { return FErrorField != 0; }
 
-    static constexpr std::size_t LineBytesNeeded() noexcept {
-        return std::numeric_limits<std::size_t>::max();
-    }
+    // No row of a table is this long: a longer line is not converted, and only one byte more
+    // than this of it is held to tell so.
+    static constexpr std::size_t LongestLine() noexcept { return std::size_t{64} << 20; }
+    static constexpr std::size_t LineBytesNeeded() noexcept { return LongestLine() + 1; }
 
     static TCutField CutsNumber(std::string_view, char) noexcept { return TCutField::None; }
 

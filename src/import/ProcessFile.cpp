@@ -129,7 +129,8 @@ TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, c
         for (std::int32_t skipped = 0; skipped < skip && !reader.AtEnd(); ++skipped) {
             (void)reader.NextLine();
         }
-        reader.KeepLineBytes(std::numeric_limits<std::size_t>::max());
+        // A header line is held as far as a line the rule takes, and one byte more.
+        reader.KeepLineBytes(std::max(TRule::LongestLine(), TRule::LongestLine() + 1));
         const std::optional<TRule> made = makeRule(reader, messages);
         if (!made) {
             return {TReadEnd::HeaderRefused};

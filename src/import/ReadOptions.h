@@ -70,6 +70,8 @@ struct TReadSummary {
     // Streams allowed only: nothing was skipped and the first line, which did not convert,
     // begins with a Unicode byte-order mark (the batch tool then says so).
     TByteOrderMark ByteOrderMark = TByteOrderMark::None;
+    // BadLine at a line longer than any the rule takes (TDelimitedColumns::LongestLine).
+    bool LineTooLong = false;
     // Lines left out under TMissingRows::Skip.
     std::uint64_t Skipped = 0;
     // Times came out of order under AnyOrder, and the points were sorted.

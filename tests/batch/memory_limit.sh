@@ -2,7 +2,9 @@
 # Under an address-space limit (ulimit -v) of 600 MB, a scan whose 10^7 periods need more is a
 # usage error naming the need, before any file is read (the data file here does not exist);
 # one that fits runs, also in 100 files at once; a gzip file that inflates to one line of
-# 700 MB is a memory failure (status 3, said in plain words), not a line that did not convert.
+# 700 MB is read to the columns' last position, refused as a row of fields, and where a field
+# runs to the line's end a memory failure (status 3, said in plain words), not a line that did
+# not convert.
 # Exit 77 (skipped) without prlimit.
 #
 # usage: memory_limit.sh ZELTROVAN_BATCH
@@ -67,10 +69,10 @@ fi
 echo "a 700 MB line in fixed columns under 600 MB: exit 0, 3 points"
 rm "$work/columns.gz"
 
-# 3 MB of gzip, one line of 700 MB once inflated: delimited fields need all of it.
+# 3 MB of gzip, one line of 700 MB once inflated: a value field to the line's end needs all of it.
 head -c 700000000 /dev/zero | tr '\0' 7 | gzip -1 > "$work/line.gz"
 for shape in single summary; do
-    args=(--fields 1,2 "$work/line.gz")
+    args=(--func-to eol "$work/line.gz")
     [ "$shape" = summary ] && args=(--summary "${args[@]}")
     status=0
     "${limited[@]}" "$batch" "${args[@]}" > "$work/out" 2> "$work/err" || status=$?
@@ -82,3 +84,13 @@ for shape in single summary; do
     fi
     echo "a 700 MB line under 600 MB ($shape): exit 3, $(cat "$work/err" "$work/out" | head -1)"
 done
+
+# Delimited fields hold no line longer than any row: the line is refused, said as such.
+status=0
+"${limited[@]}" "$batch" --fields 1,2 "$work/line.gz" > "$work/out" 2> "$work/err" || status=$?
+if [ "$status" != 1 ] || ! grep -q "a line of the file is longer than 64 MiB" "$work/err"; then
+    echo "a 700 MB line of fields under 600 MB: exit $status" >&2
+    head -c 600 "$work/err" >&2
+    exit 1
+fi
+echo "a 700 MB line of fields under 600 MB: exit 1, $(grep -m1 'longer than' "$work/err")"

@@ -1,6 +1,7 @@
 // Time and value in numbered, delimited fields: the same numbers, order rule, skip count and
 // messages as the fixed columns.
 #include "ImportFixture.h"
+#include "import/FieldRules.h"
 
 #include <cstdio>
 #include <random>
@@ -175,6 +176,32 @@ TEST_F(DelimitedFields, LinesThatConvertAndLinesThatDoNot) {
     // from the delimiter.
     ReadDelimited("\"1,5\",\"10,5\"\n", {1, 2, ','}, ',');
     EXPECT_EQ(Points(), (std::vector<TPointXY>{{1.5, 10.5}}));
+}
+
+// A row of fields is never longer than TDelimitedColumns::LongestLine: a line of that length
+// reads, one byte more is a bad line said as too long, read serially and in parallel alike.
+TEST_F(DelimitedFields, ALineLongerThanAnyRowIsABadLine) {
+    const std::size_t longest = TDelimitedColumns::LongestLine();
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        for (const std::size_t length : {longest, longest + 1}) {
+            const std::string line = "2 20" + std::string(length - 4, ' ');
+            Data = {};
+            Messages.Texts.clear();
+            TReadOptions options;
+            options.Fields = TDelimitedFields{1, 2, 0};
+            options.Threads = threads;
+            const TReadSummary summary = ReadWith("1 10\n" + line + "\n3 30\n", options, '.');
+            if (length == longest) {
+                EXPECT_EQ(Points(), (std::vector<TPointXY>{{1, 10}, {2, 20}, {3, 30}}));
+                EXPECT_FALSE(summary.LineTooLong);
+            } else {
+                EXPECT_EQ(Points(), (std::vector<TPointXY>{{1, 10}}));
+                EXPECT_EQ(Messages.Texts, std::vector<std::string>{M5});
+                EXPECT_TRUE(summary.LineTooLong);
+            }
+        }
+    }
 }
 
 } // namespace
