@@ -1,5 +1,6 @@
 #include "model/Parallel.h"
 
+#include "model/Cancel.h"
 #include "model/UsableCpus.h"
 
 #include <algorithm>
@@ -34,13 +35,17 @@ bool StartAllowed() noexcept {
 }
 
 // Starts body on a thread of its own, kept in threads; false, with body not run, where the
-// system (or the test hook) will not start one. threads must have room reserved for it.
+// system (or the test hook) will not start one. threads must have room reserved for it. The
+// thread is stopped by the flag that stops the one starting it.
 template <class TBody> bool StartThread(std::vector<std::jthread>& threads, TBody&& body) {
     if (!StartAllowed()) {
         return false;
     }
     try {
-        threads.emplace_back(std::forward<TBody>(body));
+        threads.emplace_back([cancel = CancelFlag(), body = std::forward<TBody>(body)]() mutable {
+            const TCancelOn inherited(cancel);
+            body();
+        });
         return true;
     } catch (const std::system_error&) {
         return false;

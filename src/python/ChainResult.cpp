@@ -1,6 +1,8 @@
 #include "python/ChainResult.h"
 
+#include "batch/NoteReasons.h"
 #include "import/ImportMessages.h"
+#include "python/ChainCalls.h"
 
 #include <optional>
 #include <pybind11/numpy.h>
@@ -88,8 +90,18 @@ py::object ErrorView(py::object self) {
 template <class TClass> void AddChainAttributes(TClass& type) {
     using TResult = typename TClass::type;
     type.def_property_readonly(
-            "messages", [](const TResult& result) { return result.Messages; },
-            "The message-box texts the steps showed, in order, lines separated by '\\n'.")
+            "messages",
+            [](const TResult& result) {
+                const py::object message = py::module_::import("zeltrovan").attr("Message");
+                py::list messages;
+                for (const std::string& text : result.Messages) {
+                    const batch::TNoteReason reason = batch::ReasonOf(text, result.File.Status);
+                    messages.append(message(Decoded(reason.English), reason.Code, Decoded(text)));
+                }
+                return messages;
+            },
+            "The messages the steps showed, in order, each a zeltrovan.Message: its English text "
+            "(lines separated by '\\n'), with code and the window's own words as original.")
         .def_property_readonly(
             "removed", [](const TResult& result) { return result.File.Removed; },
             "Points the three-sigma filter removed; None before that step.")
