@@ -504,6 +504,7 @@ class _Progress:
         self.bar = None
         self.call = None
         self.offset = 0
+        self.shown = 0
         if progress is True:
             try:
                 import tqdm
@@ -524,6 +525,9 @@ class _Progress:
         return lambda done, total: self.show(offset + done)
 
     def show(self, done):
+        if done == self.shown:
+            return
+        self.shown = done
         if self.bar is not None:
             self.bar.update(done - self.bar.n)
         elif self.call is not None:
@@ -580,7 +584,9 @@ def _survey_rows(sources, jobs=None, progress=None, catalogue=(), **options):
                 continue
             run_files()
             t, y, dy, _ = _series(*arrays)
-            rows.extend(_zeltrovan.array_summary(["--summary"] + plain, t, y, dy, listed)[1])
+            for row in _zeltrovan.array_summary(["--summary"] + plain, t, y, dy, listed)[1]:
+                row["file"] = None
+                rows.append(row)
             shown.advance(1)
         run_files()
     finally:
@@ -637,9 +643,6 @@ def summary(source, **options):
     if _arrays(source) is None:
         _inputs.path("source", source)
     rows = _survey_rows([source], 1, **options)[1]
-    for row in rows:
-        if _arrays(source) is not None:
-            row["file"] = None
     return rows if options.get("components") is not None or options.get("group_by") is not None else rows[0]
 
 
