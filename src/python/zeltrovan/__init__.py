@@ -223,20 +223,18 @@ def _scan_args(periods, grid):
     return [], None
 
 
-# The options that count, whole numbers within the batch tool's ranges (None: its parser's).
-_COUNTS = {"bootstrap": (1, 1_000_000), "seed": (0, None), "components": (1, 100), "detrend": (0, 10),
-           "jobs": (1, 4096), "terms": (1, 10), "oversample": (1, 1000), "covers": (1, 1000)}
+# The options that count: whole numbers, whose ranges the batch tool's parser checks.
+_COUNTS = ("bootstrap", "seed", "components", "detrend", "jobs", "terms", "oversample", "covers")
 
 
 def _checked(name, value):
-    """A count as a whole number within its range; the bins one count or two; a block a count
-    or "auto"."""
-    if name in _COUNTS:
-        return _inputs.whole(name, value, *_COUNTS[name])
-    if name == "bins" and value is not None:
-        return [_inputs.whole(name, v, 2, 1000) for v in (value if isinstance(value, (tuple, list)) else [value])]
-    if name == "block" and value is not None and value != "auto":
-        return _inputs.whole(name, value, 1)
+    """A count as a whole number; the bins one count or two; a block a count or "auto"."""
+    if name in _COUNTS or (name == "block" and value != "auto"):
+        return _inputs.whole(name, value)
+    if name == "bins" and isinstance(value, (tuple, list)):
+        return [_inputs.whole(name, v) for v in value]
+    if name == "bins":
+        return _inputs.whole(name, value)
     return value
 
 

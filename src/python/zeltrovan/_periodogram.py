@@ -111,7 +111,7 @@ class Periodogram:
             return fap.reshape(np.shape(powers)) if np.ndim(powers) else float(fap[0])
         if method == "baluev":
             return self._row()["fap"]
-        count = _inputs.whole("bootstrap", bootstrap, 1, 1_000_000)
+        count = _inputs.whole("bootstrap", bootstrap)
         return self._summary(bootstrap=count, seed=_inputs.whole("seed", seed, 0))[1][0]["fap_bootstrap"]
 
     def false_alarm_level(self, probability):
@@ -186,5 +186,5 @@ class Periodogram:
         says why). A pandas DataFrame when pandas imports, a list of dicts otherwise."""
         from ._tables import table
 
-        names, rows, _ = self._summary(components=_inputs.whole("components", components, 1, 100))
+        names, rows, _ = self._summary(components=_inputs.whole("components", components))
         return table(rows, names)
