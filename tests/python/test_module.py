@@ -245,3 +245,28 @@ def test_empty_input_of_any_kind_is_a_stopped_row_not_a_crash(tmp_path):
     assert list(zip(rows["status"], rows["note"], rows["reason"]))[:3] == [
         (1, "Файл не обработан!", "the file was not processed: it holds fewer than two points")] * 3
     assert rows["status"][3] == 0
+
+
+def threads_running():
+    return len(os.listdir("/proc/self/task"))
+
+
+@pytest.mark.parametrize("name,call", [
+    # Each alone would run for many seconds.
+    ("scan", lambda t, y: zeltrovan.scan(t, y, periods=np.linspace(0.5, 50, 400_000))),
+    ("bootstrap", lambda t, y: zeltrovan.summary((t[:3000], y[:3000]), method="lomb-scargle",
+                                                 bootstrap=1_000_000)),
+])
+def test_ctrl_c_stops_a_long_call_within_a_second_and_ends_its_threads(name, call):
+    t = 1 + 0.001 * np.arange(100_000)
+    y = np.sin(2 * np.pi * t) + 0.1 * np.cos(7 * t) + np.random.default_rng(1).normal(0, 1, t.size)
+    before = threads_running()
+    sent = []
+    timer = threading.Timer(0.3, lambda: (sent.append(time.perf_counter()), os.kill(os.getpid(), signal.SIGINT)))
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        call(t, y)
+    stopped = time.perf_counter()
+    timer.join()
+    assert sent and stopped - sent[0] < 1, (name, stopped - sent[0])
+    assert threads_running() == before, name

@@ -452,8 +452,11 @@ def periodogram(t, y, dy=None, *, method="lomb-scargle", frequency=None, period=
         if not np.all(rates > 0):
             raise _mistake("frequency must be positive")
         period = 1 / rates
-    scan_args, listed = _scan_args(_periods(period, time_unit), _grid(grid, time_unit) or "auto")
-    args = _named_args(method=method, terms=terms) + scan_args
+    if period is None and grid is None:
+        grid = "auto"
+    scan_args, listed = _scan_args(_periods(period, time_unit), _grid(grid, time_unit))
+    # One term is the plain Lomb-Scargle, whose rows have no columns of harmonics.
+    args = _named_args(method=method, terms=None if terms == 1 else terms) + scan_args
     rows = _named_args(detrend=detrend, segments=segments, epoch=epoch, snr_width=snr_width, block=block)
     return Periodogram(t, y, dy, units, args, listed, _threads(threads), rows)
 
