@@ -197,8 +197,9 @@ void RegisterError(py::module_& module) {
         "Every mistake the module finds, a ValueError: a bad argument value (status 2: an option, a "
         "grid, periods or arrays it rejects, or a scan too large for the memory), a step that stopped "
         "on the data with its message (status 1) or a failure such as a file that cannot be read "
-        "(status 3). str() is the description zeltrovan-batch prints for the same mistake; the "
-        "attribute status is its exit status.",
+        "(status 3). str() is its English description; code is a stable name of what went wrong "
+        "(M4, M5, no-data, equal-times, bad-option, cannot-open, ...), original the words "
+        "zeltrovan-batch prints for the same mistake and status its exit status.",
         PyExc_ValueError, nullptr);
     if (ErrorType == nullptr) {
         throw py::error_already_set();

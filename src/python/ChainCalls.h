@@ -16,8 +16,9 @@ namespace zeltrovan::python {
 using TDoubles = pybind11::array_t<double, pybind11::array::c_style | pybind11::array::forcecast>;
 
 // The one exception type of every mistake the calls find, a ValueError: what zeltrovan-batch
-// reports (its description, and its exit status as the attribute `status`) and the arrays'
-// own checks (status 2, as for an option the batch tool rejects).
+// reports and the arrays' own checks (status 2, as for an option the batch tool rejects). str()
+// is its English text (ReasonOf), `code` its stable name, `original` the batch tool's own words
+// and `status` its exit status.
 void RegisterError(pybind11::module_& module);
 
 // Every call takes zeltrovan-batch's options as its arguments, checked by its own parser, and

@@ -147,8 +147,7 @@ TEST_F(BatchGroupedTable, TablesThatCannotBeSplitStopWithTheirReason) {
     const TRunResult fitsTable = Run({"--strict", "--fields", "1,2", "--group-by", "QUALITY", fits});
     EXPECT_EQ(fitsTable.ExitStatus, 1);
     const std::string notFits = "--group-by reads delimited tables, not FITS ones";
-    EXPECT_TRUE(Lines(fitsTable.Out).at(0).ends_with("\t1\t" + notFits + "\t" + notFits))
-        << fitsTable.Out;
+    EXPECT_TRUE(Lines(fitsTable.Out).at(0).ends_with("\t1\t" + notFits + "\t" + notFits)) << fitsTable.Out;
     const TRunResult noFields = Run({"--strict", "--group-by", "1", Write("fixed.txt", plain)});
     EXPECT_EQ(noFields.ExitStatus, 1);
     EXPECT_NE(noFields.Out.find("--group-by reads the fields of --fields"), std::string::npos)

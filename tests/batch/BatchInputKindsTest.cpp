@@ -138,8 +138,8 @@ TEST_F(BatchInputKinds, EmptyInputOfEveryKindStopsAsAnEmptyRegularFileDoes) {
     const TRunResult summary = Run({"--output", "out/rows.tsv", "three.txt", "-", "empty.txt.gz"},
                                    {FScratch, "", std::nullopt, false, fromPipe});
     EXPECT_EQ(summary.ExitStatus, 0) << summary.Err; // the stops are rows
-    const std::string stopped =
-        "\t0\tnone\t\t\t\t\t1\tФайл не обработан!\tthe file was not processed: it holds fewer than two points\n";
+    const std::string stopped = "\t0\tnone\t\t\t\t\t1\tФайл не обработан!\tthe file was not processed: it "
+                                "holds fewer than two points\n";
     const std::vector<std::string> rows = Lines(ReadFile(FScratch / "out" / "rows.tsv"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].substr(0, 13), "three.txt\t3\tn");

@@ -12,7 +12,19 @@ namespace {
 using namespace zeltrovan::testing;
 
 // The summary's columns, by position.
-enum TColumn { File, Points, Reading, Removed, DerivMean, BestPeriod, BestAmplitude, Status, Note, Reason, Columns };
+enum TColumn {
+    File,
+    Points,
+    Reading,
+    Removed,
+    DerivMean,
+    BestPeriod,
+    BestAmplitude,
+    Status,
+    Note,
+    Reason,
+    Columns
+};
 
 const char* const SummaryFixtures[] = {"three_points.txt",
                                        "decreasing_time.txt",

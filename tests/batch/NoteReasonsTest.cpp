@@ -1,10 +1,11 @@
 // The English words and the codes of the notes a summary row carries: each of the window's
 // Russian messages, those that quote a value with it, and the program's own lines.
 
+#include "batch/NoteReasons.h"
+
 #include "analysis/AnalysisMessages.h"
 #include "batch/BatchTexts.h"
 #include "batch/FileChain.h"
-#include "batch/NoteReasons.h"
 #include "batch/PlainLines.h"
 #include "import/ImportMessages.h"
 

@@ -123,10 +123,9 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
 
     // Without the periodogram's columns: one row, the others' fields under the same names.
     const std::vector<std::string> plainNames = SummaryColumns();
-    const std::vector<std::string> expectedPlain = {"file",           "points",     "reading",
-                                                    "removed",        "deriv_mean", "best_period",
-                                                    "best_amplitude", "status",     "note",
-                                                    "reason"};
+    const std::vector<std::string> expectedPlain = {"file",       "points",      "reading",        "removed",
+                                                    "deriv_mean", "best_period", "best_amplitude", "status",
+                                                    "note",       "reason"};
     ASSERT_EQ(plainNames, expectedPlain);
     const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, {});
     ASSERT_EQ(plain.size(), 1U);

@@ -1,6 +1,7 @@
 // A flag that stops a computation reaches every thread it starts, and only those.
 
 #include "model/Cancel.h"
+
 #include "model/Parallel.h"
 
 #include <atomic>

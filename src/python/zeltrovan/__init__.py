@@ -13,12 +13,19 @@ and scan() run the chain on a function's arrays up to their step, like the batch
 and window() the spectral window of the sampling. summary() and survey() give the batch tool's
 summary rows, survey() for many files in parallel, with its false-alarm probabilities, refit
 and prewhitening (method, bootstrap, components); zeltrovan.dask spreads a survey over a Dask
-cluster.
+cluster. periodogram() gives arrays all that a file's summary row gives, as an object:
+
+    p = zeltrovan.periodogram(t, y, dy)                # Lomb-Scargle on the automatic grid
+    p.frequency, p.power, p.best(), p.false_alarm_probability(), p.refit(), p.prewhiten(3)
+
+and summary() and survey() take (t, y[, dy]) arrays beside paths.
 
 Arrays returned are read-only views of the result's memory: no copy is made, and the result
 stays alive as long as a view of it does. Long calls release the GIL and use the CPUs this
-process may run on; a reading or survey stops at Ctrl-C (KeyboardInterrupt) between blocks of
-a file and between files. Other messages come as the result's list `messages`.
+process may run on; Ctrl-C (KeyboardInterrupt) stops any of them within a second (between
+blocks of a reading or a scan, bootstrap draws, components and files), its threads ended.
+Other messages come as the result's list `messages` of Message: English str with code and
+original.
 
 Every mistake raises one type, zeltrovan.Error, a ValueError, whichever call finds it and
 whether the batch tool's parser or the module checks it. str() is its English description,
@@ -383,7 +390,8 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     threads of the scan (default: every usable CPU).
 
     method "derivative" is the window's chain (derivative, three-sigma filter, offset removal)
-    and its correlation scan; "lomb-scargle" the generalized Lomb-Scargle periodogram of the
+    and its correlation scan, on the automatic grid (--scan auto) when neither periods nor grid
+    is given; "lomb-scargle" the generalized Lomb-Scargle periodogram of the
     values themselves, which also gives `power`, on the automatic grid when neither periods
     nor grid is given. dy, the values' errors (positive, one a value), weighs it by 1 / dy**2,
     as an error field (--fields T,F,E) does; the derivative method does not use them. terms

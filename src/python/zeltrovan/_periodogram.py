@@ -137,7 +137,8 @@ class Periodogram:
         fit_amplitude, fit_phase and fit_epoch, with the refit's offset and each harmonic as
         (frequency, amplitude, phase); at a given frequency the weighted linear least-squares
         fit of the offset and `terms` harmonics there, phases at the same epoch. The model is
-        offset + sum of amplitude * sin(2 pi frequency (t - epoch) + phase)."""
+        offset + sum of amplitude * sin(2 pi frequency (t - epoch) + phase), without the trend
+        or the segments' offsets that detrend and segments fit beside it."""
         names, rows, fits = self._summary()
         if fits is None:
             raise _inputs.mistake("the method fits no sines: model_parameters needs the Lomb-Scargle", 1, "no-fit")
@@ -167,7 +168,7 @@ class Periodogram:
     def model(self, t, frequency=None):
         """The model of model_parameters(frequency) at the times t (t's unit as the
         periodogram's; y's unit back when y had one)."""
-        times = _inputs.values("t", t, self._time_unit)[0] if self._time_unit is not None else _inputs.values("t", t)[0]
+        times = _inputs.values("t", t, self._time_unit)[0]
         parameters = self.model_parameters(frequency)
         shape = np.full_like(times, parameters["offset"])
         for rate, amplitude, phase in parameters["harmonics"]:
