@@ -4,6 +4,7 @@ file problems as the matching OSError."""
 import errno
 import os
 import pathlib
+import pickle
 
 import numpy as np
 import pandas
@@ -122,6 +123,8 @@ def test_file_problems_raise_the_matching_oserror_which_is_an_error_too(tmp_path
             assert isinstance(error, zeltrovan.Error) and isinstance(error, ValueError)
             assert error.errno == number and error.filename == str(path)
             assert error.code == "cannot-open" and error.status == 3
+            again = pickle.loads(pickle.dumps(error))
+            assert type(again) is type(error) and (again.errno, again.filename) == (number, str(path))
 
 
 def test_errors_and_messages_are_english_with_a_code_and_the_original_words():

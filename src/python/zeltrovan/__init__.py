@@ -149,8 +149,10 @@ def _file_error(number, path):
     base = type(OSError(number, ""))
     kind = _FILE_ERRORS.get(base)
     if kind is None:
+        # Made again from errno and filename where it is unpickled, as a Dask worker's error is.
         kind = _FILE_ERRORS[base] = type(base.__name__, (base, Error),
-                                         {"__module__": __name__, "__doc__": base.__doc__})
+                                         {"__module__": __name__, "__doc__": base.__doc__,
+                                          "__reduce__": lambda self: (_file_error, (self.errno, self.filename))})
     error = kind(number, os.strerror(number), os.fsdecode(path))
     error.status = 3
     error.code = "cannot-open"
