@@ -194,7 +194,7 @@ TEST_F(BatchSummary, FileListsFromAFileAndFromStandardInputAndTheirSlices) {
     // Every third file from the K-th: the slices together are the whole list, each row once.
     const std::vector<std::string> all = Lines(named.Out);
     std::vector<std::string> joined;
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
         const TRunResult slice = Run({"--files-from", listPath, "--slice", std::to_string(k) + "/3"});
         const std::vector<std::string> rows = Lines(slice.Out);
         for (std::size_t r = 0; r < rows.size(); ++r) {

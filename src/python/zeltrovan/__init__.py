@@ -97,7 +97,8 @@ __all__ = [
 
 #: The fields of a summary row, in order: file, points, reading (none, M4, M5 or header), removed,
 #: deriv_mean, best_period, best_amplitude, status (zeltrovan-batch's exit status for the
-#: file), note (the message that stopped it or the failure's description). Read by fields,
+#: file), note (the message that stopped it or the failure's description), reason (the note in
+#: English words). Read by fields,
 #: a row has skipped after points: the blank, comment and missing-value lines left out.
 columns = tuple(_zeltrovan.columns)
 
