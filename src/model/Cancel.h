@@ -14,19 +14,30 @@ class TCancelled {};
 const std::atomic<bool>* CancelFlag() noexcept;
 
 // Throws TCancelled once this thread's flag is set. Long computations call it between blocks
-// of their work, on whichever thread runs them; it costs a load.
+// of their work, on whichever thread runs them; it costs a load, and on the thread that set
+// the flag up with a poll, a look at the clock too.
 void CheckCancel();
 
-// While it lives, flag (null for none) stops this thread's computations.
+// What the thread that sets a flag up calls from its checks, at most every PollEvery, to
+// learn whether to set it (the Python module looks for a pending signal there).
+struct TCancelPoll {
+    void (*Poll)(void* context) noexcept = nullptr;
+    void* Context = nullptr;
+};
+inline constexpr int PollEveryMilliseconds = 20;
+
+// While it lives, flag (null for none) stops this thread's computations, and this thread's
+// checks call poll.
 class TCancelOn {
   public:
-    explicit TCancelOn(const std::atomic<bool>* flag) noexcept;
+    explicit TCancelOn(const std::atomic<bool>* flag, TCancelPoll poll = {}) noexcept;
     ~TCancelOn();
     TCancelOn(const TCancelOn&) = delete;
     TCancelOn& operator=(const TCancelOn&) = delete;
 
   private:
-    const std::atomic<bool>* FBefore;
+    const std::atomic<bool>* FFlagBefore;
+    TCancelPoll FPollBefore;
 };
 
 } // namespace zeltrovan

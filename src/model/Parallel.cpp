@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -160,12 +161,16 @@ class TOrderedPipeline {
         for (std::size_t item = 0; item < FWork.Count; ++item) {
             {
                 std::unique_lock lock(FLock);
-                FChanged.wait(lock, [&] {
+                // Woken now and then too, so that Waiting (a progress display, a check for a stop)
+                // runs while an item takes long.
+                const auto ready = [&] {
                     if (FWork.Waiting) {
                         FWork.Waiting(FMade);
                     }
                     return FStopped || FReady[item % FSlots] == item;
-                });
+                };
+                while (!FChanged.wait_for(lock, std::chrono::milliseconds(PollEveryMilliseconds), ready)) {
+                }
                 if (FFailure) {
                     std::rethrow_exception(FFailure);
                 }

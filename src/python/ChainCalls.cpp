@@ -14,15 +14,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 #include <pybind11/stl.h>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <variant>
 
 namespace py = pybind11;
@@ -60,12 +55,16 @@ class TMessageList : public TMessageSink {
     std::vector<std::string>& FMessages;
 };
 
-// Between blocks of a reading: a cancelled call (RunInterruptibly) ends the reading.
+// Between blocks of a reading: a call stopped by a signal (RunInterruptibly) ends the reading.
 class TInterruptCheck : public TReadProgress {
   public:
     bool Advance(std::uint64_t, std::uint64_t) override {
-        const std::atomic<bool>* cancel = CancelFlag();
-        return cancel == nullptr || !cancel->load(std::memory_order_relaxed);
+        try {
+            CheckCancel();
+            return true;
+        } catch (const TCancelled&) {
+            return false;
+        }
     }
 };
 
@@ -389,64 +388,52 @@ py::str Decoded(const std::string& text) {
     return py::reinterpret_steal<py::str>(decoded);
 }
 
+namespace {
+
+// What a call's checks look at: the flag that stops its work, and the signal's or the tick's
+// exception that set it.
+struct TInterruption {
+    std::atomic<bool> Cancel{false};
+    std::exception_ptr Python;
+    const std::function<void()>* Tick = nullptr;
+};
+
+void PollInterruption(void* context) noexcept {
+    auto& interruption = *static_cast<TInterruption*>(context);
+    if (interruption.Python != nullptr) {
+        return;
+    }
+    const py::gil_scoped_acquire gil;
+    try {
+        if (PyErr_CheckSignals() != 0) {
+            throw py::error_already_set();
+        }
+        if (*interruption.Tick) {
+            (*interruption.Tick)();
+        }
+    } catch (...) {
+        interruption.Python = std::current_exception();
+        interruption.Cancel = true;
+    }
+}
+
+} // namespace
+
 void RunInterruptibly(const std::function<void()>& work, const std::function<void()>& tick) {
-    std::atomic<bool> cancel{false};
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
+    TInterruption interruption;
+    interruption.Tick = &tick;
     std::exception_ptr failure;
-    std::exception_ptr python; // the signal's exception, or the tick's
     {
         const py::gil_scoped_release released;
-        const auto run = [&] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        };
-        std::thread worker;
+        const TCancelOn cancelled(&interruption.Cancel, {&PollInterruption, &interruption});
         try {
-            worker = std::thread([&] {
-                {
-                    const TCancelOn cancelled(&cancel);
-                    run();
-                }
-                const std::lock_guard guard(lock);
-                done = true;
-                finished.notify_all();
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the work runs here, to its end.
-            run();
-            done = true;
-        }
-        std::unique_lock waiting(lock);
-        while (!finished.wait_for(waiting, std::chrono::milliseconds(20), [&] { return done; })) {
-            waiting.unlock();
-            {
-                const py::gil_scoped_acquire gil;
-                try {
-                    if (python == nullptr && PyErr_CheckSignals() != 0) {
-                        throw py::error_already_set();
-                    }
-                    if (python == nullptr && tick) {
-                        tick();
-                    }
-                } catch (...) {
-                    python = std::current_exception();
-                    cancel = true;
-                }
-            }
-            waiting.lock();
-        }
-        waiting.unlock();
-        if (worker.joinable()) {
-            worker.join();
+            work();
+        } catch (...) {
+            failure = std::current_exception();
         }
     }
-    if (python != nullptr) {
-        std::rethrow_exception(python);
+    if (interruption.Python != nullptr) {
+        std::rethrow_exception(interruption.Python);
     }
     if (failure != nullptr) {
         std::rethrow_exception(failure);

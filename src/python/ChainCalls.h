@@ -65,11 +65,11 @@ pybind11::tuple Reason(const std::string& note, int status);
 // os.fsdecode gives them (surrogate escapes).
 pybind11::str Decoded(const std::string& text);
 
-// Runs work on a thread of its own with the GIL released, while this thread wakes every 20 ms
-// to take a pending signal (Ctrl-C's KeyboardInterrupt) under the GIL and to call tick. The
-// signal's exception, or the tick's, stops the work at its next check (CheckCancel) and comes
-// out once the work's thread has ended; the work's own exception comes out as it is. Where no
-// thread can be started the work runs on this one, to its end.
+// Runs work on this thread with the GIL released. The work's checks (CheckCancel) on this
+// thread take the GIL at most every PollEveryMilliseconds to look for a pending signal
+// (Ctrl-C's KeyboardInterrupt) and to call tick; the signal's exception, or the tick's, stops
+// the work at its next check on any of its threads and comes out once it has ended. The work's
+// own exception comes out as it is.
 void RunInterruptibly(const std::function<void()>& work, const std::function<void()>& tick = {});
 
 } // namespace zeltrovan::python

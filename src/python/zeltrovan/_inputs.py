@@ -44,6 +44,9 @@ def values(name, value, unit=None, time_format="jd"):
     in time_format with that format's unit; None for plain numbers, which are taken as they are
     (in unit when one is given). Complex, boolean, object and other non-numeric values are a
     TypeError naming the argument."""
+    # The common case first: a plain float64 array.
+    if type(value) is np.ndarray and value.dtype == np.float64:
+        return np.require(value, requirements="C"), unit
     found = unit
     if _is_time(value):
         if time_format not in _TIME_FORMAT_UNITS:
