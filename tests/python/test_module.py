@@ -138,7 +138,8 @@ def test_messages_are_kept_never_printed(capfd):
     reading = zeltrovan.read(EXAMPLE)
     filtered = zeltrovan.sigma(reading.t, reading.y)
     assert filtered.messages == ["points removed: 12"] and filtered.removed == 12
-    assert filtered.messages[0].code == "points-removed" and filtered.messages[0].original == "Убрано точек: 12"
+    assert filtered.messages[0].code == "points-removed"
+    assert filtered.messages[0].original == "Убрано точек: 12"
     # The hint about the other decimal separator, as the batch tool's own line.
     comma = zeltrovan.read(FIXTURES / "decimal_comma.txt")
     assert comma.end == "M5" and len(comma) == 0 and "--decimal-separator ','" in comma.messages[-1]
@@ -253,19 +254,22 @@ def threads_running():
 
 @pytest.mark.parametrize("name,call", [
     # Each alone would run for many seconds.
-    ("scan", lambda t, y: zeltrovan.scan(t, y, periods=np.linspace(0.5, 50, 400_000))),
-    ("bootstrap", lambda t, y: zeltrovan.summary((t[:3000], y[:3000]), method="lomb-scargle",
-                                                 bootstrap=1_000_000)),
+    ("scan", lambda t, y, path: zeltrovan.scan(t, y, periods=np.linspace(0.5, 50, 400_000))),
+    ("bootstrap", lambda t, y, path: zeltrovan.summary((t[:3000], y[:3000]), method="lomb-scargle",
+                                                       bootstrap=1_000_000)),
+    ("a file's bootstrap", lambda t, y, path: zeltrovan.summary(path, method="lomb-scargle",
+                                                                bootstrap=1_000_000)),
 ])
-def test_ctrl_c_stops_a_long_call_within_a_second_and_ends_its_threads(name, call):
+def test_ctrl_c_stops_a_long_call_within_a_second_and_ends_its_threads(name, call, tmp_path):
     t = 1 + 0.001 * np.arange(100_000)
     y = np.sin(2 * np.pi * t) + 0.1 * np.cos(7 * t) + np.random.default_rng(1).normal(0, 1, t.size)
+    path = sine_file(tmp_path / "sine.txt", 3000)
     before = threads_running()
     sent = []
     timer = threading.Timer(0.3, lambda: (sent.append(time.perf_counter()), os.kill(os.getpid(), signal.SIGINT)))
     timer.start()
     with pytest.raises(KeyboardInterrupt):
-        call(t, y)
+        call(t, y, path)
     stopped = time.perf_counter()
     timer.join()
     assert sent and stopped - sent[0] < 1, (name, stopped - sent[0])

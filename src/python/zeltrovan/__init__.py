@@ -390,7 +390,9 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     auto: astropy's autofrequency rule on t's span and sampling, S samples a peak and Nyquist
     factor Q (default 5 and 5), starting at the span's frequency for the derivative method,
     below which its amplitudes grow with the period whatever the data. threads caps the
-    threads of the scan (default: every usable CPU).
+    threads of the scan (default: every usable CPU). t, y and dy may be astropy Quantities
+    (periods and grid then in t's unit, or Quantities converted to it) and t an astropy Time,
+    taken in time_format ("jd" by default: days); the spectrum's numbers are in those units.
 
     method "derivative" is the window's chain (derivative, three-sigma filter, offset removal)
     and its correlation scan, on the automatic grid (--scan auto) when neither periods nor grid

@@ -37,6 +37,9 @@ class Periodogram:
         self._power = None if power is None else power[::-1]
         self.messages = spectrum.messages
 
+    def __repr__(self):
+        return f"<zeltrovan.Periodogram of {len(self._t)} points at {len(self._frequency)} frequencies>"
+
     # Results carry the units their arguments had.
     def _in(self, values, unit):
         return values if unit is None else values * unit
