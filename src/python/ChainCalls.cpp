@@ -159,19 +159,19 @@ py::object Field(const TRecordField& field) {
         field);
 }
 
-// Rows as they finish, in order, and how many files are done; a cancelled call ends the run
-// between files.
+// Rows as they finish, in order, and how many files are done, on the thread that runs the
+// survey; a call stopped by a signal ends the run between files.
 class TPythonRows : public batch::TSummaryRows {
   public:
     void FilesDone(std::size_t done, std::size_t total) override {
-        Done.store(done, std::memory_order_relaxed);
-        Total.store(total, std::memory_order_relaxed);
+        Done = done;
+        Total = total;
         CheckCancel();
     }
     void Take(batch::TSummaryRow row) override { Rows.push_back(std::move(row)); }
     std::vector<batch::TSummaryRow> Rows;
-    std::atomic<std::size_t> Done{0};
-    std::atomic<std::size_t> Total{0};
+    std::size_t Done = 0;
+    std::size_t Total = 0;
 };
 
 // The rows as the names and a dict of fields by column for each.
@@ -284,15 +284,15 @@ py::tuple Survey(const std::vector<std::string>& args, const std::optional<TDoub
     TPythonRows rows;
     std::size_t shown = 0;
     const auto show = [&] {
-        const std::size_t done = rows.Done.load(std::memory_order_relaxed);
-        if (progress && done != shown) {
-            shown = done;
-            (*progress)(done, rows.Total.load(std::memory_order_relaxed));
+        if (progress && rows.Done != shown) {
+            shown = rows.Done;
+            (*progress)(rows.Done, rows.Total);
         }
     };
     RunInterruptibly([&] { batch::RunSummaryRows(settings, options.Files, plan.Jobs, rows); }, show);
-    rows.Done = rows.Total.load() == 0 ? options.Files.size() : rows.Total.load();
-    rows.Total = rows.Done.load();
+    // The last files' end, which the run does not wait for.
+    rows.Total = rows.Total == 0 ? options.Files.size() : rows.Total;
+    rows.Done = rows.Total;
     show();
     // --format sqlite --output FILE: the rows go into a catalogue as well, as the batch tool's.
     if (options.Catalogue) {
