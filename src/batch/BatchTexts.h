@@ -21,7 +21,7 @@ inline constexpr std::string_view UsageStart =
     "  file, points (read into the function), reading (none, M4 or M5: where it stopped),\n"
     "  removed (by the three-sigma filter), deriv_mean, best_period, best_amplitude (the bar of\n"
     "  the largest amplitude), status (the file's exit status alone), note (the message that\n"
-    "  stopped it or the failure's description).\n"
+    "  stopped it or the failure's description), reason (the note in English words).\n"
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
     "With --method, --bootstrap or --components the rows also carry, between best_amplitude and\n"
     "status, component, power, fap, fap_bootstrap, snr, fit_period, fit_period_error,\n"

@@ -1,6 +1,7 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/NoteReasons.h"
 #include "batch/ResumeJournal.h"
 #include "import/FitsTable.h"
 #include "import/ImportMessages.h"
@@ -237,6 +238,8 @@ constexpr TSummaryColumn Columns[] = {
     {"status", TColumnType::Integer, TColumnRuns::Every,
      [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", TColumnType::Text, TColumnRuns::Every, [](const TRowSource& row) { return Text(row.Note); }},
+    {"reason", TColumnType::Text, TColumnRuns::Every,
+     [](const TRowSource& row) { return Text(ReasonOf(row.Note, row.Result.Status).English); }},
 };
 
 bool Shown(const TSummaryColumn& column, TShownColumns shown) {

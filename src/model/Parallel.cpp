@@ -1,9 +1,11 @@
 #include "model/Parallel.h"
 
+#include "model/Cancel.h"
 #include "model/UsableCpus.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -34,13 +36,17 @@ bool StartAllowed() noexcept {
 }
 
 // Starts body on a thread of its own, kept in threads; false, with body not run, where the
-// system (or the test hook) will not start one. threads must have room reserved for it.
+// system (or the test hook) will not start one. threads must have room reserved for it. The
+// thread is stopped by the flag that stops the one starting it.
 template <class TBody> bool StartThread(std::vector<std::jthread>& threads, TBody&& body) {
     if (!StartAllowed()) {
         return false;
     }
     try {
-        threads.emplace_back(std::forward<TBody>(body));
+        threads.emplace_back([cancel = CancelFlag(), body = std::forward<TBody>(body)]() mutable {
+            const TCancelOn inherited(cancel);
+            body();
+        });
         return true;
     } catch (const std::system_error&) {
         return false;
@@ -155,12 +161,16 @@ class TOrderedPipeline {
         for (std::size_t item = 0; item < FWork.Count; ++item) {
             {
                 std::unique_lock lock(FLock);
-                FChanged.wait(lock, [&] {
+                // Woken now and then too, so that Waiting (a progress display, a check for a stop)
+                // runs while an item takes long.
+                const auto ready = [&] {
                     if (FWork.Waiting) {
                         FWork.Waiting(FMade);
                     }
                     return FStopped || FReady[item % FSlots] == item;
-                });
+                };
+                while (!FChanged.wait_for(lock, std::chrono::milliseconds(PollEveryMilliseconds), ready)) {
+                }
                 if (FFailure) {
                     std::rethrow_exception(FFailure);
                 }

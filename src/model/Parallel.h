@@ -41,8 +41,9 @@ struct TOrderedWork {
     std::size_t Slots = 1;
     std::function<void(std::size_t item, std::size_t slot)> Make;
     std::function<void(std::size_t item, std::size_t slot)> Consume;
-    // When set, called on the consumer each time it wakes while waiting (without threads, after
-    // each item is made), with the items made so far: a progress display.
+    // When set, called on the consumer each time it wakes while waiting, and at least every
+    // PollEveryMilliseconds then (without threads, after each item is made), with the items
+    // made so far: a progress display, a check for a stop.
     std::function<void(std::size_t made)> Waiting;
 };
 void RunOrdered(const TOrderedWork& work, unsigned threads);

@@ -1,5 +1,6 @@
 #include "periodogram/Parts.h"
 
+#include "model/Cancel.h"
 #include "model/Parallel.h"
 
 #include <atomic>
@@ -10,6 +11,7 @@ void ForEachIndex(std::size_t count, unsigned threads, const std::function<void(
     std::atomic<std::size_t> next{0};
     RunJobs(ThreadsFor(count, 1, threads), [&](unsigned) {
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            CheckCancel();
             work(i);
         }
     });

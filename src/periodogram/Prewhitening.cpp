@@ -1,5 +1,6 @@
 #include "periodogram/Prewhitening.h"
 
+#include "model/Cancel.h"
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Baluev.h"
 #include "periodogram/Baseline.h"
@@ -204,6 +205,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     std::vector<std::size_t> fittedAt;
     const bool bootstrapped = options.Bootstrap.Resamples > 0;
     for (std::size_t round = 0; round < options.Components; ++round) {
+        CheckCancel();
         const std::size_t best =
             ShapeFundamental(spectrum, FGrid, spectrum.Best(), FTimes, residuals, FWeights, FHarmonics);
         TFoundComponent found;

@@ -58,7 +58,7 @@ def test_every_stage_of_every_fixture(batch, name, options):
         if status in (1, 3):
             assert isinstance(got, zeltrovan.Error), (stage, status, err)
             assert got.status == status
-            assert str(got) in err
+            assert got.original in err
         else:
             assert not isinstance(got, zeltrovan.Error), (stage, got)
             # Equal arrays of equal bits: no tolerance.
@@ -73,7 +73,8 @@ def test_reading_end_and_message_are_the_batch_tools(batch):
         if end == "none":
             assert status == 0 and reading.message is None and reading.messages == []
         else:
-            assert status == 4 and reading.message in err and reading.messages == [reading.message]
+            assert status == 4 and reading.message.original in err and reading.messages == [reading.message]
+            assert reading.message.code == end
 
 
 def test_wide_scans_match_the_batch_tools(batch, tmp_path):
