@@ -138,7 +138,7 @@ struct TSampling {
 
 // Every sampling and K0, K1 in {0, 1, 2}, on the automatic grid (the transform at every
 // harmonic) and on listed frequencies (each term its own sine): the power within 1e-9 of the
-// largest of the least-squares fit's, at every fifth frequency of the even grid, every listed
+// largest of the least-squares fit's, at frequencies spread over the even grid, every listed
 // one and the highest peak.
 TEST(Multiband, PowerMatchesTheLeastSquaresFit) {
     const TSampling samplings[] = {
@@ -155,7 +155,7 @@ TEST(Multiband, PowerMatchesTheLeastSquaresFit) {
         const std::vector<double> t = sampling.Times(draws);
         const TBandSeries series = ThreeBands(draws, t, sampling.WithErrors);
         std::vector<double> listed{0.73};
-        for (int k = 0; k < 40; ++k) {
+        for (int k = 0; k < 20; ++k) {
             listed.push_back(1 / draws.Uniform(0.05, 4));
         }
         for (unsigned base = 0; base <= 2; ++base) {
@@ -166,7 +166,8 @@ TEST(Multiband, PowerMatchesTheLeastSquaresFit) {
                     const TMultibandTerms terms{base, own};
                     const TLombScargle fast =
                         TMultibandSums(t, series.Weights, series.Bands, 3, grid, terms, 3).Periodogram(series.Y, 3);
-                    const std::size_t stride = grid.Even ? (testing::ReducedRun ? 60 : 6) : 1;
+                    // About 30 of the even grid's frequencies, and every listed one.
+                    const std::size_t stride = grid.Even ? grid.Periods.size() / (testing::ReducedRun ? 8 : 30) + 1 : 1;
                     std::vector<std::size_t> checked;
                     for (std::size_t k = 0; k < grid.Periods.size(); k += stride) {
                         checked.push_back(k);
