@@ -14,7 +14,7 @@ _ArrayLike = npt.ArrayLike
 _Box = str | int | float
 _Path = str | PathLike[str]
 _Grid = tuple[float, float, int] | str
-_Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce"]
+_Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce", "multiband"]
 _Objective = Literal["likelihood", "snr"]
 
 # Every mistake any call finds, whoever checks it: status 2 for a bad argument value (an
@@ -106,6 +106,9 @@ def scan(
     bins: int | tuple[int, int] | None = None,
     covers: int | None = None,
     terms: int | None = None,
+    bands: Iterable[Any] | None = None,
+    terms_base: int | None = None,
+    terms_band: int | None = None,
 ) -> Spectrum: ...
 def fold(
     t: _ArrayLike,
