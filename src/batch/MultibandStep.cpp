@@ -2,9 +2,8 @@
 
 #include "batch/MultibandTexts.h"
 #include "batch/PeriodogramSteps.h"
-#include "periodogram/Multiband.h"
-
 #include "numtext/ShortestDigits.h"
+#include "periodogram/Multiband.h"
 
 #include <algorithm>
 
@@ -12,9 +11,10 @@ namespace zeltrovan::batch {
 
 std::string MultibandProblem(TBatchOptions& options) {
     const bool termsGiven = options.Multiband.has_value();
-    const bool bandField = options.Fields && (options.Fields->BandField != 0 || !options.FieldNames[3].empty());
+    const bool bandField =
+        options.Fields && (options.Fields->BandField != 0 || !options.FieldNames[3].empty());
     if (options.Method != TBatchMethod::Multiband) {
-        return bandField     ? std::string(texts::BandFieldNeedsMultiband)
+        return bandField    ? std::string(texts::BandFieldNeedsMultiband)
                : termsGiven ? std::string(texts::BandTermsNeedMultiband)
                             : std::string();
     }
@@ -59,8 +59,8 @@ const TSeries* MultibandSpectrum(TWorkData& data, const TChainSettings& settings
     }
     TLombScargle spectrum = sums.Periodogram(values, settings.Threads);
     FillByPeriod(data.Series2, grid, spectrum.Amplitude);
-    const auto best =
-        static_cast<std::size_t>(std::max_element(spectrum.Power.begin(), spectrum.Power.end()) - spectrum.Power.begin());
+    const auto best = static_cast<std::size_t>(
+        std::max_element(spectrum.Power.begin(), spectrum.Power.end()) - spectrum.Power.begin());
     result.Best = std::pair{grid.Periods[best], spectrum.Amplitude[best]};
     result.Statistic = spectrum.Power[best];
     const TMultibandFit fit = sums.FitAt(values, best);
@@ -73,8 +73,7 @@ const TSeries* MultibandSpectrum(TWorkData& data, const TChainSettings& settings
             for (const std::uint32_t band : data.Bands) {
                 all += band == b;
             }
-            const std::string note =
-                texts::BandLeftOut(data.BandNames[b], all, BandPointsNeeded(terms));
+            const std::string note = texts::BandLeftOut(data.BandNames[b], all, BandPointsNeeded(terms));
             result.Note += result.Note.empty() ? note : "\n" + note;
         }
     }

@@ -10,8 +10,10 @@ namespace zeltrovan::batch::texts {
 inline constexpr std::string_view MultibandNeedsFields =
     "--method multiband needs --fields T,F[,E],B with the band field B, or --fields T,F[,E] and a "
     "header line naming a band column";
-inline constexpr std::string_view BandFieldNeedsMultiband = "a band field in --fields needs --method multiband";
-inline constexpr std::string_view BandTermsNeedMultiband = "--terms-base and --terms-band need --method multiband";
+inline constexpr std::string_view BandFieldNeedsMultiband =
+    "a band field in --fields needs --method multiband";
+inline constexpr std::string_view BandTermsNeedMultiband =
+    "--terms-base and --terms-band need --method multiband";
 inline constexpr std::string_view NoMultibandTerms = "--terms-base and --terms-band cannot both be 0";
 inline constexpr std::string_view MultibandFindsOne =
     "--method multiband finds the one best period: --components, --bootstrap and the refit's options "

@@ -236,15 +236,21 @@ constexpr TSummaryColumn Columns[] = {
     {"odd_even_sigma", TColumnType::Real, TColumnRuns::Box,
      OfBox<[](TBox b) { return b.Statistics.OddEvenSigma; }>},
     {"band_names", TColumnType::Text, TColumnRuns::Bands,
-     [](const TRowSource& row) { return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Names) : TRecordField{}; }},
+     [](const TRowSource& row) {
+         return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Names) : TRecordField{};
+     }},
     {"band_amplitudes", TColumnType::Text, TColumnRuns::Bands,
      [](const TRowSource& row) {
          return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Amplitudes) : TRecordField{};
      }},
     {"band_offsets", TColumnType::Text, TColumnRuns::Bands,
-     [](const TRowSource& row) { return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Offsets) : TRecordField{}; }},
+     [](const TRowSource& row) {
+         return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Offsets) : TRecordField{};
+     }},
     {"band_points", TColumnType::Text, TColumnRuns::Bands,
-     [](const TRowSource& row) { return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Points) : TRecordField{}; }},
+     [](const TRowSource& row) {
+         return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Points) : TRecordField{};
+     }},
     {"status", TColumnType::Integer, TColumnRuns::Every,
      [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", TColumnType::Text, TColumnRuns::Every, [](const TRowSource& row) { return Text(row.Note); }},

@@ -126,7 +126,8 @@ class TDelimitedColumns {
     explicit TDelimitedColumns(const TDelimitedFields& fields,
                                TMissingRows missing = TMissingRows::Stop) noexcept
         : FTimeField(fields.TimeField), FValueField(fields.ValueField), FErrorField(fields.ErrorField),
-          FBandField(fields.BandField), FDelimiter(fields.Delimiter), FSkipMissing(missing == TMissingRows::Skip) {
+          FBandField(fields.BandField), FDelimiter(fields.Delimiter),
+          FSkipMissing(missing == TMissingRows::Skip) {
         const auto mark = [this](char c) { FEndsField[static_cast<unsigned char>(c)] = true; };
         mark('"');
         if (fields.Delimiter == 0) {
@@ -154,8 +155,9 @@ class TDelimitedColumns {
         valueText = Unquoted(valueText);
         errorText = Unquoted(errorText);
         values.BandText = Unquoted(values.BandText);
-        if (FSkipMissing && (IsMissing(timeText) || IsMissing(valueText) ||
-                             (ReadsErrors() && IsMissing(errorText)) || (ReadsBands() && IsMissing(values.BandText)))) {
+        if (FSkipMissing &&
+            (IsMissing(timeText) || IsMissing(valueText) || (ReadsErrors() && IsMissing(errorText)) ||
+             (ReadsBands() && IsMissing(values.BandText)))) {
             values.Missing = true;
             return values;
         }

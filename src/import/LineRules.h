@@ -23,8 +23,7 @@ template <class TRule> class TLineRules {
     TLineRules(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize,
                bool anyOrder = false) noexcept
         : FData(data), FFill(data, rule.ReadsErrors(), anyOrder, rule.ReadsBands()), FRule(rule),
-          FSeparator(separator),
-          FFileSize(fileSize) {}
+          FSeparator(separator), FFileSize(fileSize) {}
 
     // One whole line; false when it ended the reading, and summary then says how.
     bool Line(std::string_view line, TMessageSink& messages, TReadSummary& summary) {

@@ -202,7 +202,8 @@ TMultibandSums::TMultibandSums(std::span<const double> t, std::span<const double
     if (terms.Base > MostTerms || terms.Band > MostTerms || terms.Base + terms.Band == 0) {
         throw std::invalid_argument("multiband terms outside 0 to 10, or none");
     }
-    if (bandCount > MostBands || bands.size() != t.size() || (!weights.empty() && weights.size() != t.size())) {
+    if (bandCount > MostBands || bands.size() != t.size() ||
+        (!weights.empty() && weights.size() != t.size())) {
         throw std::invalid_argument("multiband: more than 64 bands, or bands and times of unequal sizes");
     }
     std::vector<std::size_t> counts(bandCount, 0);

@@ -237,8 +237,8 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
 }
 
 py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
-                 const std::optional<TDoubles>& dy, const std::optional<TDoubles>& periods,
-                 unsigned threads, const std::optional<std::vector<std::uint32_t>>& bands) {
+                 const std::optional<TDoubles>& dy, const std::optional<TDoubles>& periods, unsigned threads,
+                 const std::optional<std::vector<std::uint32_t>>& bands) {
     // The parser wants a data file; the function's arrays stand in for it and it is never opened.
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);

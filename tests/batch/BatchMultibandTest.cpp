@@ -44,7 +44,8 @@ class BatchMultiband : public BatchRun {
     // Three bands of 60 points each at their own times over 100 days, period 2.7, amplitudes
     // 1, 0.7 and 0.4 on offsets 10, 11 and 12, noise 0.1: "time mag err band" lines after a
     // header, with the labels given, which first come in their order, and `extra` lines at the end.
-    std::string Bands(const char* name, const std::vector<std::string>& labels, const std::string& extra = {}) {
+    std::string Bands(const char* name, const std::vector<std::string>& labels,
+                      const std::string& extra = {}) {
         std::mt19937_64 random(28);
         std::uniform_real_distribution<double> when(0, 100);
         std::normal_distribution<double> noise(0, 0.1);
@@ -57,8 +58,9 @@ class BatchMultiband : public BatchRun {
         for (std::size_t b = 0; b < 3; ++b) {
             for (int j = 0; j < 60; ++j) {
                 const double t = j == 0 ? 0.01 * static_cast<double>(b) : when(random);
-                rows.push_back({t, 10 + static_cast<double>(b) + amplitude[b] * std::sin(2 * std::numbers::pi * t / 2.7) +
-                                       noise(random),
+                rows.push_back({t,
+                                10 + static_cast<double>(b) +
+                                    amplitude[b] * std::sin(2 * std::numbers::pi * t / 2.7) + noise(random),
                                 labels[b]});
             }
         }
@@ -94,7 +96,8 @@ class BatchMultiband : public BatchRun {
         }
         return row;
     }
-    static std::string Field(const std::vector<std::pair<std::string, std::string>>& row, const std::string& name) {
+    static std::string Field(const std::vector<std::pair<std::string, std::string>>& row,
+                             const std::string& name) {
         const auto found = std::ranges::find(row, name, &std::pair<std::string, std::string>::first);
         return found != row.end() ? found->second : "(no column " + name + ")";
     }
@@ -106,9 +109,11 @@ class BatchMultiband : public BatchRun {
 TEST_F(BatchMultiband, RowsGiveEveryBandsFit) {
     const std::string words = Bands("words.txt", {"g", "r", "i"});
     const std::string numbers = Bands("numbers.txt", {"7", "3.5", "1"});
-    const TRunResult named = Run({"--method", "multiband", "--fields", "time,mag,err", "--summary", "--format", "csv", words});
-    const TRunResult numbered = Run({"--method", "multiband", "--fields", "1,2,,4", "--skip", "1", "--summary", "--format",
-                                     "csv", "--terms-base", "1", "--terms-band", "1", numbers});
+    const TRunResult named =
+        Run({"--method", "multiband", "--fields", "time,mag,err", "--summary", "--format", "csv", words});
+    const TRunResult numbered =
+        Run({"--method", "multiband", "--fields", "1,2,,4", "--skip", "1", "--summary", "--format", "csv",
+             "--terms-base", "1", "--terms-band", "1", numbers});
     ASSERT_EQ(named.ExitStatus, 0) << named.Err;
     ASSERT_EQ(numbered.ExitStatus, 0) << numbered.Err;
     const auto row = Row(named);
@@ -146,8 +151,8 @@ TEST_F(BatchMultiband, BadBandsAndCommandLines) {
             out << j << ' ' << std::sin(j) << " b" << j % 65 << '\n';
         }
     }
-    const std::vector<std::string> summary{"--method", "multiband", "--fields", "time,mag,err,band", "--summary",
-                                           "--format", "csv"};
+    const std::vector<std::string> summary{"--method",  "multiband", "--fields", "time,mag,err,band",
+                                           "--summary", "--format",  "csv"};
     const auto run = [&](std::vector<std::string> args) {
         args.insert(args.begin(), summary.begin(), summary.end());
         return Row(Run(args));

@@ -73,7 +73,9 @@ TExactPower LeastSquaresPower(const std::vector<double>& t, const std::vector<do
         for (std::size_t j = 0; j < n; ++j) {
             if (column.Band == bandCount || column.Band == bands[j]) {
                 const long double angle = column.Harmonic * omega * t[j];
-                q[j] = root[j] * (column.Harmonic == 0 ? 1.0L : column.Cosine ? std::cos(angle) : std::sin(angle));
+                q[j] = root[j] * (column.Harmonic == 0 ? 1.0L
+                                  : column.Cosine      ? std::cos(angle)
+                                                       : std::sin(angle));
             }
         }
         for (int pass = 0; pass < 2; ++pass) {
@@ -165,9 +167,11 @@ TEST(Multiband, PowerMatchesTheLeastSquaresFit) {
                                  std::to_string(own) + (grid.Even ? ", even grid" : ", listed frequencies"));
                     const TMultibandTerms terms{base, own};
                     const TLombScargle fast =
-                        TMultibandSums(t, series.Weights, series.Bands, 3, grid, terms, 3).Periodogram(series.Y, 3);
+                        TMultibandSums(t, series.Weights, series.Bands, 3, grid, terms, 3)
+                            .Periodogram(series.Y, 3);
                     // About 30 of the even grid's frequencies, and every listed one.
-                    const std::size_t stride = grid.Even ? grid.Periods.size() / (testing::ReducedRun ? 8 : 30) + 1 : 1;
+                    const std::size_t stride =
+                        grid.Even ? grid.Periods.size() / (testing::ReducedRun ? 8 : 30) + 1 : 1;
                     std::vector<std::size_t> checked;
                     for (std::size_t k = 0; k < grid.Periods.size(); k += stride) {
                         checked.push_back(k);
@@ -219,7 +223,8 @@ TEST(Multiband, NoiselessBandsAndTheirFits) {
     EXPECT_EQ(own.BandPoints(), (std::vector<std::size_t>{79, 79, 80, 0}));
     const TLombScargle periodogram = own.Periodogram(y, 2);
     EXPECT_NEAR(periodogram.Power[24], 1, 1e-11);
-    EXPECT_EQ(std::max_element(periodogram.Power.begin(), periodogram.Power.end()) - periodogram.Power.begin(), 24);
+    EXPECT_EQ(
+        std::max_element(periodogram.Power.begin(), periodogram.Power.end()) - periodogram.Power.begin(), 24);
     const TMultibandFit fit = own.FitAt(y, 24);
     for (std::size_t b = 0; b < 3; ++b) {
         EXPECT_NEAR(fit.Bands[b].Amplitude, amplitude[b], 1e-10);
@@ -284,8 +289,8 @@ TEST(Multiband, SharedPeriodFoundWhereNoBandAloneFindsIt) {
             std::sort(times.begin(), times.end());
             const double phase = 0.4 * b;
             for (const double time : times) {
-                const double value =
-                    amplitude[b] * std::sin(2 * std::numbers::pi * time / Period + phase) + Noise * draws.Normal();
+                const double value = amplitude[b] * std::sin(2 * std::numbers::pi * time / Period + phase) +
+                                     Noise * draws.Normal();
                 bandTimes[b].push_back(time);
                 bandValues[b].push_back(value + 2.0 * b);
             }
@@ -300,7 +305,8 @@ TEST(Multiband, SharedPeriodFoundWhereNoBandAloneFindsIt) {
         for (std::size_t j = 0; j < order.size(); ++j) {
             order[j] = j;
         }
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return t[a] < t[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return t[a] < t[b]; });
         std::vector<double> sortedT;
         for (const std::size_t j : order) {
             sortedT.push_back(t[j]);
@@ -308,16 +314,22 @@ TEST(Multiband, SharedPeriodFoundWhereNoBandAloneFindsIt) {
             bands.push_back(static_cast<std::uint32_t>(j / 60));
         }
         const auto found = [&](const TTrialGrid& grid, const std::vector<double>& power) {
-            const auto best = static_cast<std::size_t>(std::max_element(power.begin(), power.end()) - power.begin());
+            const auto best =
+                static_cast<std::size_t>(std::max_element(power.begin(), power.end()) - power.begin());
             return std::fabs(static_cast<double>(TrialFrequency(grid, best)) - 1 / Period) < 0.5 / Span;
         };
-        const TTrialGrid grid = EvenFrequencyGrid(1 / Span, 0.2 / Span, static_cast<std::size_t>(Highest * Span * 5));
-        together += found(grid, TMultibandSums(sortedT, {}, bands, 3, grid, {1, 1}, 1).Periodogram(y, 1).Power);
+        const TTrialGrid grid =
+            EvenFrequencyGrid(1 / Span, 0.2 / Span, static_cast<std::size_t>(Highest * Span * 5));
+        together +=
+            found(grid, TMultibandSums(sortedT, {}, bands, 3, grid, {1, 1}, 1).Periodogram(y, 1).Power);
         for (std::size_t b = 0; b < 3; ++b) {
-            alone[b] += found(grid, TZechmeisterKurster(bandTimes[b], {}, grid, 1).Periodogram(bandValues[b], 1).Power);
+            alone[b] += found(
+                grid, TZechmeisterKurster(bandTimes[b], {}, grid, 1).Periodogram(bandValues[b], 1).Power);
         }
     }
-    const auto share = [&](std::size_t count) { return static_cast<double>(count) / static_cast<double>(series); };
+    const auto share = [&](std::size_t count) {
+        return static_cast<double>(count) / static_cast<double>(series);
+    };
     std::printf("multiband %.3f, bands alone %.3f %.3f %.3f of %zu\n", share(together), share(alone[0]),
                 share(alone[1]), share(alone[2]), series);
     EXPECT_GE(share(together), 0.95);

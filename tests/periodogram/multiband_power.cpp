@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: multiband-power DATA even:FIRST:STEP:COUNT K0 K1 [THREADS [REPEATS]]\n");
         return 2;
     }
-    const TMultibandTerms terms{static_cast<unsigned>(std::stoul(argv[3])), static_cast<unsigned>(std::stoul(argv[4]))};
+    const TMultibandTerms terms{static_cast<unsigned>(std::stoul(argv[3])),
+                                static_cast<unsigned>(std::stoul(argv[4]))};
     const unsigned threads = argc >= 6 ? static_cast<unsigned>(std::stoul(argv[5])) : 1;
     const unsigned long repeats = argc == 7 ? std::stoul(argv[6]) : 1;
     std::vector<double> t, y, weights;
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     for (unsigned long r = 0; r < std::max(repeats, 1UL); ++r) {
         const auto start = std::chrono::steady_clock::now();
         result = TMultibandSums(t, weights, bands, bandCount, grid, terms, threads).Periodogram(y, threads);
-        std::fprintf(stderr, "%.6f ", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        std::fprintf(stderr, "%.6f ",
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     std::fprintf(stderr, "\n");
     for (std::size_t k = 0; k < grid.Periods.size(); ++k) {
