@@ -1,11 +1,15 @@
 #include "batch/MultibandStep.h"
 
+#include "batch/BatchTexts.h"
 #include "batch/MultibandTexts.h"
 #include "batch/PeriodogramSteps.h"
+#include "model/UsableMemory.h"
 #include "numtext/ShortestDigits.h"
 #include "periodogram/Multiband.h"
 
 #include <algorithm>
+#include <complex>
+#include <limits>
 
 namespace zeltrovan::batch {
 
@@ -51,6 +55,18 @@ const TSeries* MultibandSpectrum(TWorkData& data, const TChainSettings& settings
     const bool automatic = settings.Grid == nullptr || options.AutoScan;
     const TTrialGrid grid = automatic ? AutoScanGrid(options, times) : *settings.Grid;
     const TMultibandTerms terms = options.Multiband.value_or(TMultibandTerms{});
+    // Each band keeps its weights' sums at 2 max(K0, K1) multiples of every frequency and its
+    // values' at max(K0, K1): weighed before they are made.
+    const double need = static_cast<double>(grid.Periods.size()) *
+                        static_cast<double>(data.BandNames.size()) * 3 * std::max(terms.Base, terms.Band) *
+                        sizeof(std::complex<double>);
+    if (need > static_cast<double>(UsableMemoryBytes())) {
+        constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
+        messages.ShowMessage(texts::ScanNeedsMemory(
+            need < static_cast<double>(Largest) ? static_cast<std::uint64_t>(need) : Largest,
+            UsableMemoryBytes()));
+        return nullptr;
+    }
     const TMultibandSums sums(times, Weights(data), data.Bands, data.BandNames.size(), grid, terms,
                               settings.Threads);
     if (std::ranges::all_of(sums.BandPoints(), [](std::size_t points) { return points == 0; })) {
