@@ -2,9 +2,12 @@
 """Compares the multiband periodogram of multiband-power (the test helper built with the suite)
 with astropy's LombScargleMultiband(t, y, bands, dy, nterms_base=K0, nterms_band=K1).power(f,
 method='flexible') for K0, K1 in {0, 1, 2} (K0 + K1 >= 1) on jittered and night-run samplings,
-with and without errors. astropy's flexible method regularises the band columns (reg_band =
-1e-6 of the normal matrix's trace) where ours is the plain least-squares fit: every power lies
-within 1e-5 of the largest, what that regularisation moves. Exits 77 (skipped) where astropy
+with and without errors. astropy's flexible method regularises the band columns (reg_band
+times the normal matrix's trace) where ours is the plain least-squares fit: every power lies
+within 1e-5 of the largest, what that regularisation moves. At astropy's default reg_band of
+1e-6 it moves the night runs' powers with two harmonics a band by up to 1.6e-5 (the same method
+in numpy, scripts/multiband_flexible.py, gives 2e-14 at 1e-11), so the comparison takes 1e-7,
+which keeps them within 2e-7. Exits 77 (skipped) where astropy
 lacks the multiband periodogram (Debian's 5.2 has none); the suite's Multiband tests hold the
 power against an extended-precision fit everywhere.
 
@@ -23,6 +26,7 @@ except ImportError:
     sys.exit(77)
 
 TOLERANCE = 1e-5
+REGULARISATION = 1e-7
 
 
 def samplings(rng):
@@ -55,7 +59,8 @@ with tempfile.TemporaryDirectory() as scratch:
                     run = subprocess.run([helper, data, f"even:{first!r}:{step!r}:{count}", str(base), str(own)],
                                          check=True, capture_output=True, text=True)
                     ours = np.array([float(line.split()[1]) for line in run.stdout.splitlines()])
-                    model = LombScargleMultiband(t, y, bands, dy, nterms_base=base, nterms_band=own)
+                    model = LombScargleMultiband(t, y, bands, dy, nterms_base=base, nterms_band=own,
+                                                 reg_band=REGULARISATION)
                     theirs = model.power(frequencies, method="flexible")
                     error = np.max(np.abs(ours - theirs)) / np.max(theirs)
                     worst = max(worst, error)
