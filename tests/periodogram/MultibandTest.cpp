@@ -265,10 +265,12 @@ TEST(Multiband, RefusesBadTermsAndBands) {
     EXPECT_NO_THROW(TMultibandSums(t, {}, bands, MostBands, grid, {1, 1}, 1));
 }
 
-// Three bands of 60 points each at their own random times, one period, amplitudes 1 : 0.7 : 0.4:
-// the multiband periodogram finds the period in at least 95 % of the series where each band
-// alone finds it in fewer than 70 %. CI's count here; the full 200 under
-// scripts/long-simulations.sh.
+// Three bands of 60 points each at their own random times, one period, amplitudes 1 : 0.7 : 0.4
+// and phases a little apart, under noise of 0.9: the multiband periodogram (one shared and one
+// own harmonic) finds the period, its best within half a peak width, in at least 95 % of the
+// series where each band's own Lomb–Scargle on the same grid finds it in fewer than 70 %.
+// CI's count here; the full 200 under scripts/long-simulations.sh (0.96, and 0.695, 0.2 and 0
+// alone).
 TEST(Multiband, SharedPeriodFoundWhereNoBandAloneFindsIt) {
     const std::size_t series = testing::SimulationCount(testing::ReducedRun ? 4 : 16, 200);
     // A survey's sparse sampling: 60 points a band over 2000 days, searched up to 20 cycles a day.
