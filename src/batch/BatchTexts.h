@@ -76,7 +76,8 @@ inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t le
            std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
-    return "--fields needs two field numbers T,F or three T,F,E counted from 1, not " + Quoted(value);
+    return "--fields needs two field numbers T,F, three T,F,E or four T,F,E,B counted from 1, not " +
+           Quoted(value);
 }
 inline std::string UnknownMissingRule(std::string_view value) {
     return "--missing takes skip or stop, not " + Quoted(value);

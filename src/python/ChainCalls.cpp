@@ -123,6 +123,25 @@ void FillErrors(std::vector<double>& errors, const TDoubles& dy, std::size_t cou
     errors.assign(sigmas.begin(), sigmas.end());
 }
 
+// The bands as a reading of a band field leaves them: a code a point, the codes numbering the
+// labels in the order they first come, each label named by its code.
+void FillBands(TWorkData& data, const std::vector<std::uint32_t>& bands) {
+    if (bands.size() != data.Series1.Count()) {
+        RaiseError(batch::ExitUsage, "bands must have the length of y");
+    }
+    std::uint32_t next = 0;
+    for (const std::uint32_t band : bands) {
+        if (band > next) {
+            RaiseError(batch::ExitUsage, "band codes must number the labels as they first come");
+        }
+        next += band == next;
+    }
+    data.Bands = bands;
+    for (std::uint32_t band = 0; band < next; ++band) {
+        data.BandNames.push_back(std::to_string(band));
+    }
+}
+
 // The function as a reading leaves it: finite, the times never decreasing.
 void FillFunction(TSeries& function, const TDoubles& t, const TDoubles& y) {
     const std::span<const double> times = Values(t);
@@ -241,8 +260,8 @@ std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args) {
 }
 
 py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
-                 const std::optional<TDoubles>& dy, const std::optional<TDoubles>& periods,
-                 unsigned threads) {
+                 const std::optional<TDoubles>& dy, const std::optional<TDoubles>& periods, unsigned threads,
+                 const std::optional<std::vector<std::uint32_t>>& bands) {
     // The parser wants a data file; the function's arrays stand in for it and it is never opened.
     args.insert(args.end(), {"--", "(arrays)"});
     const batch::TBatchOptions options = ParsedOptions(args);
@@ -255,6 +274,9 @@ py::object Chain(std::vector<std::string> args, const TDoubles& t, const TDouble
         FillFunction(result.Data.Series1, t, y);
         if (dy) {
             FillErrors(result.Data.Errors, *dy, result.Data.Series1.Count());
+        }
+        if (bands) {
+            FillBands(result.Data, *bands);
         }
         TMessageList messages(result.Messages);
         RunInterruptibly([&] { result.File = batch::RunStepsOnFunction(result.Data, settings, messages); });

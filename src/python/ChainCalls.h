@@ -2,6 +2,7 @@
 
 #include "python/ChainResult.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,11 +31,12 @@ void RegisterError(pybind11::module_& module);
 std::unique_ptr<TReadingResult> Read(const std::vector<std::string>& args);
 
 // The steps after the reading up to the options' --stage (derivative to window) on the
-// function (t, y), with the values' errors dy as an error field gives them; the scan on
+// function (t, y), with the values' errors dy as an error field gives them and each point's
+// band (its label's place in the order the labels first come) as a band field does; the scan on
 // `threads` threads (0: the usable CPUs).
 pybind11::object Chain(std::vector<std::string> args, const TDoubles& t, const TDoubles& y,
                        const std::optional<TDoubles>& dy, const std::optional<TDoubles>& periods,
-                       unsigned threads);
+                       unsigned threads, const std::optional<std::vector<std::uint32_t>>& bands);
 
 // Summary rows, one a file of args (options, then "--" and the files) or one a component,
 // as many files at once as the batch tool's plan takes (--jobs, or the usable CPUs, fewer

@@ -35,7 +35,7 @@ PYBIND11_MODULE(_zeltrovan, module) {
     module.def("read", &python::Read, py::arg("args"),
                "Reads the one file of zeltrovan-batch's arguments args up to the import stage.");
     module.def("chain", &python::Chain, py::arg("args"), py::arg("t"), py::arg("y"), py::arg("dy"),
-               py::arg("periods"), py::arg("threads"),
+               py::arg("periods"), py::arg("threads"), py::arg("bands") = py::none(),
                "Runs the steps after the reading on the function (t, y) up to args' --stage.");
     module.def("survey", &python::Survey, py::arg("args"), py::arg("periods"),
                py::arg("progress") = py::none(),

@@ -263,6 +263,16 @@ def _named_args(**values):
     return args
 
 
+def _band_codes(bands):
+    """Each point's band as the batch tool numbers a band field's labels: by the order in
+    which they first come. Labels are any hashable values (text or numbers)."""
+    if bands is None:
+        return None
+    places = {}
+    return [places.setdefault(label.item() if isinstance(label, np.generic) else label, len(places))
+            for label in bands]
+
+
 def _threads(threads):
     """The threads of a scan as the extension takes them: 0 for every usable CPU."""
     if threads is None:
@@ -321,14 +331,17 @@ def _series(t, y, dy=None, time_format="jd"):
 
 
 def _chain(stage, t, y, period=_BOX["period"], grid=None, periods=None, threads=None, method=None, dy=None,
-           terms=None, time_format="jd", **box):
+           terms=None, bands=None, time_format="jd", **box):
     t, y, dy, (time_unit, _) = _series(t, y, dy, time_format)
     if period is not None and not isinstance(period, str):
         period = _inputs.strip("period", period, time_unit)
     scan_args, listed = _scan_args(_periods(periods, time_unit), _grid(grid, time_unit))
     period_args = [] if period is None else ["--period", _box(period)]
-    args = ["--stage", stage] + period_args + scan_args + _named_args(method=method, terms=terms, **box)
-    return _zeltrovan.chain(args, t, y, dy, listed, _threads(threads))
+    # A band field is what the parser wants of a multiband run; the codes stand in for its text.
+    band_args = ["--fields", "1,2,,3"] if method == "multiband" or bands is not None else []
+    args = ["--stage", stage] + period_args + scan_args + band_args + _named_args(method=method, terms=terms,
+                                                                                  **box)
+    return _zeltrovan.chain(args, t, y, dy, listed, _threads(threads), _band_codes(bands))
 
 
 def _periods(periods, time_unit):
@@ -380,7 +393,8 @@ def spectrum(t, y, period=_BOX["period"]) -> Spectrum:
 
 
 def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads=None, terms=None,
-         durations=None, oversample=None, objective=None, bins=None, covers=None, time_format="jd") -> Spectrum:
+         durations=None, oversample=None, objective=None, bins=None, covers=None, bands=None, terms_base=None,
+         terms_band=None, time_format="jd") -> Spectrum:
     """Amplitudes of the function (t, y) at many trial periods, as zeltrovan-batch --stage
     spectrum with --method, --scan or --scan-periods.
 
@@ -402,6 +416,13 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
     as an error field (--fields T,F,E) does; the derivative method does not use them. terms
     (1 to 10) is --terms: the Lomb-Scargle of a model of that many harmonics.
 
+    method "multiband" is the multiband periodogram (VanderPlas & Ivezic 2015; zeltrovan-batch
+    --method multiband) of the points' bands, a label (text or number) a point: terms_base
+    shared harmonics and terms_band harmonics of each band's own (--terms-base, --terms-band,
+    each 0 to 10, default 1), an offset a band, `power` against the squares about each band's
+    weighted mean and `amplitude` the bands' fundamental amplitudes' root mean square under the
+    weights.
+
     method "bls" is the box least-squares search of transits (zeltrovan-batch --method bls):
     `amplitude` is each period's best box depth, `power` its objective ("likelihood", the
     default, or "snr"), over the durations (a sequence; default five from 1 % to 10 % of the
@@ -415,7 +436,7 @@ def scan(t, y, periods=None, grid=None, *, method="derivative", dy=None, threads
         grid = "auto"
     return _chain("spectrum", t, y, grid=grid, periods=periods, threads=threads, method=method, dy=dy,
                   terms=terms, durations=durations, oversample=oversample, objective=objective, bins=bins,
-                  covers=covers, time_format=time_format)
+                  covers=covers, bands=bands, terms_base=terms_base, terms_band=terms_band, time_format=time_format)
 
 
 def fold(t, y, period=None, *, terms=None, dy=None, periods=None, grid=None, threads=None) -> Folded:
@@ -479,8 +500,14 @@ def _row_args(jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"]
               period=_BOX["period"], periods=None, grid=None, method=None, bootstrap=None, seed=None,
               components=None, block=None, detrend=None, segments=None, snr_width=None, epoch=None, terms=None,
               line_ends=None, missing=None, hdu=None, quality=None, durations=None, oversample=None,
-              objective=None, bins=None, covers=None, group_by=None):
+              objective=None, bins=None, covers=None, group_by=None, bands=None, terms_base=None,
+              terms_band=None):
     """The batch tool's options of summary rows, and the listed periods."""
+    if bands is not None:
+        # The band field after the time, value and error fields (the error's left empty).
+        if fields is None:
+            raise _mistake("bands names the band field of fields=(T, F[, E]): give fields too")
+        fields = (list(fields) + [""])[:3] + [bands] if len(fields) == 2 else list(fields) + [bands]
     args = _reading_args(time_from, time_to, func_from, func_to, skip, fields, delimiter, decimal_separator,
                           line_ends, missing, hdu, quality)
     scan_args, listed = _scan_args(periods, grid)
@@ -488,7 +515,7 @@ def _row_args(jobs=None, *, time_from=_BOX["time_from"], time_to=_BOX["time_to"]
     args += _named_args(method=method, bootstrap=bootstrap, seed=seed, components=components, block=block,
                         detrend=detrend, segments=segments, snr_width=snr_width, epoch=epoch, jobs=jobs,
                         terms=terms, durations=durations, oversample=oversample, objective=objective,
-                        bins=bins, covers=covers)
+                        bins=bins, covers=covers, terms_base=terms_base, terms_band=terms_band)
     if group_by is not None:
         args += ["--group-by", _box(group_by)]
     return args, listed
@@ -645,6 +672,11 @@ def summary(source, **options):
     components the result is a list of such dicts, one a component found (fewer than asked
     when prewhitening stops at noise, the last row's note saying so). terms (1 to 10) is
     --terms: the rows then also carry terms, peak_to_peak and relation.
+
+    method "multiband" with bands (the band field's number or header name, beside fields) and
+    terms_base and terms_band (as in scan()) is the multiband periodogram: the row has power
+    and, as comma lists in the order the bands first come, band_names, band_amplitudes,
+    band_offsets and band_points. Without bands the header's band column is taken.
 
     method "bls" with durations, oversample and objective (as in scan()) is the box search:
     the row has the columns of box_columns, and with components one row a box, each found

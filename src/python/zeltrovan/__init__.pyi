@@ -18,7 +18,7 @@ _Arrays = tuple[_ArrayLike, _ArrayLike] | tuple[_ArrayLike, _ArrayLike, _ArrayLi
 _Source = _Path | _Arrays | npt.NDArray[np.float64]
 _Progress = bool | Callable[[int, int], object] | None
 _Grid = tuple[float, float, int] | str
-_Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce"]
+_Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce", "multiband"]
 _Objective = Literal["likelihood", "snr"]
 
 # Every mistake any call finds, whoever checks it: status 2 for a bad argument value (an
@@ -164,6 +164,9 @@ def scan(
     covers: int | None = None,
     terms: int | None = None,
     time_format: str = "jd",
+    bands: Iterable[Any] | None = None,
+    terms_base: int | None = None,
+    terms_band: int | None = None,
 ) -> Spectrum: ...
 def fold(
     t: _ArrayLike,
