@@ -283,8 +283,7 @@ def test_multiband_scans_and_rows_are_the_batch_tools(batch, tmp_path, base, own
     assert status == 0, err
     assert row == json.loads(out.splitlines()[0])
     assert row["band_names"] == "g,r,7" and row["band_points"] == "100,100,100"
-    listed = rows.to_dict("records") if hasattr(rows, "to_dict") else rows
-    assert [dict(r) for r in listed] == [row, row]
+    assert _same_rows(rows, [row, row])
     with pytest.raises(zeltrovan.Error, match="needs --method multiband"):
         zeltrovan.scan(t, y, grid="auto", method="lomb-scargle", bands=labels)
 
