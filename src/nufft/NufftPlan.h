@@ -22,7 +22,9 @@ namespace zeltrovan {
 class TNufftType1Plan {
   public:
     // modeCount >= 1 and 0 < tolerance < 1, or std::invalid_argument; threads 0: the usable CPUs.
-    TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads);
+    // The fine grid is at least leastGridSize points: plans of two tolerances over few modes,
+    // whose kernels' widths rather than the modes set the grid, can so share one.
+    TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads, std::size_t leastGridSize = 0);
 
     std::size_t ModeCount() const noexcept { return Modes_; }
     // The fine grid's size: at least twice the modes, a size FFTW likes.
@@ -64,9 +66,10 @@ class TNufftType1Plan {
 // refused.
 class TEvenGridPlan {
   public:
-    // count >= 1, every value finite, or std::invalid_argument.
+    // count >= 1, every value finite, or std::invalid_argument. leastGridSize as for the
+    // transform's plan.
     TEvenGridPlan(long double omega0, long double domega, std::size_t count, long double epoch,
-                  double tolerance, unsigned threads);
+                  double tolerance, unsigned threads, std::size_t leastGridSize = 0);
 
     std::size_t Count() const noexcept { return Nufft_.ModeCount(); }
 

@@ -84,14 +84,17 @@ class TTransformPlan final : public TTrigSumPlan {
 
     TPlanAndTimes For(unsigned threads) const {
         const std::lock_guard lock(FPlansLock);
+        // A multiple's plan takes its base's fine grid, which a short grid's kernel width, not
+        // its frequencies, may have set at the base's tolerance.
+        const TEvenGridPlan::TPlacedTimes* base = FBase != nullptr ? &FBase->For(threads).Placed : nullptr;
         std::unique_ptr<TEvenGridPlan>& plan = FPlans[threads];
         if (!plan) {
-            plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, FTolerance, threads);
+            plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, FTolerance, threads,
+                                                   base != nullptr ? base->GridSize : 0);
         }
         if (!FPlaced) {
             FPlaced = std::make_unique<TEvenGridPlan::TPlacedTimes>(
-                FBase != nullptr ? plan->PlaceMultiple(FBase->For(threads).Placed, FMultiple)
-                                 : plan->Place(FTimes));
+                base != nullptr ? plan->PlaceMultiple(*base, FMultiple) : plan->Place(FTimes));
         }
         return {*plan, *FPlaced};
     }

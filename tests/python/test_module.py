@@ -247,3 +247,17 @@ def test_empty_input_of_any_kind_is_a_stopped_row_not_a_crash(tmp_path):
     writer.join()
     assert list(zip(rows["status"], rows["note"]))[:3] == [(1, "Файл не обработан!")] * 3
     assert rows["status"][3] == 0
+
+
+def test_short_even_grids_of_many_points_are_the_direct_sums():
+    # Below 15 frequencies the transform's kernel, not the grid, sets its fine grid, another at
+    # each of its accuracies.
+    rng = np.random.default_rng(11)
+    t = np.cumsum(rng.exponential(0.1, 100_000))
+    y = np.sin(2 * np.pi * t / 1.3) + rng.normal(0, 0.3, t.size)
+    for count in range(1, 21):
+        even = zeltrovan.scan(t, y, grid=(1, 2, count), method="lomb-scargle")
+        direct = zeltrovan.scan(t, y, periods=even.period, method="lomb-scargle")
+        assert even.period.size == count
+        np.testing.assert_allclose(even.power, direct.power, rtol=0, atol=1e-9 * direct.power.max(),
+                                   err_msg=f"{count} frequencies")
