@@ -310,8 +310,8 @@ TSineComponent LinearSine(std::span<const double> times, std::span<const double>
 }
 
 TSineFit FitSines(std::span<const double> times, std::span<const double> values,
-                  std::span<const double> weights, std::span<const TSineComponent> start,
-                  unsigned harmonics, unsigned threads) {
+                  std::span<const double> weights, std::span<const TSineComponent> start, unsigned harmonics,
+                  unsigned threads) {
     const TSineModel model(times, values, weights, harmonics, threads);
     const long double epoch = model.Epoch();
     std::vector<double> p{

@@ -505,8 +505,8 @@ TEST_F(BatchPeriodogram, ShortEvenGridsOfManyPointsAreTheDirectSums) {
     };
     const std::string listed = (FScratch / "short_grid_periods.txt").string();
     for (int count = 1; count <= 20; ++count) {
-        const TRunResult even = Run({"--fields", "1,2", "--method", "lomb-scargle", "--scan",
-                                     "1:2:" + std::to_string(count), data});
+        const TRunResult even = Run(
+            {"--fields", "1,2", "--method", "lomb-scargle", "--scan", "1:2:" + std::to_string(count), data});
         ASSERT_EQ(even.ExitStatus, 0) << count << ": " << even.Err;
         const std::vector<std::string> periods = PrintedPeriods(even);
         ASSERT_EQ(periods.size(), static_cast<std::size_t>(count));
