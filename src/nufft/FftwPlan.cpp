@@ -1,7 +1,9 @@
 #include "nufft/FftwPlan.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <fftw3.h>
 #include <mutex>
 #include <new>
@@ -11,6 +13,9 @@
 namespace zeltrovan {
 
 namespace {
+
+// Points of the plans SharedFftwPlan keeps, summed: 64 MB of FFTW's tables at most.
+constexpr std::size_t KeptPlanPoints = std::size_t{1} << 22;
 
 std::mutex& PlannerLock() {
     static std::mutex lock;
@@ -67,6 +72,31 @@ TFftwPlan& TFftwPlan::operator=(TFftwPlan&& other) noexcept {
 void TFftwPlan::Execute(std::complex<double>* data) const noexcept {
     auto* values = reinterpret_cast<fftw_complex*>(data);
     fftw_execute_dft(static_cast<fftw_plan>(Plan_), values, values);
+}
+
+std::shared_ptr<const TFftwPlan> SharedFftwPlan(std::size_t size) {
+    static std::mutex lock;
+    static std::deque<std::shared_ptr<const TFftwPlan>> kept;
+    {
+        const std::lock_guard guard(lock);
+        const auto found =
+            std::find_if(kept.begin(), kept.end(), [&](const auto& plan) { return plan->Size() == size; });
+        if (found != kept.end()) {
+            return *found;
+        }
+    }
+    auto plan = std::make_shared<const TFftwPlan>(size);
+    const std::lock_guard guard(lock);
+    kept.push_front(plan);
+    std::size_t points = 0;
+    for (auto entry = kept.begin(); entry != kept.end(); ++entry) {
+        points += (*entry)->Size();
+        if (points > KeptPlanPoints) {
+            kept.erase(entry, kept.end());
+            break;
+        }
+    }
+    return plan;
 }
 
 std::size_t FftwFriendlySize(std::size_t size) noexcept {

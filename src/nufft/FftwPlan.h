@@ -35,6 +35,11 @@ class TFftwPlan {
     void* Plan_ = nullptr;
 };
 
+// The plan of one size, shared: a survey's files, a plan each, would otherwise plan the same
+// few sizes again and again. The plans last made are kept while their sizes sum to a few
+// million points (FFTW's tables take about 16 bytes a point); any thread may ask.
+std::shared_ptr<const TFftwPlan> SharedFftwPlan(std::size_t size);
+
 // The smallest size of at least `size` that FFTW transforms fast: an even number with no prime
 // factor above 7.
 std::size_t FftwFriendlySize(std::size_t size) noexcept;

@@ -28,7 +28,7 @@ class TNufftType1Plan {
 
     std::size_t ModeCount() const noexcept { return Modes_; }
     // The fine grid's size: at least twice the modes, a size FFTW likes.
-    std::size_t GridSize() const noexcept { return Fft_.Size(); }
+    std::size_t GridSize() const noexcept { return Fft_->Size(); }
 
     // out.size() == ModeCount(); out[m] is the mode k = m - ModeCount()/2. x and c of one size,
     // every x finite (one outside [-pi, pi) counts modulo 2 pi, while |x| GridSize() / (2 pi)
@@ -52,7 +52,7 @@ class TNufftType1Plan {
     std::size_t Modes_;
     unsigned Threads_;
     TEsKernel Kernel_;
-    TFftwPlan Fft_;
+    std::shared_ptr<const TFftwPlan> Fft_;
     // 1 / (the kernel's Fourier transform) at |k| = 0 .. ModeCount()/2, shared by plans alike.
     std::shared_ptr<const std::vector<double>> InverseCorrections_;
 };
