@@ -2,6 +2,7 @@
 
 #include "model/Parallel.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace zeltrovan {
@@ -12,6 +13,14 @@ void ForEachIndex(std::size_t count, unsigned threads, const std::function<void(
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
             work(i);
         }
+    });
+}
+
+void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned threads,
+                  const std::function<void(std::size_t first, std::size_t last)>& work) {
+    const std::size_t blocks = (count + blockSize - 1) / blockSize;
+    ForEachIndex(blocks, threads, [&](std::size_t block) {
+        work(block * blockSize, std::min(count, (block + 1) * blockSize));
     });
 }
 

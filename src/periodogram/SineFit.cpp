@@ -23,6 +23,9 @@ constexpr long double RoundingShare = 1e-24L;
 // partial sums are added in their order, so the sums' bits do not depend on the threads; a
 // series of one part sums as it would in one loop.
 constexpr std::size_t PartPoints = std::size_t{1} << 14;
+// The sines and cosines kept from one evaluation of the residuals for the normal equations at
+// the same parameters: 64 MB at most.
+constexpr std::size_t KeptAngleValues = std::size_t{1} << 23;
 
 // A symmetric matrix, row-major, in extended precision.
 struct TMatrix {
@@ -118,15 +121,26 @@ class TSineModel {
 
     // values - model, and sum w r^2.
     long double Residuals(const std::vector<double>& p, std::vector<double>* residuals) const {
+        const std::size_t kept = 2 * Terms(p);
+        const bool keep = kept * FTau.size() <= KeptAngleValues;
+        FKeptAt.clear();
+        FKept.resize(keep ? kept * FTau.size() : 0);
         std::vector<long double> parts(PartCount());
         ForEachIndex(parts.size(), FThreads, [&](std::size_t part) {
             long double chi2 = 0;
             for (std::size_t j = part * PartPoints; j < std::min(FTau.size(), (part + 1) * PartPoints); ++j) {
                 double model = p[0];
+                double* angles = keep ? &FKept[j * kept] : nullptr;
                 for (std::size_t c = 1; c + 2 < p.size(); c += FStride) {
                     for (unsigned h = 1; h <= FHarmonics; ++h) {
                         const std::size_t i = c + 2 * h - 1;
-                        model += p[i] * std::sin(Angle(Times(p[c], h), FTau[j], p[i + 1]));
+                        const double angle = Angle(Times(p[c], h), FTau[j], p[i + 1]);
+                        const double sine = std::sin(angle);
+                        model += p[i] * sine;
+                        if (angles != nullptr) {
+                            *angles++ = sine;
+                            *angles++ = std::cos(angle);
+                        }
                     }
                 }
                 const double r = FValues[j] - model;
@@ -137,6 +151,9 @@ class TSineModel {
             }
             parts[part] = chi2;
         });
+        if (keep) {
+            FKeptAt = p;
+        }
         long double chi2 = 0;
         for (const long double part : parts) {
             chi2 += part;
@@ -150,6 +167,10 @@ class TSineModel {
         // Each part's lower triangle of J^T W J, then its J^T W r.
         const std::size_t terms = n * n + n;
         std::vector<long double> parts(PartCount() * terms, 0);
+        // The last residuals' sines and cosines where they were taken at p: an accepted
+        // step's, whose normal equations follow.
+        const std::size_t kept = 2 * Terms(p);
+        const bool known = !FKeptAt.empty() && FKeptAt == p;
         ForEachIndex(PartCount(), FThreads, [&](std::size_t part) {
             long double* sums = &parts[part * terms];
             long double* gradient = sums + n * n;
@@ -157,13 +178,20 @@ class TSineModel {
             for (std::size_t j = part * PartPoints; j < std::min(FTau.size(), (part + 1) * PartPoints); ++j) {
                 double model = p[0];
                 row[0] = 1;
+                const double* angles = known ? &FKept[j * kept] : nullptr;
                 for (std::size_t c = 1; c + 2 < n; c += FStride) {
                     row[c] = 0;
                     for (unsigned h = 1; h <= FHarmonics; ++h) {
                         const std::size_t i = c + 2 * h - 1;
-                        const double angle = Angle(Times(p[c], h), FTau[j], p[i + 1]);
-                        const double sine = std::sin(angle);
-                        const double cosine = std::cos(angle);
+                        double sine, cosine;
+                        if (angles != nullptr) {
+                            sine = *angles++;
+                            cosine = *angles++;
+                        } else {
+                            const double angle = Angle(Times(p[c], h), FTau[j], p[i + 1]);
+                            sine = std::sin(angle);
+                            cosine = std::cos(angle);
+                        }
                         model += p[i] * sine;
                         row[c] += p[i] * cosine * TwoPi * (h * FTau[j]);
                         row[i] = sine;
@@ -201,6 +229,8 @@ class TSineModel {
 
   private:
     std::size_t PartCount() const { return (FTau.size() + PartPoints - 1) / PartPoints; }
+    // The sines a point's model sums at p: one a harmonic of each component.
+    std::size_t Terms(const std::vector<double>& p) const { return (p.size() - 1) / FStride * FHarmonics; }
 
     std::span<const double> FValues;
     std::span<const double> FWeights;
@@ -210,6 +240,10 @@ class TSineModel {
     unsigned FHarmonics;
     std::size_t FStride;
     unsigned FThreads;
+    // The parameters of the last residuals and their angles' sines and cosines, a point's
+    // side by side; none beyond KeptAngleValues.
+    mutable std::vector<double> FKeptAt;
+    mutable std::vector<double> FKept;
 };
 
 // Levenberg–Marquardt from p; true when it settled.
