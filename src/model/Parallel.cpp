@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -19,6 +22,9 @@
 namespace zeltrovan {
 
 namespace {
+
+// Allocation arenas of a process under an address-space limit.
+constexpr int LimitedArenas = 2;
 
 // Starts left before the test hook refuses them; negative: no hook.
 std::atomic<long long> StartsLeft{-1};
@@ -98,6 +104,14 @@ class TThreadHome {
         static const bool registered = [] {
             pthread_atfork(nullptr, nullptr,
                            [] { Current.store(new TThreadHome, std::memory_order_release); });
+            // glibc gives each thread that allocates an arena of its own, which reserves 64 MB
+            // of address space; kept threads keep theirs. Under an address-space limit
+            // (ulimit -v) those reservations count as memory, and a few shared arenas are
+            // the cheaper choice; without one they cost nothing until used.
+            rlimit limit{};
+            if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+                mallopt(M_ARENA_MAX, LimitedArenas);
+            }
             return true;
         }();
         static_cast<void>(registered);
@@ -112,15 +126,17 @@ class TThreadHome {
         return *home;
     }
 
-    // Runs task on a kept thread, idle or started for it; false, task not run, where none is
-    // idle and the system (or the test hook) will not start another.
-    bool Lend(std::function<void()>& task) {
+    // Runs task on a kept thread, idle or started for it, and then done, once the thread is
+    // idle again: a caller told by done finds it idle for its next region. False, neither
+    // run, where none is idle and the system (or the test hook) will not start another.
+    bool Lend(std::function<void()>& task, std::function<void()>& done) {
         {
             const std::lock_guard lock(FLock);
             if (!FIdle.empty()) {
                 TKept* kept = FIdle.back();
                 FIdle.pop_back();
                 kept->Task = std::move(task);
+                kept->Done = std::move(done);
                 kept->Wake.notify_one();
                 return true;
             }
@@ -130,10 +146,12 @@ class TThreadHome {
         }
         auto kept = std::make_unique<TKept>();
         kept->Task = std::move(task);
+        kept->Done = std::move(done);
         try {
             std::thread([this, kept = kept.get()] { Serve(*kept); }).detach();
         } catch (const std::system_error&) {
             task = std::move(kept->Task);
+            done = std::move(kept->Done);
             return false;
         }
         static_cast<void>(kept.release());
@@ -143,6 +161,7 @@ class TThreadHome {
   private:
     struct TKept {
         std::function<void()> Task;
+        std::function<void()> Done;
         std::condition_variable Wake;
     };
 
@@ -150,12 +169,15 @@ class TThreadHome {
         std::unique_lock lock(FLock);
         for (;;) {
             kept.Wake.wait(lock, [&] { return static_cast<bool>(kept.Task); });
-            const std::function<void()> task = std::move(kept.Task);
-            kept.Task = nullptr;
+            const std::function<void()> task = std::exchange(kept.Task, nullptr);
+            const std::function<void()> done = std::exchange(kept.Done, nullptr);
             lock.unlock();
             task();
             lock.lock();
             FIdle.push_back(&kept);
+            lock.unlock();
+            done();
+            lock.lock();
         }
     }
 
@@ -200,15 +222,22 @@ void RunJobs(unsigned jobs, const std::function<void(unsigned)>& job) {
         unsigned done = 0;
         unsigned k = 1;
         for (; k < jobs; ++k) {
-            std::function<void()> task = [&, k] {
-                guarded(k);
-                // Told under the lock: once the caller sees the count, nothing here touches
-                // its locals again.
-                const std::lock_guard guard(lock);
-                ++done;
-                finished.notify_one();
-            };
-            if (!TThreadHome::Get().Lend(task)) {
+            // Memory that runs out while lending leaves the rest to this thread, as a
+            // refused start does: nothing may leave while lent jobs use these locals.
+            bool taken = false;
+            try {
+                std::function<void()> task = [&guarded, k] { guarded(k); };
+                std::function<void()> told = [&] {
+                    // Told under the lock: once the caller sees the count, nothing here
+                    // touches its locals again.
+                    const std::lock_guard guard(lock);
+                    ++done;
+                    finished.notify_one();
+                };
+                taken = TThreadHome::Get().Lend(task, told);
+            } catch (const std::bad_alloc&) {
+            }
+            if (!taken) {
                 break;
             }
             ++lent;

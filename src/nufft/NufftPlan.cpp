@@ -145,7 +145,7 @@ void TNufftType1Plan::ExecuteBinned(const TBinnedPoints& points,
 
 void TNufftType1Plan::Finish(std::complex<double>* grid, std::span<std::complex<double>> out) const {
     const std::size_t size = GridSize();
-    Fft_->Execute(grid);
+    Fft_->Execute(grid, Threads_);
     const std::size_t half = Modes_ / 2;
     ForEachNufftBlock(Modes_, BlockIndices, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t m = first; m < last; ++m) {
