@@ -19,13 +19,13 @@ import time
 
 import numpy as np
 
-batch = sys.argv[1] if len(sys.argv) > 1 and sys.argv[1] != "--astropy" else "build/src/app/zeltrovan-batch"
-worker = sys.argv[1:2] == ["--astropy"]
-files = int(sys.argv[2]) if len(sys.argv) > 2 and not worker else 10_000
-points = int(sys.argv[3]) if len(sys.argv) > 3 and not worker else 1_000
-files_one_core = int(sys.argv[4]) if len(sys.argv) > 4 and not worker else 1_000
-folder = sys.argv[5] if len(sys.argv) > 5 and not worker else os.path.join(os.environ.get("TMPDIR", "/tmp"),
-                                                              "zeltrovan-survey-small")
+WORKER = sys.argv[1:2] == ["--astropy"]
+ARGS = [] if WORKER else sys.argv[1:]
+batch = ARGS[0] if len(ARGS) > 0 else "build/src/app/zeltrovan-batch"
+files = int(ARGS[1]) if len(ARGS) > 1 else 10_000
+points = int(ARGS[2]) if len(ARGS) > 2 else 1_000
+files_one_core = int(ARGS[3]) if len(ARGS) > 3 else 1_000
+folder = ARGS[4] if len(ARGS) > 4 else os.path.join(os.environ.get("TMPDIR", "/tmp"), "zeltrovan-survey-small")
 cpus = sorted(os.sched_getaffinity(0))
 
 
@@ -100,7 +100,7 @@ def theirs(names, pin):
     subprocess.run(command, check=True, env=dict(os.environ, OMP_NUM_THREADS="1", OPENBLAS_NUM_THREADS="1"))
 
 
-if __name__ == "__main__" and sys.argv[1:2] == ["--astropy"]:
+if __name__ == "__main__" and WORKER:
     astropy_survey(open(sys.argv[2]).read().split(), int(sys.argv[3]))
 elif __name__ == "__main__":
     names = write_files()
