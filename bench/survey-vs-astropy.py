@@ -3,7 +3,7 @@
 Baluev's fap and the refit of each file's best peak), beside astropy doing the same work for
 each file: LombScargle.autofrequency, power(method='fast'), false_alarm_probability(
 method='baluev') and scipy.optimize.curve_fit of a sine from the peak. Whole processes, timed
-side by side in one run: on one core (FILES_ONE_CORE files, both pinned to the first usable
+side by side in one run, wall and processor seconds: on one core (FILES_ONE_CORE files, both pinned to the first usable
 CPU) and on all usable CPUs (FILES files; astropy in a multiprocessing.Pool of that many).
 
 Usage: bench/survey-vs-astropy.py [ZELTROVAN_BATCH [FILES [POINTS [FILES_ONE_CORE [FOLDER]]]]]
@@ -13,6 +13,7 @@ files kept in ${TMPDIR:-/tmp}/zeltrovan-survey-small (written when missing).
 """
 import multiprocessing
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -75,9 +76,14 @@ def astropy_survey(names, workers):
 
 
 def timed(run):
+    """Wall seconds and the processor seconds (user and system) of the processes run: on a
+    machine others share, the second is the fairer figure for the one-core runs."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     run()
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def ours(names, pin):
@@ -106,7 +112,8 @@ elif __name__ == "__main__":
     names = write_files()
     print(f"{points} points a file; whole processes, seconds")
     for label, chosen, pin in [("one core", names[:files_one_core], True), (f"{len(cpus)} cpus", names, False)]:
-        ours_s = timed(lambda: ours(chosen, pin))
-        theirs_s = timed(lambda: theirs(chosen, pin))
-        print(f"{label:>9s} {len(chosen):6d} files: zeltrovan {ours_s:8.2f}  astropy {theirs_s:8.2f}  "
-              f"ratio {theirs_s / ours_s:6.1f}x")
+        ours_s, ours_cpu = timed(lambda: ours(chosen, pin))
+        theirs_s, theirs_cpu = timed(lambda: theirs(chosen, pin))
+        print(f"{label:>9s} {len(chosen):6d} files: wall zeltrovan {ours_s:8.2f}  astropy {theirs_s:8.2f}  "
+              f"ratio {theirs_s / ours_s:6.1f}x; processor zeltrovan {ours_cpu:8.2f}  astropy "
+              f"{theirs_cpu:8.2f}  ratio {theirs_cpu / ours_cpu:6.1f}x")
