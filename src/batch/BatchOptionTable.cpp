@@ -485,10 +485,16 @@ constexpr TOptionRow Rows[] = {
              "--scan says otherwise); either adds to each summary row the\n"
              "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993:\n"
              "over the residuals' spectrum within 20 peak widths, 20/span, of the\n"
-             "peak, or --snr-width) and the\n"
+             "peak, or --snr-width), snr_median (the amplitude over the median\n"
+             "of the same residual amplitudes, those within one peak width of\n"
+             "the peak left out: robust to a neighbouring peak) and the\n"
              "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
              "fit_amplitude, fit_phase (radians at fit_epoch, --epoch) and their\n"
-             "errors;\n"
+             "errors, multiplied for correlated noise by its level near the\n"
+             "frequency over white noise's: the residuals' median amplitude 1 to\n"
+             "3 peak widths either side (lomb-scargle; the larger of\n"
+             "sqrt(noise_runs/2) and noise_beta for derivative), never by less\n"
+             "than 1 (fit_*_error_white: as fitted);\n"
              "noise_runs: the mean length of runs of residuals of one sign (2 for\n"
              "white noise; Schwarzenberg-Czerny 1991); noise_beta: the spread of\n"
              "binned residuals over white noise's (1; Pont et al. 2006);\n"
@@ -496,9 +502,7 @@ constexpr TOptionRow Rows[] = {
              "0.01, snr at least 4 and no flag but even-cadence is set; flags,\n"
              "words separated by commas:\n"
              "  red-noise: the residuals are correlated, noise_beta above 1.5 or\n"
-             "    noise_runs three white-noise deviations above 2; the errors\n"
-             "    are multiplied by the larger of sqrt(noise_runs/2) and\n"
-             "    noise_beta (fit_*_error_white: as fitted)\n"
+             "    noise_runs three white-noise deviations above 2\n"
              "  even-cadence: 90 % of the intervals within 1 % of their median;\n"
              "    the automatic grid stops at the Nyquist frequency 1/(2 dt)\n"
              "  beyond-span: the best period is longer than the span of the\n"
@@ -630,7 +634,8 @@ constexpr TOptionRow Rows[] = {
      .Help = "the bootstrap draws blocks of L consecutive (value, error) pairs\n"
              "(a moving-block bootstrap, which keeps correlations shorter than L);\n"
              "auto: L from the runs of each fit's residuals, noise_runs^2 / 2;\n"
-             "L from 1 to half the file's points (a longer block stops the file)",
+             "L from 1 to half the file's points: a longer block is a usage\n"
+             "error of that file, its row status 2 and the run's exit status 2",
      .Limits = {1, std::numeric_limits<std::int64_t>::max()}},
     {.Name = "--epoch",
      .ValueName = "T",

@@ -46,13 +46,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (options.Stage == TBatchStage::Import) {
         return &data.Series1;
     }
-    // A grid made from the times is weighed before it is made, and the bootstrap's block held
-    // against the points.
+    // A grid made from the times is weighed before it is made.
     const auto scanFits = [&] {
-        std::string problem = AutoGridProblem(settings, data.Series1.XValues());
-        if (problem.empty()) {
-            problem = BlockProblem(settings, data.Series1.Count());
-        }
+        const std::string problem = AutoGridProblem(settings, data.Series1.XValues());
         if (!problem.empty()) {
             messages.ShowMessage(problem);
         }
@@ -71,6 +67,14 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
         return nullptr;
     }
     if (onValues && !scanFits()) {
+        return nullptr;
+    }
+    // A bootstrap block over half the points is an option this file's length refuses, so the
+    // file's row says so as a usage error, and the run's status with it.
+    if (const std::string problem = BlockProblem(settings, data.Series1.Count());
+        !problem.empty() && data.Series1.HoldsData()) {
+        messages.ShowMessage(problem);
+        result.Status = ExitUsage;
         return nullptr;
     }
     if (options.Stage == TBatchStage::Window) {
@@ -131,11 +135,12 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     return &data.Series2;
 }
 
-// The steps after the reading, a step that stopped becoming the chain's status and note.
+// The steps after the reading, a step that stopped becoming the chain's status (a stop, or a
+// usage error where an option did not fit the file) and note.
 void FinishSteps(TWorkData& data, const TChainSettings& settings, TLastMessage& shown, TFileResult& result) {
     result.Produced = RunSteps(data, settings, shown, result);
     if (result.Produced == nullptr) {
-        result.Status = ExitStopped;
+        result.Status = result.Status == ExitUsage ? ExitUsage : ExitStopped;
         result.Note = PlainLines(shown.Last);
     }
 }

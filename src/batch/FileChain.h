@@ -24,11 +24,14 @@ inline constexpr int ExitFailure = 3;
 inline constexpr int ExitPartialReading = 4;
 
 // The status of a run that ended with statuses a and b: the more serious, a failure over a
-// stop over a partial reading over a completed stage. A usage error ends a run before any.
+// usage error (an option that did not fit a file's length) over a stop over a partial reading
+// over a completed stage. A usage error of the command line ends a run before any.
 constexpr int MoreSerious(int a, int b) {
     const auto rank = [](int status) {
         switch (status) {
         case ExitFailure:
+            return 4;
+        case ExitUsage:
             return 3;
         case ExitStopped:
             return 2;
@@ -43,9 +46,9 @@ constexpr int MoreSerious(int a, int b) {
 
 // What a file's status counts for in the exit status of a summary: all of it under --strict;
 // else a stop or a partial reading (a problem of the data, shown in the file's row) counts as
-// completed, so that a scheduler fails a task only for a failure of the run.
+// completed, so that a scheduler fails a task only for a failure of the run or its options.
 constexpr int SummaryStatus(int status, bool strict) {
-    return strict || status == ExitFailure ? status : ExitCompleted;
+    return strict || status == ExitFailure || status == ExitUsage ? status : ExitCompleted;
 }
 
 // What the chain needs besides the file: the parsed options and the grid of --scan or --scan-periods.

@@ -185,6 +185,8 @@ constexpr TSummaryColumn Columns[] = {
      }},
     {"snr", TColumnType::Real, TColumnRuns::Periodogram,
      OfComponent<[](TComponent c) { return Optional(c.Snr); }>},
+    {"snr_median", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Optional(c.SnrMedian); }>},
     {"significant", TColumnType::Text, TColumnRuns::Periodogram,
      OfComponent<[](TComponent c) { return TRecordField{std::string(Significant(c) ? "yes" : "no")}; }>},
     {"flags", TColumnType::Text, TColumnRuns::Periodogram,

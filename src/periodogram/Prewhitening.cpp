@@ -36,6 +36,7 @@ constexpr double DerivativeIntervalSpread = 0.1;
 // largest value, at which it has settled.
 constexpr int MostBackfits = 100;
 constexpr double BackfitSettled = 1e-10;
+constexpr double NoiseBandPeakWidths = 3;
 
 void Subtract(std::span<const double> times, const TSineComponent& sine, std::vector<double>& values) {
     constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
@@ -76,6 +77,26 @@ void TakeFit(const TSineFit& fit, std::size_t k, unsigned harmonics, TFoundCompo
         component.HarmonicErrors.assign(fit.Errors.begin() + first, fit.Errors.begin() + first + harmonics);
         component.PeakToPeak = PeakToPeak(component.Harmonics);
     }
+}
+
+// What a component's least-squares errors are multiplied by under coloured noise: a sine's
+// errors grow with the noise's spectral density at its frequency (Hannan, J. Appl. Prob. 10
+// (1973) 510), not with the correlation at lag zero that the runs and beta see, so a short
+// period in slow noise keeps nearly white errors and a long one gets more. The density is the
+// residuals' median amplitude about the frequency over white noise's, sqrt(2 ln 2) times the
+// amplitude's white error; never below 1, so white noise keeps its errors. The band reaches
+// from one peak width, inside which the fit left a hole, to three: red noise's spectrum
+// changes within a few, and a wider band reads a long period's noise from the shorter
+// periods' weaker one (coverage 41 % instead of 60 % for a period of 90 in noise of tau = 20).
+double SpectralErrorFactor(const TFoundComponent& component, double peakWidth, const TTrialGrid& grid,
+                           std::span<const double> residualAmplitudes) {
+    const double white = std::sqrt(2 * std::numbers::ln2) * component.Error.Amplitude;
+    if (!(white > 0)) {
+        return 1;
+    }
+    const double local = LocalMedianAmplitude(component.Fit.Frequency, NoiseBandPeakWidths * peakWidth,
+                                              peakWidth, grid, residualAmplitudes);
+    return std::max(1.0, local / white);
 }
 
 } // namespace
@@ -282,10 +303,12 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         PhasesAt(epoch, lessTrend(), fitted, fittedAt, options.Threads, result);
     }
     result.Noise = NoiseColour(residuals, FWeights, periodPoints(fitted));
-    const double errorFactor = ErrorFactor(result.Noise);
     const bool red = IsRed(result.Noise, FTimes.size());
     std::vector<double> earlier;
     for (TFoundComponent& component : result.Components) {
+        const double errorFactor = FMethod.SineAmplitudes()
+                                       ? SpectralErrorFactor(component, 1 / span, FGrid, spectrum.Amplitude)
+                                       : ErrorFactor(result.Noise);
         component.ErrorWhite = component.Error;
         component.Error = {component.Error.Frequency * errorFactor, component.Error.Amplitude * errorFactor,
                            component.Error.Phase * errorFactor};
@@ -303,6 +326,8 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         }
         component.Snr = BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, snrHalfWidth,
                                             FGrid, spectrum.Amplitude);
+        component.SnrMedian = MedianSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency,
+                                                  snrHalfWidth, 1 / span, FGrid, spectrum.Amplitude);
     }
     return result;
 }

@@ -328,7 +328,9 @@ TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
 }
 
 // A block bootstrap repeats with its seed and leaves a strong sine significant, with a fixed
-// block and one from the residuals' runs; a block longer than half the points stops the file.
+// block and one from the residuals' runs. A block longer than half a file's points is a usage
+// error of that file, for either method: its row says so with status 2 while the other file's
+// row is whole, and the run exits 2 with or without --strict.
 TEST_F(BatchPeriodogram, BlockBootstrapKeepsAStrongSineAndRefusesLongBlocks) {
     const std::string data = TwoSines();
     for (const std::string block : {"20", "auto"}) {
@@ -341,11 +343,27 @@ TEST_F(BatchPeriodogram, BlockBootstrapKeepsAStrongSineAndRefusesLongBlocks) {
         EXPECT_EQ(Run(args).Out, run.Out);
         EXPECT_EQ(Rows(run.Out).at(0).at("fap_bootstrap"), "0");
     }
-    const TRunResult tooLong = Run({"--summary", "--strict", "--fields", "1,2", "--method", "lomb-scargle",
-                                    "--bootstrap", "40", "--block", "100000", data});
-    EXPECT_EQ(tooLong.ExitStatus, 1);
-    EXPECT_NE(tooLong.Out.find("--block 100000 is more than half of the file's"), std::string::npos)
-        << tooLong.Out;
+    const std::string few = Series("few.txt", 30, 5, 0.3, [](double t) { return std::sin(t); });
+    for (const char* method : {"lomb-scargle", "derivative"}) {
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(method) + (strict ? " strict" : ""));
+            std::vector<std::string> args = {"--summary", "--format",    "csv", "--fields", "1,2", "--method",
+                                             method,      "--bootstrap", "20",  "--block",  "100", data,
+                                             few};
+            if (strict) {
+                args.insert(args.begin(), "--strict");
+            }
+            const TRunResult run = Run(args);
+            EXPECT_EQ(run.ExitStatus, 2) << run.Err;
+            const auto rows = Rows(run.Out);
+            ASSERT_FALSE(rows.empty()) << run.Out;
+            EXPECT_EQ(rows.front().at("status"), "0");
+            EXPECT_EQ(rows.back().at("status"), "2");
+            EXPECT_NE(rows.back().at("note").find("--block 100 is more than half of the file's 30 points"),
+                      std::string::npos)
+                << rows.back().at("note");
+        }
+    }
 }
 
 // Only a summary row shows the components, so only a summary run finds them. The bootstrap's

@@ -33,6 +33,7 @@ TFileResult PartlyReadWithTwoComponents() {
     first.FapBootstrap = 0.001;
     first.Flags.Set(TComponentFlag::EvenCadence);
     first.Snr = 12;
+    first.SnrMedian = 13;
     first.Fit = {0.5, 0.7, 1.5};
     first.Error = {0.001, 0.02, 0.03};
     first.ErrorWhite = {0.0005, 0.01, 0.015};
@@ -81,6 +82,7 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         // Where the bootstrap ran, its fap decides; the second's flags void its fap.
         {"fap_bootstrap", 0.001, none},
         {"snr", 12.0, 5.0},
+        {"snr_median", 13.0, none},
         {"significant", std::string("yes"), std::string("no")},
         {"flags", std::string("even-cadence"), std::string("beyond-span,not-converged")},
         // The unsettled fit shows the grid values it was kept at, without errors.
@@ -154,6 +156,7 @@ TEST(SummaryRows, EveryColumnHasItsCatalogueType) {
         {"fap", TColumnType::Real},
         {"fap_bootstrap", TColumnType::Real},
         {"snr", TColumnType::Real},
+        {"snr_median", TColumnType::Real},
         {"significant", TColumnType::Text},
         {"flags", TColumnType::Text},
         {"fit_period", TColumnType::Real},

@@ -77,8 +77,8 @@ __all__ = [
 columns = tuple(_zeltrovan.columns)
 
 #: The fields of a summary row when the periodogram runs (method, bootstrap or components
-#: given): columns with component, power, fap, fap_bootstrap, snr, significant, flags, fit_period,
-#: fit_period_error, fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error
+#: given): columns with component, power, fap, fap_bootstrap, snr, snr_median, significant, flags,
+#: fit_period, fit_period_error, fit_amplitude, fit_amplitude_error, fit_phase and fit_phase_error
 #: between best_amplitude and status, one row a component.
 periodogram_columns = tuple(_zeltrovan.periodogram_columns)
 
