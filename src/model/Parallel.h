@@ -69,7 +69,8 @@ class TWorkerTeam {
 };
 
 // For tests: while one lives, thread starts are refused once `allowed` more have been made, as
-// a process limit would refuse them. Not to be nested across threads.
+// a process limit would refuse them, and RunJobs starts its threads afresh rather than borrow
+// kept ones, so that the count holds for each region. Not to be nested across threads.
 class TRefuseThreadStarts {
   public:
     explicit TRefuseThreadStarts(unsigned allowed = 0) noexcept;
