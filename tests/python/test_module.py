@@ -248,8 +248,12 @@ def test_empty_input_of_any_kind_is_a_stopped_row_not_a_crash(tmp_path):
     assert rows["status"][3] == 0
 
 
-def threads_running():
-    return len(os.listdir("/proc/self/task"))
+def processor_seconds_while_idle(wait=0.3):
+    """The processor time all the process's threads take while the caller sleeps: the kept
+    threads wait for work without taking any."""
+    start = time.process_time()
+    time.sleep(wait)
+    return time.process_time() - start
 
 
 @pytest.mark.parametrize("name,call", [
@@ -264,7 +268,6 @@ def test_ctrl_c_stops_a_long_call_within_a_second_and_ends_its_threads(name, cal
     t = 1 + 0.001 * np.arange(100_000)
     y = np.sin(2 * np.pi * t) + 0.1 * np.cos(7 * t) + np.random.default_rng(1).normal(0, 1, t.size)
     path = sine_file(tmp_path / "sine.txt", 3000)
-    before = threads_running()
     sent = []
     timer = threading.Timer(0.3, lambda: (sent.append(time.perf_counter()), os.kill(os.getpid(), signal.SIGINT)))
     timer.start()
@@ -273,4 +276,18 @@ def test_ctrl_c_stops_a_long_call_within_a_second_and_ends_its_threads(name, cal
     stopped = time.perf_counter()
     timer.join()
     assert sent and stopped - sent[0] < 1, (name, stopped - sent[0])
-    assert threads_running() == before, name
+    assert processor_seconds_while_idle() < 0.05, name
+
+
+def test_short_even_grids_of_many_points_are_the_direct_sums():
+    # Below 15 frequencies the transform's kernel, not the grid, sets its fine grid, another at
+    # each of its accuracies.
+    rng = np.random.default_rng(11)
+    t = np.cumsum(rng.exponential(0.1, 100_000))
+    y = np.sin(2 * np.pi * t / 1.3) + rng.normal(0, 0.3, t.size)
+    for count in range(1, 21):
+        even = zeltrovan.scan(t, y, grid=(1, 2, count), method="lomb-scargle")
+        direct = zeltrovan.scan(t, y, periods=even.period, method="lomb-scargle")
+        assert even.period.size == count
+        np.testing.assert_allclose(even.power, direct.power, rtol=0, atol=1e-9 * direct.power.max(),
+                                   err_msg=f"{count} frequencies")
