@@ -5,6 +5,7 @@
 #include "analysis/WideScan.h"
 #include "batch/BatchTexts.h"
 #include "batch/BoxSearchStep.h"
+#include "batch/MultibandStep.h"
 #include "batch/PeriodogramSteps.h"
 #include "batch/PhaseFoldingStep.h"
 #include "batch/PlainLines.h"
@@ -89,6 +90,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     if (options.Stage == TBatchStage::Fold) {
         return FoldedPoints(data, settings, result);
+    }
+    if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::Multiband) {
+        return MultibandSpectrum(data, settings, result, messages);
     }
     if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle) {
         return LombScargleSpectrum(data, settings, result);
@@ -224,7 +228,7 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         FinishSteps(data, settings, shown, result);
         if (result.Produced != nullptr && reading.End != TReadEnd::Whole) {
             result.Status = ExitPartialReading;
-            result.Note = readingMessage;
+            result.Note = result.Note.empty() ? readingMessage : readingMessage + "\n" + result.Note;
         }
     } catch (const std::exception& failure) {
         Failed(result, data, failure);

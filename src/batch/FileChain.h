@@ -6,6 +6,7 @@
 #include "model/TrialGrid.h"
 #include "model/WorkData.h"
 #include "periodogram/BoxLeastSquares.h"
+#include "periodogram/Multiband.h"
 #include "periodogram/Prewhitening.h"
 
 #include <cstddef>
@@ -65,6 +66,17 @@ struct TChainSettings {
 
 // How one file's chain went: its exit status alone and what a summary row shows. Empty
 // optionals are steps not reached.
+// The multiband periodogram's bands at its best period, in the order they first came; Points
+// those the fit used, 0 for a band left out.
+struct TBandsFound {
+    struct TBand {
+        std::string Name;
+        TBandFit Fit;
+        std::size_t Points = 0;
+    };
+    std::vector<TBand> Bands;
+};
+
 struct TFileResult {
     int Status = ExitCompleted;
     std::optional<TReadEnd> ReadEnd;
@@ -94,6 +106,8 @@ struct TFileResult {
     std::optional<double> StatisticFap;
     // And with --bootstrap, the share of permutations of the values whose lowest theta is as low.
     std::optional<double> StatisticBootstrap;
+    // --method multiband's bands.
+    std::optional<TBandsFound> Bands;
 };
 
 // What a failure's note says: its report text, or plain words for a memory failure.

@@ -1,5 +1,6 @@
 #include "periodogram/Prewhitening.h"
 
+#include "model/Cancel.h"
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Baluev.h"
 #include "periodogram/Baseline.h"
@@ -103,7 +104,7 @@ double SpectralErrorFactor(const TFoundComponent& component, double peakWidth, c
 
 void TPeriodogram::PhasesAt(double epoch, std::span<const double> target,
                             std::span<const TSineComponent> fitted, std::span<const std::size_t> fittedAt,
-                            TPrewhitening& result) const {
+                            unsigned threads, TPrewhitening& result) const {
     // The same fit on times counted from the epoch: its phases and their errors are those at
     // the epoch, with the covariance of frequency and phase taken into account.
     std::vector<double> shifted(FTimes.size());
@@ -114,7 +115,7 @@ void TPeriodogram::PhasesAt(double epoch, std::span<const double> target,
     for (TSineComponent& sine : start) {
         sine.Phase = PhaseMoved(sine, epoch);
     }
-    const TSineFit fit = FitSines(shifted, target, FWeights, start, FHarmonics);
+    const TSineFit fit = FitSines(shifted, target, FWeights, start, FHarmonics, threads);
     if (!fit.Converged || fit.Components.size() != fittedAt.size() * FHarmonics) {
         return;
     }
@@ -177,7 +178,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         std::vector<TSineComponent> current(from.begin(), from.end());
         for (int pass = 0;; ++pass) {
             const std::vector<double> adjusted = lessTrend();
-            TSineFit fit = FitSines(FTimes, adjusted, FWeights, current, FHarmonics);
+            TSineFit fit = FitSines(FTimes, adjusted, FWeights, current, FHarmonics, options.Threads);
             if (baseline.Empty() || !fit.Converged || pass == MostBackfits) {
                 return fit;
             }
@@ -195,7 +196,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             trend = std::move(next);
             current = fit.Components;
             if (change <= BackfitSettled * size) {
-                return FitSines(FTimes, lessTrend(), FWeights, current, FHarmonics);
+                return FitSines(FTimes, lessTrend(), FWeights, current, FHarmonics, options.Threads);
             }
         }
     };
@@ -204,6 +205,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     std::vector<std::size_t> fittedAt;
     const bool bootstrapped = options.Bootstrap.Resamples > 0;
     for (std::size_t round = 0; round < options.Components; ++round) {
+        CheckCancel();
         const std::size_t best =
             ShapeFundamental(spectrum, FGrid, spectrum.Best(), FTimes, residuals, FWeights, FHarmonics);
         TFoundComponent found;
@@ -300,7 +302,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             ? static_cast<double>(WeightedMean(FTimes, NormalisedWeights(FWeights, FTimes.size())))
             : options.Epoch;
     if (epoch != 0) {
-        PhasesAt(epoch, lessTrend(), fitted, fittedAt, result);
+        PhasesAt(epoch, lessTrend(), fitted, fittedAt, options.Threads, result);
     }
     result.Noise = NoiseColour(residuals, FWeights, periodPoints(fitted));
     const bool red = IsRed(result.Noise, FTimes.size());

@@ -129,7 +129,7 @@ class TPeriodogram {
     // Every component's phase and error at the epoch (a refit on times counted from it), the
     // result's epoch set to it; the result stays at 0 where that refit does not settle.
     void PhasesAt(double epoch, std::span<const double> target, std::span<const TSineComponent> fitted,
-                  std::span<const std::size_t> fittedAt, TPrewhitening& result) const;
+                  std::span<const std::size_t> fittedAt, unsigned threads, TPrewhitening& result) const;
 
     const TScanMethod& FMethod;
     bool FHasPower;

@@ -508,6 +508,45 @@ TEST_F(BatchPeriodogram, EveryMethodPrintsTheGridsPeriods) {
     }
 }
 
+// An even grid of a few frequencies over many points, where the transform's kernel rather
+// than the frequencies sets its fine grid (a different one at each accuracy): the Lomb–Scargle
+// of every short grid is the sum term by term at the same printed periods.
+TEST_F(BatchPeriodogram, ShortEvenGridsOfManyPointsAreTheDirectSums) {
+    const std::string data = Series("many_points.txt", 100000, 11, 0.3,
+                                    [](double t) { return std::sin(2 * std::numbers::pi * t / 1.3); });
+    const auto powers = [](const TRunResult& run) {
+        std::vector<double> power;
+        for (const std::string& line : Lines(run.Out)) {
+            power.push_back(std::stod(line.substr(line.find('\t') + 1)));
+        }
+        return power;
+    };
+    const std::string listed = (FScratch / "short_grid_periods.txt").string();
+    for (int count = 1; count <= 20; ++count) {
+        const TRunResult even = Run(
+            {"--fields", "1,2", "--method", "lomb-scargle", "--scan", "1:2:" + std::to_string(count), data});
+        ASSERT_EQ(even.ExitStatus, 0) << count << ": " << even.Err;
+        const std::vector<std::string> periods = PrintedPeriods(even);
+        ASSERT_EQ(periods.size(), static_cast<std::size_t>(count));
+        {
+            std::ofstream out(listed);
+            for (const std::string& period : periods) {
+                out << period << '\n';
+            }
+        }
+        const TRunResult direct =
+            Run({"--fields", "1,2", "--method", "lomb-scargle", "--scan-periods", listed, data});
+        ASSERT_EQ(direct.ExitStatus, 0) << count << ": " << direct.Err;
+        ASSERT_EQ(PrintedPeriods(direct), periods) << count;
+        const std::vector<double> fast = powers(even);
+        const std::vector<double> exact = powers(direct);
+        const double largest = *std::max_element(exact.begin(), exact.end());
+        for (std::size_t k = 0; k < exact.size(); ++k) {
+            EXPECT_NEAR(fast[k], exact[k], 1e-9 * largest) << count << " frequencies, the " << k << "th";
+        }
+    }
+}
+
 // A third field weighs each value by 1 / sigma^2: the good half's small errors narrow the fit's.
 // A zero sigma stops the reading there (M5, status 4) with the points before it.
 TEST_F(BatchPeriodogram, ErrorsWeighAndABadSigmaIsM5) {

@@ -101,6 +101,9 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         {"status", std::int64_t{ExitPartialReading}, std::int64_t{ExitPartialReading}},
         {"note", note,
          note + "\n" + texts::PrewhiteningStoppedUnsettled(2) + "\n" + texts::ComponentNotConverged(2)},
+        // English notes are their own reasons.
+        {"reason", note,
+         note + "\n" + texts::PrewhiteningStoppedUnsettled(2) + "\n" + texts::ComponentNotConverged(2)},
     };
     std::vector<std::string> names;
     for (const TColumnCase& column : columns) {
@@ -122,9 +125,9 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
 
     // Without the periodogram's columns: one row, the others' fields under the same names.
     const std::vector<std::string> plainNames = SummaryColumns();
-    const std::vector<std::string> expectedPlain = {"file",           "points",     "reading",
-                                                    "removed",        "deriv_mean", "best_period",
-                                                    "best_amplitude", "status",     "note"};
+    const std::vector<std::string> expectedPlain = {"file",       "points",      "reading",        "removed",
+                                                    "deriv_mean", "best_period", "best_amplitude", "status",
+                                                    "note",       "reason"};
     ASSERT_EQ(plainNames, expectedPlain);
     const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, {});
     ASSERT_EQ(plain.size(), 1U);
@@ -176,6 +179,7 @@ TEST(SummaryRows, EveryColumnHasItsCatalogueType) {
         {"relation", TColumnType::Text},
         {"status", TColumnType::Integer},
         {"note", TColumnType::Text},
+        {"reason", TColumnType::Text},
     };
     ASSERT_EQ(columns.size(), expected.size());
     std::vector<std::string> names;
@@ -203,11 +207,11 @@ TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
     ASSERT_EQ(rows[0].Fields.size(), names.size());
     for (std::size_t c = 0; c < names.size(); ++c) {
         const bool filled = names[c] == "file" || names[c] == "points" || names[c] == "reading" ||
-                            names[c] == "status" || names[c] == "note";
+                            names[c] == "status" || names[c] == "note" || names[c] == "reason";
         EXPECT_EQ(!std::holds_alternative<std::monostate>(rows[0].Fields[c]), filled) << names[c];
     }
     EXPECT_EQ(rows[0].Fields.back(), TRecordField{std::string("too few points")});
-    EXPECT_EQ(rows[0].Fields[names.size() - 2], TRecordField{std::int64_t{ExitStopped}});
+    EXPECT_EQ(rows[0].Fields[names.size() - 3], TRecordField{std::int64_t{ExitStopped}});
 }
 
 TEST(SummaryRows, EachSearchShowsItsOwnColumnsWithTheirCatalogueTypes) {
