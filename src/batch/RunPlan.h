@@ -11,8 +11,8 @@ namespace zeltrovan::batch {
 
 // What a run may take: the CPUs the process may run on, the bytes it may use and the file
 // descriptors it may still open (0: no limit known). Under an address-space limit (ulimit -v)
-// also the part of it not mapped yet, and what each thread started maps of it besides its
-// work: its stack and the malloc arena it comes to own (AddressRoom 0: no such limit).
+// also the part of it not mapped yet (nor by the shared malloc arenas), and what each thread
+// started maps of it besides its work: its stack (AddressRoom 0: no such limit).
 struct TMachine {
     unsigned Cpus = 1;
     std::uint64_t UsableBytes = 0;

@@ -31,7 +31,7 @@ class RunPlan : public ::testing::Test {
 
 // One file's need is 168 bytes a scan period and 8 a byte of the largest file; the files in
 // flight share the CPUs and keep to the descriptors the process may still open and, under an
-// address-space limit, to its room, where each thread costs its stack and arena besides.
+// address-space limit, to its room, where each thread costs its stack besides.
 TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
     struct TCase {
         const char* What;

@@ -45,8 +45,9 @@ for n in $(seq 1 100); do cp "$work/small.txt" "$work/many$n.txt"; done
 status=0
 "${limited[@]}" "$batch" --summary --method lomb-scargle --scan 0.1:10:100000 "$work"/many*.txt > "$work/out" 2> "$work/err" ||
     status=$?
-done=$(awk -F'\t' '$(NF - 1) == 0' "$work/out" | wc -l)
-if [ "$status" != 0 ] || [ "$done" != 100 ]; then
+# Under --keep-going a file that failed (status 3) would make the exit status 3.
+done=$(wc -l < "$work/out")
+if [ "$status" != 0 ] || [ "$done" != 100 ] || grep -q "out of memory" "$work/out"; then
     echo "100 files under Lomb-Scargle under 600 MB: exit $status, $done done" >&2
     head -c 600 "$work/err" >&2
     exit 1
