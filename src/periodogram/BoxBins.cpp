@@ -1,0 +1,162 @@
+#include "periodogram/BoxBins.h"
+
+#include "periodogram/FoldedPhase.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace zeltrovan {
+
+namespace {
+
+// Adding a time cell's running sums costs about this share of binning a point, and the table
+// takes no more cells than this many a point.
+constexpr double CellCost = 0.125;
+constexpr double MostCellsAPoint = 8;
+
+// sums[i] += table[i], for both sums; with AVX2 where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddRun(double* __restrict weight, double* __restrict value, const float* __restrict tableWeight,
+            const float* __restrict tableValue, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        weight[i] += static_cast<double>(tableWeight[i]);
+        value[i] += static_cast<double>(tableValue[i]);
+    }
+}
+
+// sums[i] += the tables from each of Runs starts at i, for both sums: the sums are read and
+// written once for four runs. With AVX2 where the processor has it.
+constexpr std::size_t Runs = 4;
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddRuns(double* __restrict weight, double* __restrict value, const float* __restrict tableWeight,
+             const float* __restrict tableValue, const std::size_t* starts, std::size_t count) {
+    const float* __restrict w0 = tableWeight + starts[0];
+    const float* __restrict w1 = tableWeight + starts[1];
+    const float* __restrict w2 = tableWeight + starts[2];
+    const float* __restrict w3 = tableWeight + starts[3];
+    const float* __restrict v0 = tableValue + starts[0];
+    const float* __restrict v1 = tableValue + starts[1];
+    const float* __restrict v2 = tableValue + starts[2];
+    const float* __restrict v3 = tableValue + starts[3];
+    for (std::size_t i = 0; i < count; ++i) {
+        weight[i] += (static_cast<double>(w0[i]) + static_cast<double>(w1[i])) +
+                     (static_cast<double>(w2[i]) + static_cast<double>(w3[i]));
+        value[i] += (static_cast<double>(v0[i]) + static_cast<double>(v1[i])) +
+                    (static_cast<double>(v2[i]) + static_cast<double>(v3[i]));
+    }
+}
+
+} // namespace
+
+TBoxBins::TBoxBins(std::span<const double> times, std::span<const double> values,
+                   std::span<const double> weights, double cell, double reach)
+    : FTimes(times), FValues(values), FWeights(weights), FPerCell(1 / cell),
+      FReachCells(static_cast<std::size_t>(reach / cell) + 2) {
+    FLeastWeight = std::numeric_limits<double>::infinity();
+    for (std::size_t j = 0; j < times.size(); ++j) {
+        const double w = weights.empty() ? 1.0 : weights[j];
+        FTotalWeight += w;
+        FTotalValue += w * values[j];
+        FLeastWeight = std::min(FLeastWeight, 0.5 * w);
+    }
+    const double span = times.empty() ? 0 : times.back();
+    const double cells = span * FPerCell + 1;
+    if (!(cells <= MostCellsAPoint * static_cast<double>(times.size()))) {
+        return;
+    }
+    const auto count = static_cast<std::size_t>(cells) + 1;
+    FTableWeight.resize(count + 1);
+    FTableValue.resize(count + 1);
+    double weight = 0;
+    double value = 0;
+    std::size_t j = 0;
+    for (std::size_t m = 0; m <= count; ++m) {
+        for (; j < times.size() && times[j] * FPerCell < static_cast<double>(m); ++j) {
+            const double w = weights.empty() ? 1.0 : weights[j];
+            weight += w;
+            value += w * values[j];
+        }
+        FTableWeight[m] = static_cast<float>(weight);
+        FTableValue[m] = static_cast<float>(value);
+    }
+}
+
+void TBoxFold::Fold(const TBoxBins& bins, double period) {
+    FPerCell = bins.FPerCell;
+    const auto cells = static_cast<std::size_t>(period * FPerCell + 0.5);
+    const std::size_t reach = bins.FReachCells;
+    FWeight.assign(cells + 1 + 2 * reach, 0);
+    FValue.assign(cells + 1 + 2 * reach, 0);
+    FOrigin = static_cast<double>(reach) + 0.5;
+    const double cycles = bins.FTimes.empty() ? 0 : bins.FTimes.back() / period + 2;
+    if (!bins.FTableWeight.empty() &&
+        cycles * static_cast<double>(cells + 1) * CellCost < static_cast<double>(bins.FTimes.size())) {
+        ByTable(bins, period, cells);
+    } else {
+        ByPoints(bins, period, cells);
+    }
+    const double totalWeight = bins.FTotalWeight;
+    const double totalValue = bins.FTotalValue;
+    // A phase a period on holds a cycle's points more; a period back, a cycle's less.
+    for (std::size_t i = 1; i <= reach; ++i) {
+        FWeight[reach - i] = FWeight[reach + cells - i] - totalWeight;
+        FValue[reach - i] = FValue[reach + cells - i] - totalValue;
+        FWeight[reach + cells + i] = FWeight[reach + i] + totalWeight;
+        FValue[reach + cells + i] = FValue[reach + i] + totalValue;
+    }
+}
+
+// The sums up to each phase cell, over the cycles, from the running sums over time at the
+// cycle's start (rounded to a cell) and the cell: every cycle's share is a run of the table.
+void TBoxFold::ByTable(const TBoxBins& bins, double period, std::size_t cells) {
+    const std::size_t last = bins.FTableWeight.size() - 1;
+    const auto cycles = static_cast<std::size_t>(bins.FTimes.back() / period) + 2;
+    double* weight = &FWeight[bins.FReachCells];
+    double* value = &FValue[bins.FReachCells];
+    const auto startOf = [&](std::size_t c) {
+        return static_cast<std::size_t>(static_cast<double>(c) * period * FPerCell + 0.5);
+    };
+    // Cycles wholly within the table four at a time, then the rest one by one: past the
+    // table's end a cycle's cells take its last sums.
+    std::size_t c = 0;
+    for (; c + Runs <= cycles && startOf(c + Runs - 1) + cells <= last; c += Runs) {
+        const std::array<std::size_t, Runs> starts{startOf(c), startOf(c + 1), startOf(c + 2),
+                                                   startOf(c + 3)};
+        AddRuns(weight, value, bins.FTableWeight.data(), bins.FTableValue.data(), starts.data(), cells + 1);
+    }
+    for (; c < cycles; ++c) {
+        const std::size_t start = startOf(c);
+        const std::size_t within = start > last ? 0 : std::min(cells + 1, last + 1 - start);
+        AddRun(weight, value, &bins.FTableWeight[std::min(start, last)],
+               &bins.FTableValue[std::min(start, last)], within);
+        for (std::size_t i = within; i <= cells; ++i) {
+            weight[i] += bins.FTotalWeight;
+            value[i] += bins.FTotalValue;
+        }
+    }
+}
+
+void TBoxFold::ByPoints(const TBoxBins& bins, double period, std::size_t cells) {
+    double* weight = &FWeight[bins.FReachCells];
+    double* value = &FValue[bins.FReachCells];
+    const double frequency = 1 / period;
+    const double perCycle = period * FPerCell;
+    for (std::size_t j = 0; j < bins.FTimes.size(); ++j) {
+        const auto cell =
+            std::min(static_cast<std::size_t>(FoldedPhase(bins.FTimes[j], frequency) * perCycle), cells - 1);
+        const double w = bins.FWeights.empty() ? 1.0 : bins.FWeights[j];
+        weight[cell + 1] += w;
+        value[cell + 1] += w * bins.FValues[j];
+    }
+    for (std::size_t i = 1; i <= cells; ++i) {
+        weight[i] += weight[i - 1];
+        value[i] += value[i - 1];
+    }
+}
+
+} // namespace zeltrovan
