@@ -224,6 +224,11 @@ bool SameBoxes(const TBoxFit& a, const TBoxFit& b) {
 // Peaks decided by the rule, and a neighbour on either side of each.
 constexpr std::size_t DecidedPeaks = 8;
 
+// The ranking's cells a shortest epoch step: its edges and its points' times are then rounded
+// by less than a step, so the ranked powers keep close to the rule's at a cost that grows with
+// the cells.
+constexpr double CellsAStep = 6;
+
 } // namespace
 
 std::optional<TBoxObjective> BoxObjectiveNamed(std::string_view name) {
@@ -364,11 +369,13 @@ TBoxLeastSquares::TSearch TBoxLeastSquares::Search(const TTrialGrid& grid, unsig
     std::vector<TBoxFit>& fits = search.Fits;
     const auto [shortest, longest] =
         std::minmax_element(FOptions.Durations.begin(), FOptions.Durations.end());
-    const TBoxBins bins(FTimes, FValues, FWeights, *shortest / FOptions.Oversample / 6,
+    const TBoxBins bins(FTimes, FValues, FWeights, *shortest / FOptions.Oversample / CellsAStep,
                         *longest * (0.5 + 1.0 / FOptions.Oversample));
-    ForEachPart(fits.size(), ThreadsFor(fits.size(), 4, threads), [&](std::size_t first, std::size_t last) {
+    // The periods dealt out in turn: a fold's boxes grow with its period.
+    const unsigned jobs = ThreadsFor(fits.size(), 4, threads);
+    RunJobs(jobs, [&](unsigned job) {
         TBoxFold fold;
-        for (std::size_t k = first; k < last; ++k) {
+        for (std::size_t k = job; k < fits.size(); k += jobs) {
             fits[k] = Binned(grid.Periods[k], bins, fold);
         }
     });

@@ -133,13 +133,14 @@ std::vector<double> PhaseDispersion(std::span<const double> times, std::span<con
         return theta;
     }
     const TDispersion dispersion(times, values);
-    ForEachPart(theta.size(), ThreadsFor(theta.size(), 16, threads),
-                [&](std::size_t first, std::size_t last) {
-                    TNarrowBins narrow;
-                    for (std::size_t k = first; k < last; ++k) {
-                        theta[k] = dispersion.Theta(grid.Periods[k], options, narrow).Value;
-                    }
-                });
+    // The periods dealt out in turn: a fold's cost grows with its frequency.
+    const unsigned jobs = ThreadsFor(theta.size(), 16, threads);
+    RunJobs(jobs, [&](unsigned job) {
+        TNarrowBins narrow;
+        for (std::size_t k = job; k < theta.size(); k += jobs) {
+            theta[k] = dispersion.Theta(grid.Periods[k], options, narrow).Value;
+        }
+    });
     return theta;
 }
 
