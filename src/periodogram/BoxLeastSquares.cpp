@@ -221,6 +221,40 @@ bool SameBoxes(const TBoxFit& a, const TBoxFit& b) {
     return a.Duration == b.Duration && std::abs(a.Power - b.Power) <= 1e-12 * b.Power;
 }
 
+// The place of the highest power, the first of equal ones.
+std::size_t HighestOf(const std::vector<TBoxFit>& fits) {
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < fits.size(); ++k) {
+        if (fits[k].Power > fits[best].Power) {
+            best = k;
+        }
+    }
+    return best;
+}
+
+// The middle of the run of neighbours that hold best's boxes, each decided (by decide(k)) before
+// it is compared.
+template <class TDecide>
+std::size_t RunCentre(const std::vector<TBoxFit>& fits, std::size_t best, const TDecide& decide) {
+    const auto same = [&](std::size_t k) {
+        decide(k);
+        return SameBoxes(fits[k], fits[best]);
+    };
+    std::size_t first = best;
+    std::size_t last = best;
+    while (first > 0 && same(first - 1)) {
+        --first;
+    }
+    while (last + 1 < fits.size() && same(last + 1)) {
+        ++last;
+    }
+    return first + (last - first) / 2;
+}
+
+// A scan of no more periods times points than this is decided by the rule at every period: it
+// costs little there.
+constexpr double MostDecidedScan = 1 << 22;
+
 // Peaks decided by the rule, and a neighbour on either side of each.
 constexpr std::size_t DecidedPeaks = 8;
 
@@ -367,6 +401,11 @@ TBoxLeastSquares::TSearch TBoxLeastSquares::Search(const TTrialGrid& grid, unsig
         return search;
     }
     std::vector<TBoxFit>& fits = search.Fits;
+    if (static_cast<double>(grid.Periods.size()) * static_cast<double>(FTimes.size()) <= MostDecidedScan) {
+        fits = Scan(grid, threads);
+        search.Best = RunCentre(fits, HighestOf(fits), [](std::size_t) {});
+        return search;
+    }
     const auto [shortest, longest] =
         std::minmax_element(FOptions.Durations.begin(), FOptions.Durations.end());
     const TBoxBins bins(FTimes, FValues, FWeights, *shortest / FOptions.Oversample / CellsAStep,
@@ -412,27 +451,20 @@ TBoxLeastSquares::TSearch TBoxLeastSquares::Search(const TTrialGrid& grid, unsig
                 });
     std::size_t best = decided.front();
     for (const std::size_t k : decided) {
-        if (fits[k].Power > fits[best].Power) {
-            best = k;
-        }
+        best = fits[k].Power > fits[best].Power ? k : best;
     }
     // The run of neighbours holding the best's boxes, each decided by the rule.
     box::TFolded folded;
-    const auto decide = [&](std::size_t k) {
-        if (!std::binary_search(decided.begin(), decided.end(), k)) {
+    std::vector<bool> known(fits.size());
+    for (const std::size_t k : decided) {
+        known[k] = true;
+    }
+    search.Best = RunCentre(fits, best, [&](std::size_t k) {
+        if (!known[k]) {
             fits[k] = AtPeriod(grid.Periods[k], folded);
+            known[k] = true;
         }
-        return SameBoxes(fits[k], fits[best]);
-    };
-    std::size_t first = best;
-    std::size_t last = best;
-    while (first > 0 && decide(first - 1)) {
-        --first;
-    }
-    while (last + 1 < fits.size() && decide(last + 1)) {
-        ++last;
-    }
-    search.Best = first + (last - first) / 2;
+    });
     return search;
 }
 

@@ -42,9 +42,10 @@ TEST(BoxLeastSquares, FindsATessLikeTransitToItsPeriodEpochAndDepth) {
     const TTrialGrid grid = EvenFrequencyPeriods(2.5, 4.5, 17779);
     const std::vector<TFoundBox> found = FindBoxes(curve.T, curve.Y, {}, HourDurations(), grid, 1, 4);
     ASSERT_EQ(found.size(), 1U);
-    // Two grid steps: a shift of the transits by less than the 2-minute cadence over the eight
-    // periods moves no point in or out.
-    EXPECT_NEAR(found[0].Period, planet.Period, 2e-4);
+    // A shift of the transits by less than the 2-minute cadence over the eight periods moves no
+    // point in or out, so several grid points hold the best boxes: the middle of them is within
+    // a grid step.
+    EXPECT_NEAR(found[0].Period, planet.Period, 1e-4);
     EXPECT_LT(EpochDistance(found[0].Fit.TransitTime - start, planet.Epoch, planet.Period), 10.0 / 1440);
     EXPECT_NEAR(found[0].Fit.Depth, planet.Depth, 0.1 * planet.Depth);
     EXPECT_EQ(found[0].Statistics.TransitCount, 9U);
@@ -105,7 +106,7 @@ TEST(BoxLeastSquares, TheSearchAtSurveySpeedKeepsTheBestBoxOfTheRule) {
     const TBox planet{2.7, 0.9, 0.1, 0.004};
     const TLightCurve dense = LightCurve(15, 20, 10, {planet}, 1e-3);
     testing::TDraws draws(16);
-    std::vector<double> sparseT = testing::ExponentialTimes(draws, 400, 2.0);
+    std::vector<double> sparseT = testing::ExponentialTimes(draws, 1500, 0.5);
     std::vector<double> sparseY(sparseT.size());
     for (std::size_t j = 0; j < sparseT.size(); ++j) {
         const bool in = std::abs(std::fmod(sparseT[j] - 0.9 + 1.35, 2.7) - 1.35) < 0.15;
