@@ -21,7 +21,7 @@ TEST(PhaseFolding, AnEclipsingBinaryWithUnequalEclipsesGivesTheFullPeriod) {
     // than an eclipse tell the two apart, so half the period folds them into one bin in vain.
     // In the default ten bins an eclipse, 7 % of the period, shares its bins with the light
     // about it, and at half the period, where it is twice as wide in phase, theta and the
-    // entropy are lower by their definitions themselves (0.40 against 0.56, 0.84 against 0.91).
+    // entropy are lower by their definitions themselves (0.41 against 0.56, 0.86 against 0.94).
     const double period = 2.6996;
     const testing::TLightCurve curve = testing::LightCurve(
         21, 27, 30, {{period, 0.8, 0.2, 0.01}, {period, 0.8 + period / 2, 0.2, 0.006}}, 1e-3);
