@@ -28,26 +28,26 @@ void AddRun(double* __restrict weight, double* __restrict value, const float* __
 }
 
 // sums[i] += the tables from each of Runs starts at i, for both sums: the sums are read and
-// written once for four runs. With AVX2 where the processor has it.
-constexpr std::size_t Runs = 4;
+// written once for all the runs. With AVX2 where the processor has it.
+constexpr std::size_t Runs = 8;
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void AddRuns(double* __restrict weight, double* __restrict value, const float* __restrict tableWeight,
-             const float* __restrict tableValue, const std::size_t* starts, std::size_t count) {
-    const float* __restrict w0 = tableWeight + starts[0];
-    const float* __restrict w1 = tableWeight + starts[1];
-    const float* __restrict w2 = tableWeight + starts[2];
-    const float* __restrict w3 = tableWeight + starts[3];
-    const float* __restrict v0 = tableValue + starts[0];
-    const float* __restrict v1 = tableValue + starts[1];
-    const float* __restrict v2 = tableValue + starts[2];
-    const float* __restrict v3 = tableValue + starts[3];
+void AddRuns(double* __restrict weight, double* __restrict value, const float* const* tableWeights,
+             const float* const* tableValues, std::size_t count) {
+    std::array<const float*, Runs> w{};
+    std::array<const float*, Runs> v{};
+    std::copy_n(tableWeights, Runs, w.begin());
+    std::copy_n(tableValues, Runs, v.begin());
     for (std::size_t i = 0; i < count; ++i) {
-        weight[i] += (static_cast<double>(w0[i]) + static_cast<double>(w1[i])) +
-                     (static_cast<double>(w2[i]) + static_cast<double>(w3[i]));
-        value[i] += (static_cast<double>(v0[i]) + static_cast<double>(v1[i])) +
-                    (static_cast<double>(v2[i]) + static_cast<double>(v3[i]));
+        double sumWeight = 0;
+        double sumValue = 0;
+        for (std::size_t r = 0; r < Runs; ++r) {
+            sumWeight += static_cast<double>(w[r][i]);
+            sumValue += static_cast<double>(v[r][i]);
+        }
+        weight[i] += sumWeight;
+        value[i] += sumValue;
     }
 }
 
@@ -118,20 +118,38 @@ void TBoxFold::ByTable(const TBoxBins& bins, double period, std::size_t cells) {
     const auto cycles = static_cast<std::size_t>(bins.FTimes.back() / period) + 2;
     double* weight = &FWeight[bins.FReachCells];
     double* value = &FValue[bins.FReachCells];
-    const auto startOf = [&](std::size_t c) {
-        return static_cast<std::size_t>(static_cast<double>(c) * period * FPerCell + 0.5);
-    };
-    // Cycles wholly within the table four at a time, then the rest one by one: past the
-    // table's end a cycle's cells take its last sums.
+    if (FZeros.size() < cells + 1) {
+        FZeros.assign(cells + 1, 0);
+    }
+    // Cycles wholly within the table Runs at a time (the last pass's room taken by zeros),
+    // then those past its end, whose cells beyond it take its last sums.
+    std::array<const float*, Runs> runWeights{};
+    std::array<const float*, Runs> runValues{};
+    std::size_t held = 0;
     std::size_t c = 0;
-    for (; c + Runs <= cycles && startOf(c + Runs - 1) + cells <= last; c += Runs) {
-        const std::array<std::size_t, Runs> starts{startOf(c), startOf(c + 1), startOf(c + 2),
-                                                   startOf(c + 3)};
-        AddRuns(weight, value, bins.FTableWeight.data(), bins.FTableValue.data(), starts.data(), cells + 1);
+    const auto flush = [&] {
+        std::fill(runWeights.begin() + static_cast<std::ptrdiff_t>(held), runWeights.end(), FZeros.data());
+        std::fill(runValues.begin() + static_cast<std::ptrdiff_t>(held), runValues.end(), FZeros.data());
+        AddRuns(weight, value, runWeights.data(), runValues.data(), cells + 1);
+        held = 0;
+    };
+    for (; c < cycles; ++c) {
+        const auto start = static_cast<std::size_t>(static_cast<double>(c) * period * FPerCell + 0.5);
+        if (start + cells > last) {
+            break;
+        }
+        runWeights[held] = &bins.FTableWeight[start];
+        runValues[held] = &bins.FTableValue[start];
+        if (++held == Runs) {
+            flush();
+        }
+    }
+    if (held > 0) {
+        flush();
     }
     for (; c < cycles; ++c) {
-        const std::size_t start = startOf(c);
-        const std::size_t within = start > last ? 0 : std::min(cells + 1, last + 1 - start);
+        const auto start = static_cast<std::size_t>(static_cast<double>(c) * period * FPerCell + 0.5);
+        const std::size_t within = start > last ? 0 : last + 1 - start;
         AddRun(weight, value, &bins.FTableWeight[std::min(start, last)],
                &bins.FTableValue[std::min(start, last)], within);
         for (std::size_t i = within; i <= cells; ++i) {

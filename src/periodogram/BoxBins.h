@@ -65,6 +65,7 @@ class TBoxFold {
     double FPerCell = 1;
     double FOrigin = 0;                  // the place of phase 0, plus a half for rounding
     std::vector<double> FWeight, FValue; // by phase cell, from -reach to a period and reach on
+    std::vector<float> FZeros;           // a cycle's cells of nothing, for passes short of runs
 };
 
 } // namespace zeltrovan
