@@ -97,8 +97,11 @@ void TBoxFold::Fold(const TBoxBins& bins, double period) {
     if (!bins.FTableWeight.empty() &&
         cycles * static_cast<double>(cells + 1) * CellCost < static_cast<double>(bins.FTimes.size())) {
         ByTable(bins, period, cells);
+        // Each cycle's running sums are rounded to single precision once.
+        FLeastWeight = std::max(bins.FLeastWeight, 0x1p-22 * bins.FTotalWeight * cycles);
     } else {
         ByPoints(bins, period, cells);
+        FLeastWeight = bins.FLeastWeight;
     }
     const double totalWeight = bins.FTotalWeight;
     const double totalValue = bins.FTotalValue;

@@ -20,8 +20,6 @@ class TBoxBins {
 
     double TotalWeight() const noexcept { return FTotalWeight; }
     double TotalValue() const noexcept { return FTotalValue; }
-    // Half the least weight: a box with points in it weighs more than that, however rounded.
-    double LeastWeight() const noexcept { return FLeastWeight; }
 
   private:
     friend class TBoxFold;
@@ -33,7 +31,7 @@ class TBoxBins {
     std::size_t FReachCells;
     double FTotalWeight = 0;
     double FTotalValue = 0;
-    double FLeastWeight = 0;
+    double FLeastWeight = 0; // half the least point's
     // Running sums over time cells: the weight and weighted value of the points before each
     // cell's start, empty where the cells would be too many. In single precision, half the
     // memory to stream: they rank periods, and the periods that rank highest are decided by
@@ -54,6 +52,10 @@ class TBoxFold {
         return At(FWeight, to) - At(FWeight, from);
     }
     double ValueBetween(double from, double to) const noexcept { return At(FValue, to) - At(FValue, from); }
+    // Half the least weight, or more where the sums' rounding may exceed it: a box with points
+    // in it weighs more than that, however rounded (the few boxes of a point or two in a series
+    // of millions are not told from empty ones).
+    double LeastWeight() const noexcept { return FLeastWeight; }
 
   private:
     double At(const std::vector<double>& sums, double phase) const noexcept {
@@ -63,7 +65,8 @@ class TBoxFold {
     void ByPoints(const TBoxBins& bins, double period, std::size_t cells);
 
     double FPerCell = 1;
-    double FOrigin = 0;                  // the place of phase 0, plus a half for rounding
+    double FOrigin = 0; // the place of phase 0, plus a half for rounding
+    double FLeastWeight = 0;
     std::vector<double> FWeight, FValue; // by phase cell, from -reach to a period and reach on
     std::vector<float> FZeros;           // a cycle's cells of nothing, for passes short of runs
 };

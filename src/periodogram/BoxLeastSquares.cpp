@@ -346,7 +346,7 @@ TBoxFit TBoxLeastSquares::Binned(double period, const TBoxBins& bins, TBoxFold& 
     fold.Fold(bins, period);
     const double totalWeight = bins.TotalWeight();
     const double totalValue = bins.TotalValue();
-    const double least = bins.LeastWeight();
+    const double least = fold.LeastWeight();
     const bool likelihood = FOptions.Objective == TBoxObjective::Likelihood;
     TBoxFit best;
     double bestObjective = 0;
