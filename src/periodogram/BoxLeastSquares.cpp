@@ -261,7 +261,7 @@ constexpr std::size_t DecidedPeaks = 8;
 // The ranking's cells a shortest epoch step: its edges and its points' times are then rounded
 // by less than a step, so the ranked powers keep close to the rule's at a cost that grows with
 // the cells.
-constexpr double CellsAStep = 6;
+constexpr double CellsAStep = 5;
 
 } // namespace
 

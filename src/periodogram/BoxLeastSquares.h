@@ -65,7 +65,7 @@ class TBoxLeastSquares {
         std::size_t Best = 0;
     };
     // The scan at survey speed: each period's boxes from sums over a fine grid of phases (edges
-    // rounded to cells of a sixth of the shortest epoch step), then the highest few peaks and
+    // rounded to cells of a fifth of the shortest epoch step), then the highest few peaks and
     // their neighbours by the rule itself. The best is the highest of those, or the middle of a
     // run of neighbours that hold the same boxes: where the sampling leaves the boxes' points
     // unchanged over several periods, the first of them would be one end of the range the data
