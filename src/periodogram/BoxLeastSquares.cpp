@@ -2,6 +2,7 @@
 
 #include "model/Parallel.h"
 #include "periodogram/BoxBins.h"
+#include "periodogram/DealtParts.h"
 
 #include <algorithm>
 #include <array>
@@ -410,14 +411,13 @@ TBoxLeastSquares::TSearch TBoxLeastSquares::Search(const TTrialGrid& grid, unsig
         std::minmax_element(FOptions.Durations.begin(), FOptions.Durations.end());
     const TBoxBins bins(FTimes, FValues, FWeights, *shortest / FOptions.Oversample / CellsAStep,
                         *longest * (0.5 + 1.0 / FOptions.Oversample));
-    // The periods dealt out in turn: a fold's boxes grow with its period.
-    const unsigned jobs = ThreadsFor(fits.size(), 4, threads);
-    RunJobs(jobs, [&](unsigned job) {
-        TBoxFold fold;
-        for (std::size_t k = job; k < fits.size(); k += jobs) {
-            fits[k] = Binned(grid.Periods[k], bins, fold);
-        }
-    });
+    ForEachDealt(fits.size(), ThreadsFor(fits.size(), 4, threads), 16,
+                 [&](std::size_t first, std::size_t last) {
+                     TBoxFold fold;
+                     for (std::size_t k = first; k < last; ++k) {
+                         fits[k] = Binned(grid.Periods[k], bins, fold);
+                     }
+                 });
     // The highest peaks of the binned powers, each with a neighbour on either side.
     std::vector<std::size_t> peaks;
     for (std::size_t k = 0; k < fits.size(); ++k) {

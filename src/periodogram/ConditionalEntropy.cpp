@@ -1,6 +1,6 @@
 #include "periodogram/ConditionalEntropy.h"
 
-#include "model/Parallel.h"
+#include "periodogram/DealtParts.h"
 #include "periodogram/FoldedRuns.h"
 
 #include <algorithm>
@@ -47,52 +47,52 @@ std::vector<double> ConditionalEntropy(std::span<const double> times, std::span<
     const auto total = static_cast<double>(values.size());
     const std::vector<double> elapsed = Elapsed(times);
     const TFoldedRuns runs(elapsed);
-    // The periods dealt out in turn: a fold's cost grows with its frequency.
-    const unsigned jobs = ThreadsFor(entropy.size(), 16, threads);
-    RunJobs(jobs, [&](unsigned job) {
-        std::vector<std::uint32_t> count(cells);
-        for (std::size_t k = job; k < entropy.size(); k += jobs) {
-            std::fill(count.begin(), count.end(), 0);
-            const double frequency = 1 / grid.Periods[k];
-            if (runs.Pay(frequency, options.PhaseBins)) {
-                runs.ForEach(frequency, options.PhaseBins,
-                             [&](std::size_t phase, std::size_t from, std::size_t to) {
-                                 std::uint32_t* row = &count[phase * valueBins];
-                                 if (running.empty()) {
-                                     for (std::size_t j = from; j < to; ++j) {
-                                         ++row[valueBin[j]];
-                                     }
-                                     return;
+    ForEachDealt(entropy.size(), ThreadsFor(entropy.size(), 16, threads), 64,
+                 [&](std::size_t first, std::size_t last) {
+                     std::vector<std::uint32_t> count(cells);
+                     for (std::size_t k = first; k < last; ++k) {
+                         std::fill(count.begin(), count.end(), 0);
+                         const double frequency = 1 / grid.Periods[k];
+                         if (runs.Pay(frequency, options.PhaseBins)) {
+                             runs.ForEach(frequency, options.PhaseBins,
+                                          [&](std::size_t phase, std::size_t from, std::size_t to) {
+                                              std::uint32_t* row = &count[phase * valueBins];
+                                              if (running.empty()) {
+                                                  for (std::size_t j = from; j < to; ++j) {
+                                                      ++row[valueBin[j]];
+                                                  }
+                                                  return;
+                                              }
+                                              const std::uint32_t* below = &running[from * valueBins];
+                                              const std::uint32_t* above = &running[to * valueBins];
+                                              for (std::size_t m = 0; m < valueBins; ++m) {
+                                                  row[m] += above[m] - below[m];
+                                              }
+                                          });
+                         } else {
+                             for (std::size_t j = 0; j < elapsed.size(); ++j) {
+                                 const std::size_t phase =
+                                     BinOf(FoldedPhase(elapsed[j], frequency), options.PhaseBins);
+                                 ++count[phase * valueBins + valueBin[j]];
+                             }
+                         }
+                         double h = 0;
+                         for (std::size_t phase = 0; phase < options.PhaseBins; ++phase) {
+                             const std::uint32_t* row = &count[phase * valueBins];
+                             std::size_t inPhase = 0;
+                             for (std::size_t m = 0; m < valueBins; ++m) {
+                                 inPhase += row[m];
+                             }
+                             for (std::size_t m = 0; m < valueBins; ++m) {
+                                 if (row[m] > 0) {
+                                     const auto cell = static_cast<double>(row[m]);
+                                     h += cell / total * std::log(static_cast<double>(inPhase) / cell);
                                  }
-                                 const std::uint32_t* below = &running[from * valueBins];
-                                 const std::uint32_t* above = &running[to * valueBins];
-                                 for (std::size_t m = 0; m < valueBins; ++m) {
-                                     row[m] += above[m] - below[m];
-                                 }
-                             });
-            } else {
-                for (std::size_t j = 0; j < elapsed.size(); ++j) {
-                    const std::size_t phase = BinOf(FoldedPhase(elapsed[j], frequency), options.PhaseBins);
-                    ++count[phase * valueBins + valueBin[j]];
-                }
-            }
-            double h = 0;
-            for (std::size_t phase = 0; phase < options.PhaseBins; ++phase) {
-                const std::uint32_t* row = &count[phase * valueBins];
-                std::size_t inPhase = 0;
-                for (std::size_t m = 0; m < valueBins; ++m) {
-                    inPhase += row[m];
-                }
-                for (std::size_t m = 0; m < valueBins; ++m) {
-                    if (row[m] > 0) {
-                        const auto cell = static_cast<double>(row[m]);
-                        h += cell / total * std::log(static_cast<double>(inPhase) / cell);
-                    }
-                }
-            }
-            entropy[k] = h;
-        }
-    });
+                             }
+                         }
+                         entropy[k] = h;
+                     }
+                 });
     return entropy;
 }
 

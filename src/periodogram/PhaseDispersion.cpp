@@ -1,7 +1,7 @@
 #include "periodogram/PhaseDispersion.h"
 
-#include "model/Parallel.h"
 #include "numeric/DoubleDouble.h"
+#include "periodogram/DealtParts.h"
 #include "periodogram/FDistribution.h"
 #include "periodogram/FoldedRuns.h"
 
@@ -133,14 +133,13 @@ std::vector<double> PhaseDispersion(std::span<const double> times, std::span<con
         return theta;
     }
     const TDispersion dispersion(times, values);
-    // The periods dealt out in turn: a fold's cost grows with its frequency.
-    const unsigned jobs = ThreadsFor(theta.size(), 16, threads);
-    RunJobs(jobs, [&](unsigned job) {
-        TNarrowBins narrow;
-        for (std::size_t k = job; k < theta.size(); k += jobs) {
-            theta[k] = dispersion.Theta(grid.Periods[k], options, narrow).Value;
-        }
-    });
+    ForEachDealt(theta.size(), ThreadsFor(theta.size(), 16, threads), 64,
+                 [&](std::size_t first, std::size_t last) {
+                     TNarrowBins narrow;
+                     for (std::size_t k = first; k < last; ++k) {
+                         theta[k] = dispersion.Theta(grid.Periods[k], options, narrow).Value;
+                     }
+                 });
     return theta;
 }
 
