@@ -102,7 +102,7 @@ TEST(BoxLeastSquares, TheScanDoesNotDependOnTheThreads) {
 TEST(BoxLeastSquares, TheSearchAtSurveySpeedKeepsTheBestBoxOfTheRule) {
     // A dense series, whose folds come from running sums over time, and a sparse one over a
     // long span, whose folds bin each point: the search's best is the rule's best, and its
-    // row the rule's row.
+    // row the rule's row, whatever the threads.
     const TBox planet{2.7, 0.9, 0.1, 0.004};
     const TLightCurve dense = LightCurve(15, 20, 10, {planet}, 1e-3);
     testing::TDraws draws(16);
@@ -127,6 +127,12 @@ TEST(BoxLeastSquares, TheSearchAtSurveySpeedKeepsTheBestBoxOfTheRule) {
         EXPECT_EQ(best.TransitTime, rule[fast.Best].TransitTime);
         EXPECT_EQ(best.Depth, rule[fast.Best].Depth);
         EXPECT_NEAR(grid.Periods[fast.Best], planet.Period, 0.01);
+        // The same on one thread.
+        const TBoxLeastSquares::TSearch alone = search.Search(grid, 1);
+        EXPECT_EQ(alone.Best, fast.Best);
+        for (std::size_t k = 0; k < grid.Periods.size(); ++k) {
+            ASSERT_EQ(alone.Fits[k].Power, fast.Fits[k].Power) << k;
+        }
     }
 }
 
