@@ -59,5 +59,7 @@ setup(
     package_data={"zeltrovan": ["*.pyi", "py.typed"]},
     ext_modules=[Extension("zeltrovan._zeltrovan", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
+    # setuptools' own folders beside CMake's, in the folder every build tree is ignored under.
+    options={"build": {"build_base": "build-pip"}},
     zip_safe=False,
 )
