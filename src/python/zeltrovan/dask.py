@@ -117,6 +117,7 @@ def _partition(files, first, hosts, names, options):
         jobs = min(max(1, share + (rank < extra)), len(files))
     rows = zeltrovan._survey_rows(files, jobs, **options)[1]
     frame = zeltrovan._table(rows, names)
+    # Where files have several rows the survey numbers them afterwards.
     if len(frame) == len(files):
         frame.index = range(first, first + len(files))
     return frame
@@ -128,6 +129,6 @@ def _after(offset, frame):
 
 
 def _numbered(frame, offset):
-    """frame with its rows numbered from offset, as they stand in the whole survey."""
-    frame.index = range(offset, offset + len(frame))
-    return frame
+    """frame's rows numbered from offset, as they stand in the whole survey; the partition
+    itself, which other tasks read, is left as it is."""
+    return frame.set_axis(range(offset, offset + len(frame)), axis=0, copy=False)
