@@ -99,28 +99,32 @@ def _holds(pid, path):
     return os.path.realpath(path) in links
 
 
+def _exited(pid):
+    """Whether process pid has ended (a zombie holds no files)."""
+    try:
+        stat = pathlib.Path(f"/proc/{pid}/stat").read_text()
+    except FileNotFoundError:
+        return True
+    return stat.rsplit(")", 1)[1].split()[0] in ("Z", "X")
+
+
 def test_a_partition_whose_worker_dies_runs_again(client, files, tmp_path):
-    # A FIFO holds its partition's task on a worker until it is written: the worker reading it
-    # is killed there, and the task's second run reads the data.
+    # A FIFO holds its partition's task on a worker until it is written. Once the worker reads
+    # it, a regular file takes its name and the worker is killed: the task's second run reads
+    # that file.
     fifo = tmp_path / "stream.txt"
     os.mkfifo(fifo)
     paths = files[:4] + [fifo] + files[4:]
     future = client.compute(zeltrovan.dask.survey(client, paths, partition_size=2))
     deadline = time.monotonic() + 60
-    first = _writer_once_read(fifo, deadline)
+    writer = _writer_once_read(fifo, deadline)
     readers = [pid for pid in client.run(os.getpid).values() if _holds(pid, fifo)]
     assert len(readers) == 1
+    (tmp_path / "regular.txt").write_bytes(files[0].read_bytes())
+    os.replace(tmp_path / "regular.txt", fifo)
     os.kill(readers[0], signal.SIGKILL)
-    # Until its descriptors are gone the killed reader would take what is written.
-    while _holds(readers[0], fifo):
+    while not _exited(readers[0]):
         assert time.monotonic() < deadline
         time.sleep(0.02)
-    os.close(first)
-    second = _writer_once_read(fifo, deadline)
-    os.set_blocking(second, True)
-    os.write(second, files[0].read_bytes())
-    os.close(second)
-    rows = future.result(timeout=60)
-    expected = zeltrovan.survey(paths[:4] + [files[0]] + files[4:])
-    expected.loc[4, "file"] = os.fspath(fifo)
-    pandas.testing.assert_frame_equal(rows, expected)
+    os.close(writer)
+    pandas.testing.assert_frame_equal(future.result(timeout=60), zeltrovan.survey(paths))

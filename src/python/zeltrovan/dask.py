@@ -112,7 +112,7 @@ def _partition(files, first, hosts, names, options):
         pass
     else:
         # A worker that joined after the survey was built counts its own threads alone.
-        rank, threads = hosts.get(worker.address, (0, worker.nthreads))
+        rank, threads = hosts.get(worker.address, (0, worker.state.nthreads))
         share, extra = divmod(zeltrovan.usable_cpus(), threads)
         jobs = min(max(1, share + (rank < extra)), len(files))
     rows = zeltrovan._survey_rows(files, jobs, **options)[1]
