@@ -179,8 +179,10 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         readOptions.AnyQuality = options.AnyQuality;
         readOptions.Progress = progress;
         // A file alone lets the reading choose from the CPUs and its size; files side by side
-        // read on their share.
-        readOptions.Threads = settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
+        // read on their share. One thread is one on any machine: the CPU count, read from the
+        // system's files, would cost each of many small files more than its reading.
+        readOptions.Threads =
+            settings.Threads > 1 && settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
         readOptions.Streams = true;
         readOptions.FixedLineEnds = options.LineEnds;
         readOptions.Bytes = bytes;

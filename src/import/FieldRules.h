@@ -216,6 +216,14 @@ class TDelimitedColumns {
         return true;
     }
 
+    // Whether the first field of line is text as it stands, where text holds no quote and does
+    // not start with a blank: far cheaper than EachField, for the many lines of a table that
+    // repeat the last line's key.
+    bool FirstFieldIs(std::string_view line, std::string_view text) const noexcept {
+        return line.size() > text.size() && line.starts_with(text) &&
+               FEndsField[static_cast<unsigned char>(line[text.size()])] && line[text.size()] != '"';
+    }
+
     // The text of a field without the quotes of a field that is one quoted part, and without
     // the spaces around those quotes.
     static std::string_view Unquoted(std::string_view text) noexcept {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -41,28 +42,6 @@ TGroupField GroupFieldOf(const TGroupingRule& rule, const TDelimitedColumns& spl
         ResolveFieldNames(rule.Fields, {rule.GroupBy, "", ""}, HeaderNames(splitter, header));
     return {named.Fields.TimeField, named.Problem};
 }
-
-// The bytes of [begin, end) of a file, in sequence.
-class TFileRange : public TByteSource {
-  public:
-    TFileRange(const TDataFile& file, std::uint64_t begin, std::uint64_t end)
-        : FFile(file), FBegin(begin), FAt(begin), FEnd(end) {}
-
-    std::size_t Read(char* buffer, std::size_t size) override {
-        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size, FEnd - FAt));
-        const std::size_t got = count == 0 ? 0 : FFile.ReadAt(buffer, count, FAt);
-        FAt += got;
-        return got;
-    }
-    std::uint64_t BytesTaken() const noexcept override { return FAt - FBegin; }
-    std::uint64_t BytesTotal() const noexcept override { return FEnd - FBegin; }
-
-  private:
-    const TDataFile& FFile;
-    std::uint64_t FBegin;
-    std::uint64_t FAt;
-    std::uint64_t FEnd;
-};
 
 // The first line start at or after at: past the first line end there (CR, LF or CR LF).
 std::uint64_t LineStartFrom(const TDataFile& file, std::uint64_t at) {
@@ -102,6 +81,7 @@ struct TPartRuns {
     std::vector<std::string> Keys;
     std::vector<TRun> Runs;
     bool TooMany = false; // past MostTableGroups keys or MostTableRuns runs in this part alone
+    bool EndOfFileMark = false; // byte 26 ended the part, and with it the table
 };
 
 // The key of a group field's text: unquoted, a quoted key's doubled quotes standing for one
@@ -119,32 +99,107 @@ std::string_view KeyOf(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
+// Bytes the index reads at a time; a longer line widens the block to hold it.
+constexpr std::size_t ScanBytes = std::size_t{256} << 10;
+
+// Where the lines of a part of the table stopped: at the part's end, or at byte 26, which ends
+// the table.
+struct TLinesEnd {
+    std::uint64_t Offset;
+    bool EndOfFileMark;
+};
+
+// Calls take(offset, line) for each line of [begin, end), a range of whole lines, without its
+// end (CR, LF or CR LF), as the line reader splits them; block is the buffer, kept from part
+// to part. Lines are split where they lie in the block, without a copy each.
+template <class TTake>
+TLinesEnd EachLineIn(const TDataFile& file, std::uint64_t begin, std::uint64_t end, std::vector<char>& block,
+                     TTake take) {
+    block.resize(std::max(block.size(), ScanBytes));
+    std::uint64_t blockAt = begin; // the offset of block[0]
+    std::uint64_t readTo = begin;
+    std::size_t held = 0;
+    std::size_t start = 0; // of the next line, in the block
+    for (;;) {
+        // The unfinished line goes to the block's front, and the block is filled after it.
+        std::memmove(block.data(), block.data() + start, held - start);
+        blockAt += start;
+        held -= start;
+        start = 0;
+        if (held == block.size()) {
+            block.resize(2 * block.size());
+        }
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block.size() - held, end - readTo));
+        if (file.ReadAt(block.data() + held, wanted, readTo) != wanted) {
+            file.FailChanged(); // the file was cut while it was indexed
+        }
+        readTo += wanted;
+        held += wanted;
+        const bool last = readTo == end;
+        const char* const first = block.data();
+        const char* const stop = first + held;
+        const char* p = first;
+        while (p != stop) {
+            const char* const lineEnd = FindLineStop<TLineEnds::AnyBreak>(p, stop);
+            // A line may go on in the next block, and so may the LF of a CR LF.
+            if (!last && (lineEnd == stop || (*lineEnd == CarriageReturn && lineEnd + 1 == stop))) {
+                break;
+            }
+            take(blockAt + static_cast<std::uint64_t>(p - first),
+                 std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+            if (lineEnd != stop && *lineEnd == EndOfFileMark) {
+                return {blockAt + static_cast<std::uint64_t>(lineEnd - first), true};
+            }
+            if (lineEnd == stop) {
+                return {end, false};
+            }
+            p = lineEnd + 1;
+            if (*lineEnd == CarriageReturn && p != stop && *p == LineFeed) {
+                ++p;
+            }
+        }
+        if (last && p == stop) {
+            return {end, false};
+        }
+        start = static_cast<std::size_t>(p - first);
+    }
+}
+
 void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
-               const TDelimitedColumns& splitter, std::int32_t field, TPartRuns& part) {
+               const TDelimitedColumns& splitter, std::int32_t field, std::vector<char>& block,
+               TPartRuns& part) {
     part.Keys.clear();
     part.Runs.clear();
     part.TooMany = false;
-    TFileRange range(file, begin, end);
-    TLineReader reader(range, TDelimitedColumns::Ends);
     std::unordered_map<std::string, std::uint32_t> places;
     std::uint32_t current = TPartRuns::NoKey;
     std::uint64_t runStart = begin;
     std::string scratch;
-    while (!reader.AtEnd()) {
-        const std::uint64_t start = begin + reader.NextLineOffset();
-        const std::string_view line = reader.NextLine();
-        if (TDelimitedColumns::HoldsNoFields(line)) {
-            continue;
+    // The current run's group field as it stands in its first line, where a line that starts
+    // with it may be taken for the run's without being split (a first field without quotes).
+    std::string runText;
+    bool quickly = false;
+    const auto line = [&](std::uint64_t start, std::string_view text) {
+        if ((quickly && splitter.FirstFieldIs(text, runText)) || part.TooMany ||
+            TDelimitedColumns::HoldsNoFields(text)) {
+            return;
         }
-        std::string_view key;
-        const bool found = splitter.EachField(line, [&](std::int32_t number, std::string_view text) {
-            if (number == field) {
-                key = KeyOf(text, scratch);
-            }
+        std::string_view fieldText;
+        const bool found = splitter.EachField(text, [&](std::int32_t number, std::string_view each) {
+            fieldText = each;
             return number != field;
         });
-        if (!found || (current != TPartRuns::NoKey && key == part.Keys[current])) {
-            continue;
+        if (!found) {
+            return;
+        }
+        const std::string_view key = KeyOf(fieldText, scratch);
+        if (current != TPartRuns::NoKey && key == part.Keys[current]) {
+            return;
+        }
+        quickly = field == 1 && !fieldText.empty() && fieldText.front() != ' ' && fieldText.front() != '\t' &&
+                  fieldText.find('"') == std::string_view::npos;
+        if (quickly) {
+            runText.assign(fieldText);
         }
         if (start != runStart) {
             part.Runs.push_back({current, runStart, start - runStart});
@@ -156,14 +211,12 @@ void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
             part.Keys.emplace_back(key);
         }
         current = place->second;
-        if (part.Keys.size() > MostTableGroups || part.Runs.size() > MostTableRuns) {
-            part.TooMany = true;
-            return;
-        }
-    }
-    const std::uint64_t last = begin + reader.NextLineOffset();
-    if (last != runStart) {
-        part.Runs.push_back({current, runStart, last - runStart});
+        part.TooMany = part.Keys.size() > MostTableGroups || part.Runs.size() > MostTableRuns;
+    };
+    const TLinesEnd stopped = EachLineIn(file, begin, end, block, line);
+    part.EndOfFileMark = stopped.EndOfFileMark;
+    if (!part.TooMany && stopped.Offset != runStart) {
+        part.Runs.push_back({current, runStart, stopped.Offset - runStart});
     }
 }
 
@@ -264,6 +317,7 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
     const unsigned used =
         std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(parts, 1))));
     std::vector<TPartRuns> slots(2 * std::size_t{used});
+    std::vector<std::vector<char>> blocks(slots.size());
     TGroupMerge merge(table);
     std::atomic<bool> stopped = false;
     TOrderedWork work;
@@ -271,7 +325,7 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
     work.Slots = slots.size();
     work.Make = [&](std::size_t item, std::size_t slot) {
         if (!stopped) {
-            IndexPart(file, starts[item], starts[item + 1], splitter, field.Number, slots[slot]);
+            IndexPart(file, starts[item], starts[item + 1], splitter, field.Number, blocks[slot], slots[slot]);
         }
     };
     work.Consume = [&](std::size_t, std::size_t slot) {
@@ -285,7 +339,8 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
             stopped = true;
             return;
         }
-        stopped = !merge.Take(slots[slot]);
+        // Nothing after byte 26 belongs to the table.
+        stopped = !merge.Take(slots[slot]) || slots[slot].EndOfFileMark;
     };
     RunOrdered(work, used);
     if (!table.Problem.empty()) {
