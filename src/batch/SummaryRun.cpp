@@ -11,7 +11,9 @@
 #include "model/UsableCpus.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace zeltrovan::batch {
 
@@ -322,7 +324,25 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
             std::min(std::max(jobs, 1u) * std::max(settings.Threads, 1u), UsableCpuCount());
         TChainSettings seriesSettings = settings;
         seriesSettings.Threads = 1;
-        const TTableGroups groups = IndexTableGroups(source, rule, threads);
+        const auto seriesRows = [&](TByteSource& bytes, const std::string& key) {
+            TWorkData data;
+            TDiscardingSink messages;
+            TCollectingSink hint;
+            const TFileResult result = RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
+            return SummaryRowsOf(file, result, hint.Text, ShownColumns(options), key);
+        };
+        // The rows of series read while the index held their runs, by the offset of the run.
+        struct TReadAheadRows {
+            std::uint64_t Size;
+            std::vector<TSummaryRow> Rows;
+        };
+        std::mutex readAheadGuard;
+        std::unordered_map<std::uint64_t, TReadAheadRows> readAhead;
+        const TTableGroups groups = IndexTableGroups(source, rule, threads, [&](const TRunAhead& run) {
+            std::vector<TSummaryRow> read = seriesRows(run.Bytes, std::string(run.Key));
+            const std::scoped_lock lock(readAheadGuard);
+            readAhead.insert_or_assign(run.Run.Offset, TReadAheadRows{run.Run.Size, std::move(read)});
+        });
         if (!groups.Problem.empty()) {
             TakeRefusedTable(options, file, ExitStopped, groups.Problem, rows);
             return;
@@ -335,14 +355,16 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
         work.Count = groups.Groups.size();
         work.Slots = finished.size();
         work.Make = [&](std::size_t group, std::size_t slot) {
+            const std::vector<TTableGroup::TRun>& runs = groups.Groups[group].Runs;
+            if (runs.size() == 1) {
+                const auto ahead = readAhead.find(runs.front().Offset);
+                if (ahead != readAhead.end() && ahead->second.Size == runs.front().Size) {
+                    finished[slot] = std::move(ahead->second.Rows);
+                    return;
+                }
+            }
             TGroupBytes bytes(disk, groups, group);
-            TWorkData data;
-            TDiscardingSink messages;
-            TCollectingSink hint;
-            const TFileResult result =
-                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
-            finished[slot] =
-                SummaryRowsOf(file, result, hint.Text, ShownColumns(options), groups.Groups[group].Key);
+            finished[slot] = seriesRows(bytes, groups.Groups[group].Key);
         };
         work.Consume = [&](std::size_t, std::size_t slot) {
             for (TSummaryRow& row : finished[slot]) {

@@ -220,8 +220,17 @@ class TDelimitedColumns {
     // not start with a blank: far cheaper than EachField, for the many lines of a table that
     // repeat the last line's key.
     bool FirstFieldIs(std::string_view line, std::string_view text) const noexcept {
-        return line.size() > text.size() && line.starts_with(text) &&
-               FEndsField[static_cast<unsigned char>(line[text.size()])] && line[text.size()] != '"';
+        if (line.size() <= text.size() || !FEndsField[static_cast<unsigned char>(line[text.size()])] ||
+            line[text.size()] == '"') {
+            return false;
+        }
+        // A loop, not a call: the keys are short and the lines many.
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (line[i] != text[i]) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The text of a field without the quotes of a field that is one quoted part, and without

@@ -77,6 +77,27 @@ template <TLineEnds Ends>
     return p;
 }
 
+// The bytes of [p, p + 64) that end a line or the file (CR, LF, byte 26), as the bits of a
+// word, the lowest for p: a long stretch of short lines is split a block at a time.
+inline std::uint64_t LineStopBits(const char* p) noexcept {
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn)),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(EndOfFileMark)));
+        bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(stops))} << (16 * part);
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) {
+        const char c = p[i];
+        bits |= std::uint64_t{c == CarriageReturn || c == LineFeed || c == EndOfFileMark} << i;
+    }
+#endif
+    return bits;
+}
+
 // Whether the first line of the bytes [first, last) under CR line ends holds a line feed: a
 // file whose lines end in LF alone, read as one line. A line running past last is judged by
 // its part before.

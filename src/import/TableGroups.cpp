@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -99,78 +101,59 @@ std::string_view KeyOf(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
-// Bytes the index reads at a time; a longer line widens the block to hold it.
-constexpr std::size_t ScanBytes = std::size_t{256} << 10;
-
 // Where the lines of a part of the table stopped: at the part's end, or at byte 26, which ends
 // the table.
 struct TLinesEnd {
-    std::uint64_t Offset;
+    std::size_t Offset; // in the part
     bool EndOfFileMark;
 };
 
-// Calls take(offset, line) for each line of [begin, end), a range of whole lines, without its
-// end (CR, LF or CR LF), as the line reader splits them; block is the buffer, kept from part
-// to part. Lines are split where they lie in the block, without a copy each.
-template <class TTake>
-TLinesEnd EachLineIn(const TDataFile& file, std::uint64_t begin, std::uint64_t end, std::vector<char>& block,
-                     TTake take) {
-    block.resize(std::max(block.size(), ScanBytes));
-    std::uint64_t blockAt = begin; // the offset of block[0]
-    std::uint64_t readTo = begin;
-    std::size_t held = 0;
-    std::size_t start = 0; // of the next line, in the block
-    for (;;) {
-        // The unfinished line goes to the block's front, and the block is filled after it.
-        std::memmove(block.data(), block.data() + start, held - start);
-        blockAt += start;
-        held -= start;
-        start = 0;
-        if (held == block.size()) {
-            block.resize(2 * block.size());
+// Calls take(offset, line) for each line of bytes, whole lines, without its end (CR, LF or
+// CR LF) as the line reader splits them, offset counted in bytes. The line ends are found 64
+// bytes at a time, the last block copied out so that every block is whole.
+template <class TTake> TLinesEnd EachLineIn(std::string_view bytes, TTake take) {
+    const char* const first = bytes.data();
+    std::size_t start = 0;           // of the line under way
+    bool afterCarriageReturn = false; // the last line ended in a CR, the byte before start
+    for (std::size_t block = 0; block < bytes.size(); block += 64) {
+        char tail[64] = {};
+        const char* words = first + block;
+        if (bytes.size() - block < sizeof tail) {
+            std::memcpy(tail, words, bytes.size() - block);
+            words = tail;
         }
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(block.size() - held, end - readTo));
-        if (file.ReadAt(block.data() + held, wanted, readTo) != wanted) {
-            file.FailChanged(); // the file was cut while it was indexed
+        for (std::uint64_t stops = LineStopBits(words); stops != 0; stops &= stops - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(stops));
+            const char stop = first[at];
+            if (stop == LineFeed && afterCarriageReturn && at == start) {
+                start = at + 1;
+                afterCarriageReturn = false;
+                continue;
+            }
+            take(start, std::string_view(first + start, at - start));
+            if (stop == EndOfFileMark) {
+                return {at, true};
+            }
+            start = at + 1;
+            afterCarriageReturn = stop == CarriageReturn;
         }
-        readTo += wanted;
-        held += wanted;
-        const bool last = readTo == end;
-        const char* const first = block.data();
-        const char* const stop = first + held;
-        const char* p = first;
-        while (p != stop) {
-            const char* const lineEnd = FindLineStop<TLineEnds::AnyBreak>(p, stop);
-            // A line may go on in the next block, and so may the LF of a CR LF.
-            if (!last && (lineEnd == stop || (*lineEnd == CarriageReturn && lineEnd + 1 == stop))) {
-                break;
-            }
-            take(blockAt + static_cast<std::uint64_t>(p - first),
-                 std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
-            if (lineEnd != stop && *lineEnd == EndOfFileMark) {
-                return {blockAt + static_cast<std::uint64_t>(lineEnd - first), true};
-            }
-            if (lineEnd == stop) {
-                return {end, false};
-            }
-            p = lineEnd + 1;
-            if (*lineEnd == CarriageReturn && p != stop && *p == LineFeed) {
-                ++p;
-            }
-        }
-        if (last && p == stop) {
-            return {end, false};
-        }
-        start = static_cast<std::size_t>(p - first);
     }
+    if (start < bytes.size()) {
+        take(start, bytes.substr(start));
+    }
+    return {bytes.size(), false};
 }
 
+// Indexes the part [begin, end) of the table, read whole into bytes.
 void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
-               const TDelimitedColumns& splitter, std::int32_t field, std::vector<char>& block,
-               TPartRuns& part) {
+               const TDelimitedColumns& splitter, std::int32_t field, std::string& bytes, TPartRuns& part) {
     part.Keys.clear();
     part.Runs.clear();
     part.TooMany = false;
+    bytes.resize(static_cast<std::size_t>(end - begin));
+    if (file.ReadAt(bytes.data(), bytes.size(), begin) != bytes.size()) {
+        file.FailChanged(); // the file was cut while it was indexed
+    }
     std::unordered_map<std::string, std::uint32_t> places;
     std::uint32_t current = TPartRuns::NoKey;
     std::uint64_t runStart = begin;
@@ -179,7 +162,7 @@ void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
     // with it may be taken for the run's without being split (a first field without quotes).
     std::string runText;
     bool quickly = false;
-    const auto line = [&](std::uint64_t start, std::string_view text) {
+    const auto line = [&](std::size_t at, std::string_view text) {
         if ((quickly && splitter.FirstFieldIs(text, runText)) || part.TooMany ||
             TDelimitedColumns::HoldsNoFields(text)) {
             return;
@@ -201,6 +184,7 @@ void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
         if (quickly) {
             runText.assign(fieldText);
         }
+        const std::uint64_t start = begin + at;
         if (start != runStart) {
             part.Runs.push_back({current, runStart, start - runStart});
         }
@@ -213,10 +197,10 @@ void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
         current = place->second;
         part.TooMany = part.Keys.size() > MostTableGroups || part.Runs.size() > MostTableRuns;
     };
-    const TLinesEnd stopped = EachLineIn(file, begin, end, block, line);
+    const TLinesEnd stopped = EachLineIn(bytes, line);
     part.EndOfFileMark = stopped.EndOfFileMark;
-    if (!part.TooMany && stopped.Offset != runStart) {
-        part.Runs.push_back({current, runStart, stopped.Offset - runStart});
+    if (!part.TooMany && begin + stopped.Offset != runStart) {
+        part.Runs.push_back({current, runStart, begin + stopped.Offset - runStart});
     }
 }
 
@@ -272,9 +256,31 @@ class TGroupMerge {
     std::size_t FRuns = 0;
 };
 
+// Hands the whole runs of a part, read into bytes from begin, to ahead.
+void ReadAhead(const TDataFile& file, std::uint64_t prefixSize, std::uint64_t begin, std::string_view bytes,
+               const TPartRuns& part, const TReadAhead& ahead) {
+    std::vector<std::uint32_t> runsOfKey(part.Keys.size(), 0);
+    for (const TPartRuns::TRun& run : part.Runs) {
+        if (run.Key != TPartRuns::NoKey) {
+            ++runsOfKey[run.Key];
+        }
+    }
+    // The part's first and last runs may go on in the parts beside it.
+    for (std::size_t r = 1; r + 1 < part.Runs.size(); ++r) {
+        const TPartRuns::TRun& run = part.Runs[r];
+        if (run.Key != TPartRuns::NoKey && runsOfKey[run.Key] == 1) {
+            const std::string_view runBytes = bytes.substr(static_cast<std::size_t>(run.Offset - begin),
+                                                           static_cast<std::size_t>(run.Size));
+            TGroupBytes groupBytes(file, prefixSize, runBytes);
+            ahead({part.Keys[run.Key], {run.Offset, run.Size}, groupBytes});
+        }
+    }
+}
+
 } // namespace
 
-TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, unsigned threads) {
+TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, unsigned threads,
+                              const TReadAhead& ahead) {
     TTableGroups table;
     if (source.Seekable() == nullptr) {
         table.Problem = std::string(GroupedTableNotRegular);
@@ -316,16 +322,45 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
     const std::size_t parts = starts.size() - 1;
     const unsigned used =
         std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(parts, 1))));
-    std::vector<TPartRuns> slots(2 * std::size_t{used});
-    std::vector<std::vector<char>> blocks(slots.size());
+    // A part's runs are small once its bytes are gone, so that many slots let the threads run
+    // far ahead of a part that is slow to come; the bytes are a buffer a thread.
+    std::vector<TPartRuns> slots(std::min<std::size_t>(parts, 16 * std::size_t{used}));
+    std::vector<std::string> buffers(used);
+    std::vector<std::string*> idle;
+    for (std::string& buffer : buffers) {
+        idle.push_back(&buffer);
+    }
+    std::mutex idleGuard;
     TGroupMerge merge(table);
     std::atomic<bool> stopped = false;
+    // Groups joined so far: a table refused for too many of them reads little ahead.
+    std::atomic<std::size_t> joined = 0;
     TOrderedWork work;
     work.Count = parts;
     work.Slots = slots.size();
     work.Make = [&](std::size_t item, std::size_t slot) {
-        if (!stopped) {
-            IndexPart(file, starts[item], starts[item + 1], splitter, field.Number, blocks[slot], slots[slot]);
+        if (stopped) {
+            return;
+        }
+        std::string* bytes = nullptr;
+        {
+            const std::scoped_lock lock(idleGuard);
+            bytes = idle.back();
+            idle.pop_back();
+        }
+        struct TGiveBack {
+            std::string* Bytes;
+            std::vector<std::string*>& Idle;
+            std::mutex& Guard;
+            ~TGiveBack() {
+                const std::scoped_lock lock(Guard);
+                Idle.push_back(Bytes);
+            }
+        } giveBack{bytes, idle, idleGuard};
+        TPartRuns& part = slots[slot];
+        IndexPart(file, starts[item], starts[item + 1], splitter, field.Number, *bytes, part);
+        if (ahead && !part.TooMany && joined + part.Keys.size() <= MostTableGroups) {
+            ReadAhead(file, table.PrefixSize, starts[item], *bytes, part, ahead);
         }
     };
     work.Consume = [&](std::size_t, std::size_t slot) {
@@ -341,6 +376,7 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
         }
         // Nothing after byte 26 belongs to the table.
         stopped = !merge.Take(slots[slot]) || slots[slot].EndOfFileMark;
+        joined = table.Groups.size();
     };
     RunOrdered(work, used);
     if (!table.Problem.empty()) {
@@ -358,6 +394,9 @@ TGroupBytes::TGroupBytes(const TDataFile& file, const TTableGroups& groups, std:
     }
 }
 
+TGroupBytes::TGroupBytes(const TDataFile& file, std::uint64_t prefixSize, std::string_view run)
+    : FFile(file), FParts{{0, prefixSize}, {0, run.size()}}, FMemory(run.data()), FTotal(prefixSize + run.size()) {}
+
 std::size_t TGroupBytes::Read(char* buffer, std::size_t size) {
     while (FPart < FParts.size() && size != 0) {
         const TTableGroup::TRun& part = FParts[FPart];
@@ -374,7 +413,11 @@ std::size_t TGroupBytes::Read(char* buffer, std::size_t size) {
             continue;
         }
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, part.Size - FAt));
-        const std::size_t got = FFile.ReadAt(buffer, count, part.Offset + FAt);
+        const bool inMemory = FMemory != nullptr && FPart != 0;
+        if (inMemory) {
+            std::memcpy(buffer, FMemory + part.Offset + FAt, count);
+        }
+        const std::size_t got = inMemory ? count : FFile.ReadAt(buffer, count, part.Offset + FAt);
         if (got == 0) {
             FFile.FailChanged(); // the file was cut since it was indexed
         }
