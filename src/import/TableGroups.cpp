@@ -24,6 +24,10 @@ namespace {
 // Bytes of the table a thread indexes at a time; the index does not depend on it.
 constexpr std::uint64_t PartBytes = std::uint64_t{1} << 20;
 
+// Most groups of one part whose runs are read ahead: a part of more holds series of a few rows
+// each, likely a table of too many groups, whose refusal must not wait for their reading.
+constexpr std::size_t MostKeysAhead = 4096;
+
 // The group field's number: given as one, or found in the header line as a named field is.
 struct TGroupField {
     std::int32_t Number = 0;
@@ -282,10 +286,7 @@ void ReadAhead(const TDataFile& file, std::uint64_t prefixSize, std::uint64_t be
 TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, unsigned threads,
                               const TReadAhead& ahead) {
     TTableGroups table;
-    if (source.Seekable() == nullptr) {
-        table.Problem = std::string(GroupedTableNotRegular);
-        return table;
-    }
+    source.KeepCopy();
     const TDataFile& file = *source.Seekable();
     const TDelimitedColumns splitter(rule.Fields);
     TLineReader reader(source.Bytes(), TDelimitedColumns::Ends);
@@ -359,7 +360,8 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
         } giveBack{bytes, idle, idleGuard};
         TPartRuns& part = slots[slot];
         IndexPart(file, starts[item], starts[item + 1], splitter, field.Number, *bytes, part);
-        if (ahead && !part.TooMany && joined + part.Keys.size() <= MostTableGroups) {
+        if (ahead && !part.TooMany && part.Keys.size() <= MostKeysAhead &&
+            joined + part.Keys.size() <= MostTableGroups) {
             ReadAhead(file, table.PrefixSize, starts[item], *bytes, part, ahead);
         }
     };
