@@ -21,9 +21,6 @@ namespace zeltrovan {
 
 namespace {
 
-// Bytes of the table a thread indexes at a time; the index does not depend on it.
-constexpr std::uint64_t PartBytes = std::uint64_t{1} << 20;
-
 // Most groups of one part whose runs are read ahead: a part of more holds series of a few rows
 // each, likely a table of too many groups, whose refusal must not wait for their reading.
 constexpr std::size_t MostKeysAhead = 4096;
@@ -317,7 +314,7 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
     // Parts that start at line starts, indexed side by side and joined in order.
     std::vector<std::uint64_t> starts{table.PrefixSize};
     while (starts.back() < file.Size()) {
-        const std::uint64_t nominal = starts.back() + PartBytes;
+        const std::uint64_t nominal = starts.back() + std::max<std::uint64_t>(rule.PartBytes, 1);
         starts.push_back(nominal >= file.Size() ? file.Size() : LineStartFrom(file, nominal - 1));
     }
     const std::size_t parts = starts.size() - 1;

@@ -44,6 +44,9 @@ struct TGroupingRule {
     TDelimitedFields Fields;
     TFieldNames FieldNames{};
     std::int32_t Skip = 0; // lines before any other
+    // Bytes of the table a thread indexes at a time, and holds while it reads the runs in them
+    // ahead; the index does not depend on it.
+    std::uint64_t PartBytes = std::uint64_t{1} << 20;
 };
 
 // A run of rows that a part of the index found whole, with a line of another group before
