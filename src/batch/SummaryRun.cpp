@@ -328,7 +328,8 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
             TWorkData data;
             TDiscardingSink messages;
             TCollectingSink hint;
-            const TFileResult result = RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
+            const TFileResult result =
+                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
             return SummaryRowsOf(file, result, hint.Text, ShownColumns(options), key);
         };
         // The rows of series read while the index held their runs, by the offset of the run.

@@ -129,8 +129,8 @@ inline std::string CannotOpenFile(std::string_view name, std::string_view reason
 }
 
 inline std::string CannotCopyFile(std::string_view name, std::string_view reason) {
-    return "Cannot keep a temporary copy of \"" + std::string(name) + "\" to read it again: " +
-           std::string(reason);
+    return "Cannot keep a temporary copy of \"" + std::string(name) +
+           "\" to read it again: " + std::string(reason);
 }
 
 inline std::string CannotReadFile(std::string_view name, std::string_view reason) {

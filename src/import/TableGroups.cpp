@@ -83,7 +83,7 @@ struct TPartRuns {
     };
     std::vector<std::string> Keys;
     std::vector<TRun> Runs;
-    bool TooMany = false; // past MostTableGroups keys or MostTableRuns runs in this part alone
+    bool TooMany = false;       // past MostTableGroups keys or MostTableRuns runs in this part alone
     bool EndOfFileMark = false; // byte 26 ended the part, and with it the table
 };
 
@@ -114,7 +114,7 @@ struct TLinesEnd {
 // bytes at a time, the last block copied out so that every block is whole.
 template <class TTake> TLinesEnd EachLineIn(std::string_view bytes, TTake take) {
     const char* const first = bytes.data();
-    std::size_t start = 0;           // of the line under way
+    std::size_t start = 0;            // of the line under way
     bool afterCarriageReturn = false; // the last line ended in a CR, the byte before start
     for (std::size_t block = 0; block < bytes.size(); block += 64) {
         char tail[64] = {};
@@ -394,7 +394,8 @@ TGroupBytes::TGroupBytes(const TDataFile& file, const TTableGroups& groups, std:
 }
 
 TGroupBytes::TGroupBytes(const TDataFile& file, std::uint64_t prefixSize, std::string_view run)
-    : FFile(file), FParts{{0, prefixSize}, {0, run.size()}}, FMemory(run.data()), FTotal(prefixSize + run.size()) {}
+    : FFile(file), FParts{{0, prefixSize}, {0, run.size()}}, FMemory(run.data()),
+      FTotal(prefixSize + run.size()) {}
 
 std::size_t TGroupBytes::Read(char* buffer, std::size_t size) {
     while (FPart < FParts.size() && size != 0) {

@@ -60,11 +60,12 @@ struct TRunAhead {
 using TReadAhead = std::function<void(const TRunAhead&)>;
 
 // One pass over the table, recording each group's runs of lines; a blank line, a comment or a
-// line too short to hold the group field belongs to the run it stands in. Parts of the file are indexed on up to `threads` threads and joined in
-// order, so the index does not depend on them. Memory: the keys and runs, bounded by
-// MostTableGroups and MostTableRuns (and each thread's part by the same), beyond which the
-// table is refused with a message that says so. A stream or a compressed table is first read
-// into a temporary copy (TReadSource::KeepCopy), on disk, which the groups are then read from.
+// line too short to hold the group field belongs to the run it stands in. Parts of the file
+// are indexed on up to `threads` threads and joined in order, so the index does not depend on
+// them. Memory: the keys and runs, bounded by MostTableGroups and MostTableRuns (and each
+// thread's part by the same), beyond which the table is refused with a message that says so,
+// and a part a thread. A stream or a compressed table is first read into a temporary copy
+// (TReadSource::KeepCopy), on disk, which the groups are then read from.
 //
 // Where ahead is given, each part's whole runs are handed to it on the part's thread from the
 // bytes the index read, while the part is in memory: a table sorted by its group field is then

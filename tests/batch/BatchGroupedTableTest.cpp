@@ -102,9 +102,8 @@ TEST_F(BatchGroupedTable, CompressedAndStreamedTablesGiveTheRowsOfTheFile) {
     for (int i = 0; i < 30; ++i) {
         table += (i % 7 < 3 ? "b," : "a,") + Row(i % 2, i).substr(0, Row(i % 2, i).rfind(',')) + "\n";
     }
-    const std::vector<std::string> options = {"--summary", "--stage",     "import", "--fields",
-                                              "time,flux", "--delimiter", ",",      "--group-by",
-                                              "id"};
+    const std::vector<std::string> options = {"--summary",   "--stage", "import",     "--fields", "time,flux",
+                                              "--delimiter", ",",       "--group-by", "id"};
     const auto rowsOf = [&](const std::string& file, const std::string& input = "") {
         std::vector<std::string> args = options;
         args.push_back(file);

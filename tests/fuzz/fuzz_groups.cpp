@@ -32,22 +32,24 @@ TIndexed Index(const zeltrovan::TGroupingRule& rule, unsigned threads) {
     std::mutex guard;
     try {
         zeltrovan::TReadSource source(ScratchFile("table.csv").string(), false);
-        indexed.Groups = zeltrovan::IndexTableGroups(source, rule, threads, [&](const zeltrovan::TRunAhead& run) {
-            std::string bytes;
-            char buffer[7];
-            for (std::size_t got; (got = run.Bytes.Read(buffer, sizeof buffer)) != 0;) {
-                bytes.append(buffer, got);
-            }
-            const std::scoped_lock lock(guard);
-            indexed.Handed[run.Run.Offset] = bytes;
-        });
+        indexed.Groups =
+            zeltrovan::IndexTableGroups(source, rule, threads, [&](const zeltrovan::TRunAhead& run) {
+                std::string bytes;
+                char buffer[7];
+                for (std::size_t got; (got = run.Bytes.Read(buffer, sizeof buffer)) != 0;) {
+                    bytes.append(buffer, got);
+                }
+                const std::scoped_lock lock(guard);
+                indexed.Handed[run.Run.Offset] = bytes;
+            });
     } catch (const zeltrovan::TFailure& failure) {
         indexed.Failure = failure.what();
     }
     return indexed;
 }
 
-std::string Content(const zeltrovan::TDataFile& file, const zeltrovan::TTableGroups& groups, std::size_t group) {
+std::string Content(const zeltrovan::TDataFile& file, const zeltrovan::TTableGroups& groups,
+                    std::size_t group) {
     zeltrovan::TGroupBytes bytes(file, groups, group);
     std::string content;
     char buffer[5];
@@ -65,8 +67,9 @@ bool SameGroups(const zeltrovan::TTableGroups& a, const zeltrovan::TTableGroups&
         const auto& x = a.Groups[g].Runs;
         const auto& y = b.Groups[g].Runs;
         if (a.Groups[g].Key != b.Groups[g].Key || x.size() != y.size() ||
-            !std::equal(x.begin(), x.end(), y.begin(),
-                        [](const auto& p, const auto& q) { return p.Offset == q.Offset && p.Size == q.Size; })) {
+            !std::equal(x.begin(), x.end(), y.begin(), [](const auto& p, const auto& q) {
+                return p.Offset == q.Offset && p.Size == q.Size;
+            })) {
             return false;
         }
     }
