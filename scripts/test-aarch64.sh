@@ -26,16 +26,19 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
 TOOLCHAIN
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Without debug information, a quarter of the build's time: nothing is debugged under the
+# emulator, and a failure is rerun natively.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/$build/toolchain.cmake" \
     -DZELTROVAN_BUILD_UI=OFF -DZELTROVAN_BUILD_BENCHMARKS=OFF -DZELTROVAN_WERROR=ON
 cmake --build "$build" -j "$jobs"
 # A hang fails on the time limit instead of holding the run. Left out: the tests of what a
 # survey leaves behind under an open-file limit, random kills and readers beside it, which test
 # processes and files, not arithmetic (the emulator holds descriptors of its own, and at its
-# speed the kills land on its start-up instead of the run); and the simulations of a search's
+# speed the kills land on its start-up instead of the run); the ten-million-line reading and the
+# cluster recipe, which test throughput and a scheduler; and the simulations of a search's
 # or a significance's behaviour over many series, whose arithmetic the exactness tests here
 # already cover and which take most of the emulated time.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 \
-    -E '^(Resume|Catalogue|RedNoise)\.|^BatchSummary\.AnOpenFileLimit|^BoxLeastSquares\.(FindsATessLike|TwoPlanets)|^Bootstrap\.(KeepsEachValueWithItsError|SameShareOnAnyNumberOfThreads)|^Prewhitening\.SignalToNoiseDoesNotDependOnTheGridDensity'
+    -E '^(Resume|Catalogue|RedNoise|ImportStress)\.|^BatchClusterRecipe|^BatchSummary\.AnOpenFileLimit|^BoxLeastSquares\.(FindsATessLike|TwoPlanets)|^Bootstrap\.(KeepsEachValueWithItsError|SameShareOnAnyNumberOfThreads)|^Prewhitening\.SignalToNoiseDoesNotDependOnTheGridDensity'
 

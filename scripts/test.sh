@@ -8,30 +8,40 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# Each stage's heading gives the wall time so far and the processor time its children used, so
+# a run on many cores tells what the same run costs on few.
+times_file=$(mktemp)
+trap 'rm -f "$times_file"' EXIT
+stage() {
+    local cpu
+    times >"$times_file" # in this shell: a command substitution would count only its own children
+    cpu=$(awk 'NR == 2 { gsub(/[ms]/, " "); print int($1 * 60 + $2 + $3 * 60 + $4) }' "$times_file")
+    echo "== $1 (at ${SECONDS} s, ${cpu} s of processor time)"
+}
 
-echo "== layering and format (at ${SECONDS} s)"
+stage "layering and format"
 /usr/bin/python3 scripts/check-layers.py
 git ls-files -- '*.h' '*.cpp' '*.h.in' | xargs clang-format --dry-run -Werror
 
-echo "== regular build (at ${SECONDS} s)"
+stage "regular build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_BUILD_BENCHMARKS=ON -DZELTROVAN_BUILD_PYTHON=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 [[ "${1:-}" == "--quick" ]] && exit 0
 
-echo "== the Debian package, installed into a scratch root (at ${SECONDS} s)"
+stage "the Debian package, installed into a scratch root"
 JOBS="$jobs" bash scripts/test-package.sh
 
-echo "== the core and zeltrovan-batch for aarch64, under emulation (at ${SECONDS} s)"
+stage "the core and zeltrovan-batch for aarch64, under emulation"
 bash scripts/test-aarch64.sh "$jobs"
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer (at ${SECONDS} s)"
+stage "AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-echo "== fuzzing (at ${SECONDS} s)"
+stage "fuzzing"
 bash scripts/fuzz.sh 20
-echo "== every test passed (in ${SECONDS} s)"
+stage "every test passed"

@@ -211,7 +211,12 @@ TEST_F(ParallelRead, RandomTextsLikeSerial) {
     std::mt19937 random(1310);
     const char alphabet[] = {'1', '2', '3', '0',  ' ',  ' ',  ' ',    '.',
                              ',', '-', 'e', '\r', '\n', '\r', '\x1a', '\t'};
-    for (int round = 0; round < 25; ++round) {
+#ifdef ZELTROVAN_REDUCED_RUN
+    constexpr int rounds = 6;
+#else
+    constexpr int rounds = 25;
+#endif
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         std::string bytes;
         const std::size_t size = random() % 160;

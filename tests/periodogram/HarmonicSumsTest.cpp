@@ -116,7 +116,7 @@ TEST(HarmonicSums, PowerMatchesTheLeastSquaresFit) {
         const auto [y, sigma, weights] = testing::OffsetSeries(
             draws, t, {{0.73, 0.8, 1.1}, {0.73 / 2, 0.4, 0.3}, {0.73 / 3, 0.25, 2.0}}, sampling.WithErrors);
         std::vector<double> listed{0.73};
-        for (int k = 0; k < 60; ++k) {
+        for (int k = 0; k < (testing::ReducedRun ? 12 : 60); ++k) {
             listed.push_back(1 / draws.Uniform(0.05, 4));
         }
         for (const unsigned terms : {1U, 2U, 3U, 6U}) {
