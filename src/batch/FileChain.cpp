@@ -213,6 +213,10 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         }
         const std::string readingMessage = PlainLines(shown.Last);
         FinishSteps(data, settings, shown, result);
+        // A file of fields whose first row gave no point says why, not that nothing was read.
+        if (result.Status == ExitStopped && !reading.Unconverted.empty()) {
+            result.Note = reading.Unconverted;
+        }
         if (result.Produced != nullptr && reading.End != TReadEnd::Whole) {
             result.Status = ExitPartialReading;
             result.Note = readingMessage;

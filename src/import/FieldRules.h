@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/FieldCut.h"
+#include "import/ImportMessages.h"
 #include "import/LineStops.h"
 #include "import/ReadOptions.h"
 #include "model/WorkState.h"
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace zeltrovan {
 
@@ -174,6 +177,29 @@ class TDelimitedColumns {
     }
 
     bool ReadsErrors() const noexcept { return FErrorField != 0; }
+
+    // Why a line that Convert refuses gives no point: the line lacks a field, or the first of
+    // its time, value and error fields that is no number (or no usable error), with its text.
+    std::string Unconverted(std::string_view line, char separator) const {
+        std::string_view timeText;
+        std::string_view valueText;
+        std::string_view errorText;
+        if (!Cut(line, timeText, valueText, errorText)) {
+            return FirstRowLacksFields(line);
+        }
+        const std::pair<std::int32_t, std::string_view> fields[] = {
+            {FTimeField, timeText}, {FValueField, valueText}, {FErrorField, errorText}};
+        for (const auto& [field, text] : fields) {
+            if (field == 0) {
+                continue;
+            }
+            const auto number = ParseFraction(Unquoted(text), separator);
+            if (!number || (field == FErrorField && number.Value < SmallestError)) {
+                return FirstRowFieldNotANumber(field, text, field == FErrorField && number);
+            }
+        }
+        return {};
+    }
 
     static TCutField CutsNumber(std::string_view, char) noexcept { return TCutField::None; }
 

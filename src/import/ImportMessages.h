@@ -57,6 +57,16 @@ inline std::string FieldNamedTwice(std::string_view name, std::int32_t first, st
            " and " + std::to_string(second);
 }
 
+// The first data row of named or numbered fields, which gave no point.
+inline std::string FirstRowLacksFields(std::string_view row) {
+    return "The first data row has fewer fields than the reading takes: \"" + std::string(row) + "\"";
+}
+
+inline std::string FirstRowFieldNotANumber(std::int32_t field, std::string_view text, bool tooSmallError) {
+    return "The first data row's field " + std::to_string(field) + " holds \"" + std::string(text) + "\", " +
+           (tooSmallError ? "too small an error" : "not a number");
+}
+
 // A table of many series (--group-by) that cannot be split into them.
 inline constexpr std::string_view GroupFieldFromOne = "The group field is numbered from 1";
 inline std::string GroupedTableTooManyGroups(std::size_t most) {
