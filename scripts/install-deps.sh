@@ -13,7 +13,7 @@ packages=(
     parallel slurm-wlm munge openssh-server openssh-client strace
     help2man man-db dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
     python3-numpy python3-dev pybind11-dev python3-pytest python3-distributed python3-matplotlib
-    python3-astropy
+    python3-astropy python3-statsmodels python3-pandas python3-tqdm
 )
 if (($#)); then
     packages=("$@")

@@ -4,4 +4,4 @@
 set -eu
 build=${1:?usage: long-simulations.sh BUILD_DIR}
 ZELTROVAN_LONG_SIMULATIONS=1 "$build/tests/periodogram/test_periodogram" \
-    --gtest_filter='Bootstrap.KeepsEachValueWithItsError'
+    --gtest_filter='Bootstrap.KeepsEachValueWithItsError:RedNoise.CorrectedErrorsCoverTheTruth:Multiband.SharedPeriodFoundWhereNoBandAloneFindsIt'

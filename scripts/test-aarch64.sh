@@ -40,5 +40,5 @@ cmake --build "$build" -j "$jobs"
 # or a significance's behaviour over many series, whose arithmetic the exactness tests here
 # already cover and which take most of the emulated time.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 \
-    -E '^(Resume|Catalogue|RedNoise|ImportStress)\.|^BatchClusterRecipe|^BatchSummary\.AnOpenFileLimit|^BoxLeastSquares\.(FindsATessLike|TwoPlanets)|^Bootstrap\.(KeepsEachValueWithItsError|SameShareOnAnyNumberOfThreads)|^Prewhitening\.SignalToNoiseDoesNotDependOnTheGridDensity'
+    -E '^(Resume|Catalogue|RedNoise|ImportStress)\.|^BatchClusterRecipe|^BatchSummary\.AnOpenFileLimit|^BoxLeastSquares\.(FindsATessLike|TwoPlanets)|^Bootstrap\.(KeepsEachValueWithItsError|SameShareOnAnyNumberOfThreads)|^Prewhitening\.SignalToNoiseDoesNotDependOnTheGridDensity|^Multiband\.SharedPeriodFound'
 

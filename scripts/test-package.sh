@@ -96,6 +96,7 @@ for package in zeltrovan zeltrovan-batch; do
 done
 module="$python_root/usr/lib/python3/dist-packages/zeltrovan"
 for file in "$module/__init__.py" "$module/__init__.pyi" "$module/py.typed" "$module/dask.py" \
+    "$module/_inputs.py" "$module/_periodogram.py" "$module/_tables.py" \
     "$python_root/usr/share/doc/python3-zeltrovan/copyright" "$python_root/usr/share/doc/python3-zeltrovan/changelog.gz"; do
     [[ -f "$file" ]] || fail "python3-zeltrovan lacks ${file#"$python_root"/}"
 done

@@ -5,6 +5,7 @@
 #include "analysis/LiteralScan.h"
 #include "analysis/ScanTables.h"
 #include "analysis/WideTransform.h"
+#include "model/Cancel.h"
 #include "model/FloatFaults.h"
 #include "model/Parallel.h"
 #include "numeric/Turns.h"
@@ -60,6 +61,7 @@ template <class TWork> void InParallel(std::size_t count, std::size_t unit, unsi
         static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(units, 1)));
     RunJobs(parts, [&](unsigned) {
         for (std::size_t u; (u = next.fetch_add(1)) < units;) {
+            CheckCancel();
             work(u * unit, std::min(count, (u + 1) * unit));
         }
     });

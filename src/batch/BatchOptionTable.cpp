@@ -25,9 +25,10 @@ constexpr std::array<std::pair<std::string_view, TBatchStage>, 7> StageNames{{
     {"fold", TBatchStage::Fold},
 }};
 
-constexpr std::array<std::pair<std::string_view, TBatchMethod>, 5> MethodNames{{
+constexpr std::array<std::pair<std::string_view, TBatchMethod>, 6> MethodNames{{
     {"derivative", TBatchMethod::Derivative},
     {"lomb-scargle", TBatchMethod::LombScargle},
+    {"multiband", TBatchMethod::Multiband},
     {"bls", TBatchMethod::Bls},
     {"pdm", TBatchMethod::Pdm},
     {"ce", TBatchMethod::Ce},
@@ -186,26 +187,36 @@ std::string TakeBins(TParseState& state, const TOptionRow& row, const TOptionVal
     return {};
 }
 
-// T,F or T,F,E: time, value and error fields.
-// T,F or T,F,E: time, value and error fields, each a number or a name of the header line.
+// T,F, T,F,E or T,F,E,B: time, value, error and band fields, each a number or a name of the
+// header line; E may be left empty before a band (T,F,,B).
 std::string TakeFields(TParseState& state, const TOptionRow& row, const TOptionValue& value) {
     const auto two = Split<2>(value.Text, ',');
     const auto three = Split<3>(value.Text, ',');
-    const std::array<std::string_view, 3> pieces = two ? std::array{(*two)[0], (*two)[1], std::string_view()}
-                                                   : three ? *three
-                                                           : std::array<std::string_view, 3>{};
-    if (!two && !three) {
+    const auto four = Split<4>(value.Text, ',');
+    std::array<std::string_view, 4> pieces{};
+    std::size_t count = 0;
+    if (two) {
+        std::copy(two->begin(), two->end(), pieces.begin());
+        count = 2;
+    } else if (three) {
+        std::copy(three->begin(), three->end(), pieces.begin());
+        count = 3;
+    } else if (four) {
+        pieces = *four;
+        count = 4;
+    } else {
         return texts::FieldsNotTwoNumbers(value.Text);
     }
     TDelimitedFields fields;
-    std::int32_t* const numbers[] = {&fields.TimeField, &fields.ValueField, &fields.ErrorField};
+    std::int32_t* const numbers[] = {&fields.TimeField, &fields.ValueField, &fields.ErrorField,
+                                     &fields.BandField};
+    fields.ErrorField = 0;
     TFieldNames names;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        if (k == 2 && two) {
-            *numbers[k] = 0;
-            break;
-        }
+    for (std::size_t k = 0; k < count; ++k) {
         const std::string_view piece = pieces[k];
+        if (piece.empty() && k == 2 && count == 4) {
+            continue;
+        }
         if (piece.empty()) {
             return texts::FieldsNotTwoNumbers(value.Text);
         }
@@ -298,7 +309,7 @@ constexpr TOptionRow Rows[] = {
      .Help = "number of leading lines to ignore, a whole number (default {default})",
      .Default = DefaultEdit7},
     {.Name = "--fields",
-     .ValueName = "T,F[,E]",
+     .ValueName = "T,F[,E[,B]]",
      .Kind = TValueKind::Text,
      .Take = TakeFields,
      .Help = "read the time from field T and the value from field F (from 1, or\n"
@@ -310,7 +321,9 @@ constexpr TOptionRow Rows[] = {
              "--delimiter C (one byte, ',' or ';'; not a line end, a digit, '+',\n"
              "'-', '.', 'e', 'E' or the decimal separator); E: each value's error\n"
              "sigma, weighting the Lomb-Scargle, refit and window by 1 / sigma^2\n"
-             "(a zero, negative or unreadable sigma is M5)",
+             "(a zero, negative or unreadable sigma is M5); B: each point's band\n"
+             "for --method multiband, a label of any text (a line without it is\n"
+             "M5), E then may be left empty (T,F,,B)",
      .Limits = {1, LargestInt32}},
     {.Name = "--missing",
      .ValueName = "RULE",
@@ -482,13 +495,28 @@ constexpr TOptionRow Rows[] = {
      .Help = "derivative (default: derivative, three-sigma filter, offset\n"
              "removal, eight-phase scan) or lomb-scargle (the generalized\n"
              "Lomb-Scargle of the values as read, on the automatic grid unless\n"
-             "--scan says otherwise); either adds to each summary row the\n"
-             "power (lomb-scargle), fap (Baluev 2008), snr (Breger et al. 1993:\n"
+             "--scan says otherwise); multiband: the multiband periodogram\n"
+             "(VanderPlas & Ivezic 2015) of the bands of --fields T,F,E,B, with\n"
+             "--terms-base K0 shared and --terms-band K1 own harmonics a band and\n"
+             "an offset a band, power against the squares about each band's\n"
+             "mean; its rows give power and, each a comma list in the order the\n"
+             "bands first come, band_names, band_amplitudes (the fundamental's),\n"
+             "band_offsets and band_points (points the fit used), and as\n"
+             "best_amplitude the weighted root mean square of the bands'\n"
+             "amplitudes; more than 64 bands stop the file (status 1). Either of\n"
+             "the first two adds to each summary row the power (lomb-scargle),\n"
+             "fap (Baluev 2008), snr (Breger et al. 1993:\n"
              "over the residuals' spectrum within 20 peak widths, 20/span, of the\n"
-             "peak, or --snr-width) and the\n"
+             "peak, or --snr-width), snr_median (the amplitude over the median\n"
+             "of the same residual amplitudes, those within one peak width of\n"
+             "the peak left out: robust to a neighbouring peak) and the\n"
              "least-squares refit c + a sin(2 pi t / P + phi): fit_period,\n"
              "fit_amplitude, fit_phase (radians at fit_epoch, --epoch) and their\n"
-             "errors;\n"
+             "errors, multiplied for correlated noise by its level near the\n"
+             "frequency over white noise's: the residuals' median amplitude 1 to\n"
+             "3 peak widths either side (lomb-scargle; the larger of\n"
+             "sqrt(noise_runs/2) and noise_beta for derivative), never by less\n"
+             "than 1 (fit_*_error_white: as fitted);\n"
              "noise_runs: the mean length of runs of residuals of one sign (2 for\n"
              "white noise; Schwarzenberg-Czerny 1991); noise_beta: the spread of\n"
              "binned residuals over white noise's (1; Pont et al. 2006);\n"
@@ -496,9 +524,7 @@ constexpr TOptionRow Rows[] = {
              "0.01, snr at least 4 and no flag but even-cadence is set; flags,\n"
              "words separated by commas:\n"
              "  red-noise: the residuals are correlated, noise_beta above 1.5 or\n"
-             "    noise_runs three white-noise deviations above 2; the errors\n"
-             "    are multiplied by the larger of sqrt(noise_runs/2) and\n"
-             "    noise_beta (fit_*_error_white: as fitted)\n"
+             "    noise_runs three white-noise deviations above 2\n"
              "  even-cadence: 90 % of the intervals within 1 % of their median;\n"
              "    the automatic grid stops at the Nyquist frequency 1/(2 dt)\n"
              "  beyond-span: the best period is longer than the span of the\n"
@@ -630,7 +656,8 @@ constexpr TOptionRow Rows[] = {
      .Help = "the bootstrap draws blocks of L consecutive (value, error) pairs\n"
              "(a moving-block bootstrap, which keeps correlations shorter than L);\n"
              "auto: L from the runs of each fit's residuals, noise_runs^2 / 2;\n"
-             "L from 1 to half the file's points (a longer block stops the file)",
+             "L from 1 to half the file's points: a longer block is a usage\n"
+             "error of that file, its row status 2 and the run's exit status 2",
      .Limits = {1, std::numeric_limits<std::int64_t>::max()}},
     {.Name = "--epoch",
      .ValueName = "T",
@@ -709,6 +736,31 @@ constexpr TOptionRow Rows[] = {
              "its harmonics; rows gain terms and peak_to_peak (the fitted shape's),\n"
              "and fap stays empty above one term (Baluev's holds for one)",
      .Limits = {1, MostTerms}},
+    {.Name = "--terms-base",
+     .ValueName = "K0",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Multiband = s.Options.Multiband.value_or(TMultibandTerms{});
+             s.Options.Multiband->Base = static_cast<unsigned>(v.Number);
+             return std::string();
+         },
+     .Help = "harmonics of --method multiband's model that every band shares\n"
+             "(default 1)",
+     .Limits = {0, MostTerms}},
+    {.Name = "--terms-band",
+     .ValueName = "K1",
+     .Kind = TValueKind::WholeNumber,
+     .Take =
+         [](TParseState& s, const TOptionRow&, const TOptionValue& v) {
+             s.Options.Multiband = s.Options.Multiband.value_or(TMultibandTerms{});
+             s.Options.Multiband->Band = static_cast<unsigned>(v.Number);
+             return std::string();
+         },
+     .Help = "harmonics of --method multiband's model that each band has of its\n"
+             "own, beside its offset (default 1); a band of fewer than 2 K1 + 1\n"
+             "points is left out, its columns empty, and the note names it",
+     .Limits = {0, MostTerms}},
     {.Name = "--keep-going",
      .Kind = TValueKind::None,
      .Take = TakeSwitch<&TBatchOptions::Strict, false>,

@@ -3,6 +3,7 @@
 #include "batch/BatchOptionTable.h"
 #include "batch/BatchTexts.h"
 #include "batch/BoxSearchStep.h"
+#include "batch/MultibandStep.h"
 #include "batch/OptionChecks.h"
 #include "numtext/NumberText.h"
 
@@ -47,6 +48,9 @@ std::string Conflicts(TParseState& state) {
         return std::string(texts::TwoScans);
     }
     if (std::string problem = SearchOptionsProblem(options); !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = MultibandProblem(options); !problem.empty()) {
         return problem;
     }
     if (options.Stage == TBatchStage::Fold && !options.PeriodGiven &&

@@ -8,6 +8,7 @@
 #include "periodogram/Bootstrap.h"
 #include "periodogram/BoxLeastSquares.h"
 #include "periodogram/ConditionalEntropy.h"
+#include "periodogram/Multiband.h"
 #include "periodogram/PhaseDispersion.h"
 
 #include <cstdint>
@@ -29,7 +30,8 @@ enum class TBatchStage : std::uint8_t { Import, Derivative, Sigma, Offset, Spect
 // removal, the eight-phase scan), the generalized Lomb–Scargle of the values as read, the box
 // least-squares search of transits and eclipses in them, or the phase-folding statistics of
 // any shape: phase dispersion minimization and conditional entropy.
-enum class TBatchMethod : std::uint8_t { Derivative, LombScargle, Bls, Pdm, Ce };
+// Multiband: the multiband periodogram of the points' bands.
+enum class TBatchMethod : std::uint8_t { Derivative, LombScargle, Bls, Pdm, Ce, Multiband };
 
 // The most components --components asks prewhitening for.
 inline constexpr std::uint64_t LargestComponents = 100;
@@ -127,6 +129,8 @@ struct TBatchOptions {
     // --terms: harmonics of the Lomb–Scargle's model; summary rows then carry terms and
     // peak_to_peak.
     std::optional<std::uint32_t> Terms;
+    // --terms-base and --terms-band of --method multiband, where either was given.
+    std::optional<TMultibandTerms> Multiband;
 };
 
 struct THelpRequest {};

@@ -21,7 +21,7 @@ inline constexpr std::string_view UsageStart =
     "  file, points (read into the function), reading (none, M4 or M5: where it stopped),\n"
     "  removed (by the three-sigma filter), deriv_mean, best_period, best_amplitude (the bar of\n"
     "  the largest amplitude), status (the file's exit status alone), note (the message that\n"
-    "  stopped it or the failure's description).\n"
+    "  stopped it or the failure's description), reason (the note in English words).\n"
     "Empty fields are steps not reached. Files run in parallel; rows come in the order given.\n"
     "With --method, --bootstrap or --components the rows also carry, between best_amplitude and\n"
     "status, component, power, fap, fap_bootstrap, snr, fit_period, fit_period_error,\n"
@@ -76,7 +76,8 @@ inline std::string WholeNumberOutOfRange(std::string_view name, std::uint64_t le
            std::to_string(most) + ", not " + Quoted(value);
 }
 inline std::string FieldsNotTwoNumbers(std::string_view value) {
-    return "--fields needs two field numbers T,F or three T,F,E counted from 1, not " + Quoted(value);
+    return "--fields needs two field numbers T,F, three T,F,E or four T,F,E,B counted from 1, not " +
+           Quoted(value);
 }
 inline std::string UnknownMissingRule(std::string_view value) {
     return "--missing takes skip or stop, not " + Quoted(value);

@@ -5,6 +5,7 @@
 #include "analysis/WideScan.h"
 #include "batch/BatchTexts.h"
 #include "batch/BoxSearchStep.h"
+#include "batch/MultibandStep.h"
 #include "batch/PeriodogramSteps.h"
 #include "batch/PhaseFoldingStep.h"
 #include "batch/PlainLines.h"
@@ -46,13 +47,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (options.Stage == TBatchStage::Import) {
         return &data.Series1;
     }
-    // A grid made from the times is weighed before it is made, and the bootstrap's block held
-    // against the points.
+    // A grid made from the times is weighed before it is made.
     const auto scanFits = [&] {
-        std::string problem = AutoGridProblem(settings, data.Series1.XValues());
-        if (problem.empty()) {
-            problem = BlockProblem(settings, data.Series1.Count());
-        }
+        const std::string problem = AutoGridProblem(settings, data.Series1.XValues());
         if (!problem.empty()) {
             messages.ShowMessage(problem);
         }
@@ -73,6 +70,14 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     if (onValues && !scanFits()) {
         return nullptr;
     }
+    // A bootstrap block over half the points is an option this file's length refuses, so the
+    // file's row says so as a usage error, and the run's status with it.
+    if (const std::string problem = BlockProblem(settings, data.Series1.Count());
+        !problem.empty() && data.Series1.HoldsData()) {
+        messages.ShowMessage(problem);
+        result.Status = ExitUsage;
+        return nullptr;
+    }
     if (options.Stage == TBatchStage::Window) {
         return SamplingWindow(data, settings);
     }
@@ -85,6 +90,9 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     if (options.Stage == TBatchStage::Fold) {
         return FoldedPoints(data, settings, result);
+    }
+    if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::Multiband) {
+        return MultibandSpectrum(data, settings, result, messages);
     }
     if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle) {
         return LombScargleSpectrum(data, settings, result);
@@ -131,11 +139,12 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     return &data.Series2;
 }
 
-// The steps after the reading, a step that stopped becoming the chain's status and note.
+// The steps after the reading, a step that stopped becoming the chain's status (a stop, or a
+// usage error where an option did not fit the file) and note.
 void FinishSteps(TWorkData& data, const TChainSettings& settings, TLastMessage& shown, TFileResult& result) {
     result.Produced = RunSteps(data, settings, shown, result);
     if (result.Produced == nullptr) {
-        result.Status = ExitStopped;
+        result.Status = result.Status == ExitUsage ? ExitUsage : ExitStopped;
         result.Note = PlainLines(shown.Last);
     }
 }
@@ -219,7 +228,7 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         }
         if (result.Produced != nullptr && reading.End != TReadEnd::Whole) {
             result.Status = ExitPartialReading;
-            result.Note = readingMessage;
+            result.Note = result.Note.empty() ? readingMessage : readingMessage + "\n" + result.Note;
         }
     } catch (const std::exception& failure) {
         Failed(result, data, failure);

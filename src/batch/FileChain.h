@@ -6,6 +6,7 @@
 #include "model/TrialGrid.h"
 #include "model/WorkData.h"
 #include "periodogram/BoxLeastSquares.h"
+#include "periodogram/Multiband.h"
 #include "periodogram/Prewhitening.h"
 
 #include <cstddef>
@@ -24,11 +25,14 @@ inline constexpr int ExitFailure = 3;
 inline constexpr int ExitPartialReading = 4;
 
 // The status of a run that ended with statuses a and b: the more serious, a failure over a
-// stop over a partial reading over a completed stage. A usage error ends a run before any.
+// usage error (an option that did not fit a file's length) over a stop over a partial reading
+// over a completed stage. A usage error of the command line ends a run before any.
 constexpr int MoreSerious(int a, int b) {
     const auto rank = [](int status) {
         switch (status) {
         case ExitFailure:
+            return 4;
+        case ExitUsage:
             return 3;
         case ExitStopped:
             return 2;
@@ -43,9 +47,9 @@ constexpr int MoreSerious(int a, int b) {
 
 // What a file's status counts for in the exit status of a summary: all of it under --strict;
 // else a stop or a partial reading (a problem of the data, shown in the file's row) counts as
-// completed, so that a scheduler fails a task only for a failure of the run.
+// completed, so that a scheduler fails a task only for a failure of the run or its options.
 constexpr int SummaryStatus(int status, bool strict) {
-    return strict || status == ExitFailure ? status : ExitCompleted;
+    return strict || status == ExitFailure || status == ExitUsage ? status : ExitCompleted;
 }
 
 // What the chain needs besides the file: the parsed options and the grid of --scan or --scan-periods.
@@ -62,6 +66,17 @@ struct TChainSettings {
 
 // How one file's chain went: its exit status alone and what a summary row shows. Empty
 // optionals are steps not reached.
+// The multiband periodogram's bands at its best period, in the order they first came; Points
+// those the fit used, 0 for a band left out.
+struct TBandsFound {
+    struct TBand {
+        std::string Name;
+        TBandFit Fit;
+        std::size_t Points = 0;
+    };
+    std::vector<TBand> Bands;
+};
+
 struct TFileResult {
     int Status = ExitCompleted;
     std::optional<TReadEnd> ReadEnd;
@@ -91,6 +106,8 @@ struct TFileResult {
     std::optional<double> StatisticFap;
     // And with --bootstrap, the share of permutations of the values whose lowest theta is as low.
     std::optional<double> StatisticBootstrap;
+    // --method multiband's bands.
+    std::optional<TBandsFound> Bands;
 };
 
 // What a failure's note says: its report text, or plain words for a memory failure.

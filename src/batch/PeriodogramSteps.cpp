@@ -41,24 +41,6 @@ TTrialGrid BarsGrid(const TWorkData& data, std::span<const double>) {
     return ListedPeriods(std::vector<double>(bars.begin(), bars.end()));
 }
 
-// 1 / sigma^2 of each point, all times one factor, or empty without an error field. Every use
-// of the weights gives the same for weights all scaled alike; the factor is the power of two
-// that brings the smallest sigma to [1, 2), so any positive finite sigma has a weight where
-// 1 / sigma^2 alone would overflow or vanish, and within those bounds the scaling is exact.
-std::vector<double> Weights(const TWorkData& data) {
-    if (data.Errors.empty()) {
-        return {};
-    }
-    int exponent = 0;
-    std::frexp(*std::ranges::min_element(data.Errors), &exponent);
-    std::vector<double> weights(data.Errors.size());
-    for (std::size_t j = 0; j < weights.size(); ++j) {
-        const double scaled = std::ldexp(data.Errors[j], 1 - exponent);
-        weights[j] = 1 / (scaled * scaled);
-    }
-    return weights;
-}
-
 // The prewhitening the options ask for, from the periodogram's spectrum.
 TPrewhitening Prewhiten(const TPeriodogram& periodogram, const TChainSettings& settings) {
     const TBatchOptions& options = settings.Options;
@@ -88,6 +70,20 @@ TAutoGridRule AutoScanRule(const TBatchOptions& options) {
 }
 
 } // namespace
+
+std::vector<double> Weights(const TWorkData& data) {
+    if (data.Errors.empty()) {
+        return {};
+    }
+    int exponent = 0;
+    std::frexp(*std::ranges::min_element(data.Errors), &exponent);
+    std::vector<double> weights(data.Errors.size());
+    for (std::size_t j = 0; j < weights.size(); ++j) {
+        const double scaled = std::ldexp(data.Errors[j], 1 - exponent);
+        weights[j] = 1 / (scaled * scaled);
+    }
+    return weights;
+}
 
 void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values) {
     series.Clear();

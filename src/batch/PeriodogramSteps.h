@@ -15,6 +15,12 @@ namespace zeltrovan::batch {
 // derivative chain.
 bool WorksOnValues(const TBatchOptions& options);
 
+// 1 / sigma^2 of each point, all times one factor, or empty without an error field. Every use
+// of the weights gives the same for weights all scaled alike; the factor is the power of two
+// that brings the smallest sigma to [1, 2), so any positive finite sigma has a weight where
+// 1 / sigma^2 alone would overflow or vanish, and within those bounds the scaling is exact.
+std::vector<double> Weights(const TWorkData& data);
+
 // A series from values on the grid's points: periods ascending.
 void FillByPeriod(TSeries& series, const TTrialGrid& grid, std::span<const double> values);
 

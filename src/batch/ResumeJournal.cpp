@@ -17,8 +17,8 @@ namespace zeltrovan::batch {
 
 namespace {
 
-// The first bytes of a journal; a later layout takes another.
-constexpr std::string_view Magic = "zeltrovan-batch resume 1\n";
+// The first bytes of a journal; a later layout takes another (2: rows with their reason).
+constexpr std::string_view Magic = "zeltrovan-batch resume 2\n";
 
 std::string ErrorText(int error) {
     return std::error_code(error, std::generic_category()).message();

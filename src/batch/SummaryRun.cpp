@@ -1,6 +1,8 @@
 #include "batch/SummaryRun.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/MultibandStep.h"
+#include "batch/NoteReasons.h"
 #include "batch/ResumeJournal.h"
 #include "import/FitsTable.h"
 #include "import/ImportMessages.h"
@@ -64,7 +66,8 @@ struct TRowSource {
 // their harmonics (--terms), one that counts the rows left out (--fields, --missing), a box
 // search (Box), or more than one kind of search: the periodogram or the box search (Ranked),
 // either of them or a phase-folding statistic (Searching), the periodogram or a phase-folding
-// statistic (Significance), or one over tables of many series (--group-by: Grouped).
+// statistic (Significance), one over tables of many series (--group-by: Grouped), or the
+// multiband periodogram (Bands).
 enum class TColumnRuns : std::uint8_t {
     Every,
     Periodogram,
@@ -75,6 +78,7 @@ enum class TColumnRuns : std::uint8_t {
     Searching,
     Significance,
     Grouped,
+    Bands,
 };
 
 // A column of the summary: its name and how a row's field is filled.
@@ -187,6 +191,8 @@ constexpr TSummaryColumn Columns[] = {
      }},
     {"snr", TColumnType::Real, TColumnRuns::Periodogram,
      OfComponent<[](TComponent c) { return Optional(c.Snr); }>},
+    {"snr_median", TColumnType::Real, TColumnRuns::Periodogram,
+     OfComponent<[](TComponent c) { return Optional(c.SnrMedian); }>},
     {"significant", TColumnType::Text, TColumnRuns::Periodogram,
      OfComponent<[](TComponent c) { return TRecordField{std::string(Significant(c) ? "yes" : "no")}; }>},
     {"flags", TColumnType::Text, TColumnRuns::Periodogram,
@@ -234,9 +240,27 @@ constexpr TSummaryColumn Columns[] = {
      OfBox<[](TBox b) { return Whole(b.Statistics.TransitCount); }>},
     {"odd_even_sigma", TColumnType::Real, TColumnRuns::Box,
      OfBox<[](TBox b) { return b.Statistics.OddEvenSigma; }>},
+    {"band_names", TColumnType::Text, TColumnRuns::Bands,
+     [](const TRowSource& row) {
+         return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Names) : TRecordField{};
+     }},
+    {"band_amplitudes", TColumnType::Text, TColumnRuns::Bands,
+     [](const TRowSource& row) {
+         return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Amplitudes) : TRecordField{};
+     }},
+    {"band_offsets", TColumnType::Text, TColumnRuns::Bands,
+     [](const TRowSource& row) {
+         return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Offsets) : TRecordField{};
+     }},
+    {"band_points", TColumnType::Text, TColumnRuns::Bands,
+     [](const TRowSource& row) {
+         return row.Result.Bands ? Text(BandLists(*row.Result.Bands).Points) : TRecordField{};
+     }},
     {"status", TColumnType::Integer, TColumnRuns::Every,
      [](const TRowSource& row) { return TRecordField{std::int64_t{row.Result.Status}}; }},
     {"note", TColumnType::Text, TColumnRuns::Every, [](const TRowSource& row) { return Text(row.Note); }},
+    {"reason", TColumnType::Text, TColumnRuns::Every,
+     [](const TRowSource& row) { return Text(ReasonOf(row.Note, row.Result.Status).English); }},
 };
 
 bool Shown(const TSummaryColumn& column, TShownColumns shown) {
@@ -252,11 +276,13 @@ bool Shown(const TSummaryColumn& column, TShownColumns shown) {
     case TColumnRuns::Ranked:
         return shown.Periodogram || shown.Box;
     case TColumnRuns::Searching:
-        return shown.Periodogram || shown.Box || shown.Folding;
+        return shown.Periodogram || shown.Box || shown.Folding || shown.Bands;
     case TColumnRuns::Significance:
         return shown.Periodogram || shown.Folding;
     case TColumnRuns::Grouped:
         return shown.Grouped;
+    case TColumnRuns::Bands:
+        return shown.Bands;
     case TColumnRuns::Every:
         break;
     }
@@ -527,12 +553,14 @@ TShownColumns ShownColumns(const TBatchOptions& options) {
     // its own columns.
     const bool box = options.Method == TBatchMethod::Bls;
     const bool folding = options.Method == TBatchMethod::Pdm || options.Method == TBatchMethod::Ce;
-    return {.Periodogram = options.Periodogram && !box && !folding,
+    const bool bands = options.Method == TBatchMethod::Multiband;
+    return {.Periodogram = options.Periodogram && !box && !folding && !bands,
             .CountingSkipped = options.CountSkipped,
             .Harmonics = options.Terms.has_value(),
             .Box = options.Periodogram && box,
             .Folding = options.Periodogram && folding,
-            .Grouped = !options.GroupBy.empty()};
+            .Grouped = !options.GroupBy.empty(),
+            .Bands = options.Periodogram && bands};
 }
 
 std::vector<TCatalogueColumn> CatalogueColumns(TShownColumns shown) {

@@ -28,6 +28,7 @@ struct TShownColumns {
     bool Box = false;
     bool Folding = false;
     bool Grouped = false;
+    bool Bands = false; // --method multiband
 };
 std::vector<std::string> SummaryColumns(TShownColumns shown = {});
 // The columns a run under options shows.

@@ -25,6 +25,7 @@ struct TLineValues {
     double Value = 0;
     double Error = 0; // sigma, where the rule reads an error field
     std::string_view TimeText;
+    std::string_view BandText; // unquoted, where the rule reads a band field
     // The line holds no point and is to be left out (TMissingRows::Skip); not Converted.
     bool Missing = false;
 };
@@ -69,6 +70,7 @@ class TFixedColumns {
     }
 
     static constexpr bool ReadsErrors() noexcept { return false; }
+    static constexpr bool ReadsBands() noexcept { return false; }
 
     // Which field of line ends where the number in it goes on: its last character a digit or
     // the separator, and the next one a digit, a point, the separator or an exponent.
@@ -127,7 +129,8 @@ class TDelimitedColumns {
     explicit TDelimitedColumns(const TDelimitedFields& fields,
                                TMissingRows missing = TMissingRows::Stop) noexcept
         : FTimeField(fields.TimeField), FValueField(fields.ValueField), FErrorField(fields.ErrorField),
-          FDelimiter(fields.Delimiter), FSkipMissing(missing == TMissingRows::Skip) {
+          FBandField(fields.BandField), FDelimiter(fields.Delimiter),
+          FSkipMissing(missing == TMissingRows::Skip) {
         const auto mark = [this](char c) { FEndsField[static_cast<unsigned char>(c)] = true; };
         mark('"');
         if (fields.Delimiter == 0) {
@@ -147,15 +150,17 @@ class TDelimitedColumns {
         std::string_view timeText;
         std::string_view valueText;
         std::string_view errorText;
-        if (!Cut(line, timeText, valueText, errorText)) {
+        if (!Cut(line, timeText, valueText, errorText, values.BandText)) {
             return values;
         }
         values.TimeText = timeText;
         timeText = Unquoted(timeText);
         valueText = Unquoted(valueText);
         errorText = Unquoted(errorText);
+        values.BandText = Unquoted(values.BandText);
         if (FSkipMissing &&
-            (IsMissing(timeText) || IsMissing(valueText) || (ReadsErrors() && IsMissing(errorText)))) {
+            (IsMissing(timeText) || IsMissing(valueText) || (ReadsErrors() && IsMissing(errorText)) ||
+             (ReadsBands() && IsMissing(values.BandText)))) {
             values.Missing = true;
             return values;
         }
@@ -173,10 +178,12 @@ class TDelimitedColumns {
             values.Converted = static_cast<bool>(error) && error.Value >= SmallestError;
             values.Error = error.Value;
         }
+        values.Converted = values.Converted && !(ReadsBands() && values.BandText.empty());
         return values;
     }
 
     bool ReadsErrors() const noexcept { return FErrorField != 0; }
+    bool ReadsBands() const noexcept { return FBandField != 0; }
 
     // Why a line that Convert refuses gives no point: the line lacks a field, or the first of
     // its time, value and error fields that is no number (or no usable error), with its text.
@@ -321,10 +328,11 @@ class TDelimitedColumns {
 
     // The fields as they stand; false when the line has fewer fields than asked.
     bool Cut(std::string_view line, std::string_view& timeText, std::string_view& valueText,
-             std::string_view& errorText) const noexcept {
+             std::string_view& errorText, std::string_view& bandText) const noexcept {
         std::int32_t last = FTimeField > FValueField ? FTimeField : FValueField;
         last = FErrorField > last ? FErrorField : last;
-        if (FTimeField < 1 || FValueField < 1 || FErrorField < 0) {
+        last = FBandField > last ? FBandField : last;
+        if (FTimeField < 1 || FValueField < 1 || FErrorField < 0 || FBandField < 0) {
             return false;
         }
         return EachField(line, [&](std::int32_t field, std::string_view text) {
@@ -337,6 +345,9 @@ class TDelimitedColumns {
             if (field == FErrorField) {
                 errorText = text;
             }
+            if (field == FBandField) {
+                bandText = text;
+            }
             return field != last;
         });
     }
@@ -344,6 +355,7 @@ class TDelimitedColumns {
     std::int32_t FTimeField;
     std::int32_t FValueField;
     std::int32_t FErrorField;
+    std::int32_t FBandField;
     char FDelimiter;
     bool FSkipMissing;
     // The bytes that end a field's text or open a quoted part: one lookup a byte.

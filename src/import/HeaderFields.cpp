@@ -69,7 +69,7 @@ TNamedFields ResolveFieldNames(const TDelimitedFields& fields, const TFieldNames
                                std::span<const std::string> header) {
     TNamedFields named{fields, {}};
     std::int32_t* const numbers[] = {&named.Fields.TimeField, &named.Fields.ValueField,
-                                     &named.Fields.ErrorField};
+                                     &named.Fields.ErrorField, &named.Fields.BandField};
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& wanted = names[k];
         if (wanted.empty()) {

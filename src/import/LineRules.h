@@ -6,7 +6,9 @@
 #include "model/WorkData.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace zeltrovan {
 
@@ -20,8 +22,8 @@ template <class TRule> class TLineRules {
   public:
     TLineRules(TWorkData& data, const TRule& rule, char separator, std::uint64_t fileSize,
                bool anyOrder = false) noexcept
-        : FData(data), FFill(data, rule.ReadsErrors(), anyOrder), FRule(rule), FSeparator(separator),
-          FFileSize(fileSize) {}
+        : FData(data), FFill(data, rule.ReadsErrors(), anyOrder, rule.ReadsBands()), FRule(rule),
+          FSeparator(separator), FFileSize(fileSize) {}
 
     // One whole line; false when it ended the reading, and summary then says how.
     bool Line(std::string_view line, TMessageSink& messages, TReadSummary& summary) {
@@ -35,20 +37,21 @@ template <class TRule> class TLineRules {
             summary = BadLine(line, messages);
             return false;
         }
-        return Point(values.Time, values.Value, values.Error, line, values.TimeText, messages, summary);
+        return Point(values.Time, values.Value, values.Error, line, values.TimeText, messages, summary,
+                     FRule.ReadsBands() ? BandCode(values.BandText) : 0);
     }
 
     // The point of a converted line whose time field is timeText; error is its sigma where the
     // rule reads one.
     bool Point(double time, double value, double error, std::string_view line, std::string_view timeText,
-               TMessageSink& messages, TReadSummary& summary) {
+               TMessageSink& messages, TReadSummary& summary, std::uint32_t band = 0) {
         if (!FSized) {
             FSized = true;
             FFill.PreSize(FFileSize, line.size());
             FCutField = FRule.CutsNumber(line, FSeparator);
             FLikelyDelimiter = LikelyDelimiter(line);
         }
-        if (!FFill.Accept(time, value, error)) {
+        if (!FFill.Accept(time, value, error, band)) {
             summary = FFill.TimeDecreased(messages, timeText);
             return false;
         }
@@ -93,6 +96,16 @@ template <class TRule> class TLineRules {
     TReadSummary UnreadLine(TMessageSink& messages) const { return FFill.BadLine(messages, false); }
 
   private:
+    // The place of a band's label in the data's names, added where new.
+    std::uint32_t BandCode(std::string_view label) {
+        const auto [place, added] =
+            FBandCodes.try_emplace(std::string(label), static_cast<std::uint32_t>(FData.BandNames.size()));
+        if (added) {
+            FData.BandNames.emplace_back(label);
+        }
+        return place->second;
+    }
+
     // ';' or a ',' that is no decimal separator where the line holds one; blanks otherwise.
     char LikelyDelimiter(std::string_view line) const noexcept {
         if (line.find(';') != std::string_view::npos) {
@@ -111,6 +124,7 @@ template <class TRule> class TLineRules {
     std::uint64_t FSkipped = 0;
     TCutField FCutField = TCutField::None;
     char FLikelyDelimiter = 0;
+    std::unordered_map<std::string, std::uint32_t> FBandCodes;
 };
 
 } // namespace zeltrovan

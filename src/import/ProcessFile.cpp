@@ -134,7 +134,9 @@ TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, c
         const TRule& rule = *made;
         const std::uint64_t start = reader.NextLineOffset();
         const TDataFile* const file = source.Seekable();
-        const unsigned threads = file != nullptr ? ReadingThreads(file->Size() - start, options) : 1;
+        // Band labels are numbered as they first come: in file order, one thread.
+        const unsigned threads =
+            file != nullptr && !rule.ReadsBands() ? ReadingThreads(file->Size() - start, options) : 1;
         TReadSummary summary;
         std::optional<bool> lineFeedFirst;
         if (threads > 1) {
@@ -172,6 +174,8 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
     // mixed into this one.
     data.Series1.Clear();
     data.Errors.clear();
+    data.Bands.clear();
+    data.BandNames.clear();
     const std::int32_t skip = SkipCount(boxes.Edit7);
     // An estimate of the series' size that proves too large is given back when the reading
     // ends, however it ends.

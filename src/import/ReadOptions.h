@@ -24,20 +24,23 @@ class TReadProgress {
 // 1, separated by runs of blanks and tabs (Delimiter 0) or by each single Delimiter byte.
 // ErrorField, when not 0, holds each value's error sigma, which must be a positive number: a
 // line whose error does not convert, or is zero, negative or below 1e-150 (where its weight
-// 1 / sigma^2 would not be a number), is a bad line (M5).
+// 1 / sigma^2 would not be a number), is a bad line (M5). BandField, when not 0, holds each
+// point's band, a label of any text (a line without it is a bad line); the reading is then
+// serial, the labels numbered in the order they first come.
 struct TDelimitedFields {
     std::int32_t TimeField = 1;
     std::int32_t ValueField = 2;
     char Delimiter = 0;
     std::int32_t ErrorField = 0;
+    std::int32_t BandField = 0;
 };
 
-// Time, value and error fields named by the header line (matched in any letter case), each
-// standing for its number, which the reading finds. An empty name keeps the number as given.
-using TFieldNames = std::array<std::string, 3>;
+// Time, value, error and band fields named by the header line (matched in any letter case),
+// each standing for its number, which the reading finds. An empty name keeps the number as given.
+using TFieldNames = std::array<std::string, 4>;
 
 inline bool NamesAnyField(const TFieldNames& names) noexcept {
-    return !names[0].empty() || !names[1].empty() || !names[2].empty();
+    return !names[0].empty() || !names[1].empty() || !names[2].empty() || !names[3].empty();
 }
 
 // What a delimited reading does with a line that holds no point: a blank line, a comment

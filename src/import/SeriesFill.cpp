@@ -100,14 +100,19 @@ bool TSeriesFill::Finish() {
     FData.Series1.Clear();
     const TSeries::TInOrderArrays arrays = FData.Series1.StartInOrder(count);
     std::vector<double> errors(FKeepErrors ? count : 0);
+    std::vector<std::uint32_t> bands(FKeepBands ? count : 0);
     for (std::size_t i = 0; i < count; ++i) {
         arrays.X[i] = FTimes[order[i]];
         arrays.Y[i] = FValues[order[i]];
         if (FKeepErrors) {
             errors[i] = FData.Errors[order[i]];
         }
+        if (FKeepBands) {
+            bands[i] = FData.Bands[order[i]];
+        }
     }
     FData.Errors = std::move(errors);
+    FData.Bands = std::move(bands);
     FData.State.PrevTime = count != 0 ? arrays.X[count - 1] : FData.State.PrevTime;
     FUnordered = false;
     FTimes = {};

@@ -17,8 +17,9 @@ class TSeriesFill {
   public:
     // keepErrors: the rule reads an error field, whose sigmas go into data.Errors beside the
     // points. anyOrder: a decreasing time does not end the reading (TReadOptions::AnyOrder).
-    TSeriesFill(TWorkData& data, bool keepErrors, bool anyOrder = false) noexcept
-        : FData(data), FKeepErrors(keepErrors), FAnyOrder(anyOrder) {}
+    // keepBands: the band codes go into data.Bands beside them (Accept alone takes them).
+    TSeriesFill(TWorkData& data, bool keepErrors, bool anyOrder = false, bool keepBands = false) noexcept
+        : FData(data), FKeepErrors(keepErrors), FKeepBands(keepBands), FAnyOrder(anyOrder) {}
 
     // Sizes Series1 (and the errors, where kept) once for a file of fileSize bytes whose lines
     // are about lineLength long.
@@ -29,14 +30,20 @@ class TSeriesFill {
     // Adds the point at its sorted place; false when its time is below the last accepted
     // one (the point stays), which ends the reading. Under anyOrder such a point and all after
     // it are kept in file order until Finish sorts them.
-    bool Accept(double time, double value, double error) {
+    bool Accept(double time, double value, double error, std::uint32_t band = 0) {
         if (FAnyOrder && (FUnordered || (!FData.Series1.Empty() && time < FData.State.PrevTime))) {
             KeepUnordered(time, value, error);
+            if (FKeepBands) {
+                FData.Bands.push_back(band);
+            }
             return true;
         }
         const std::size_t at = FData.Series1.Add(time, value);
         if (FKeepErrors) {
             FData.Errors.insert(FData.Errors.begin() + static_cast<std::ptrdiff_t>(at), error);
+        }
+        if (FKeepBands) {
+            FData.Bands.insert(FData.Bands.begin() + static_cast<std::ptrdiff_t>(at), band);
         }
         if (FData.Series1.HoldsData() && time < FData.State.PrevTime) {
             return false;
@@ -68,6 +75,7 @@ class TSeriesFill {
 
     TWorkData& FData;
     bool FKeepErrors;
+    bool FKeepBands;
     bool FAnyOrder;
     bool FUnordered = false;
     // The points in file order since the first decrease, with those before it.

@@ -1,13 +1,21 @@
 #include "model/Parallel.h"
 
+#include "model/Cancel.h"
 #include "model/UsableCpus.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <malloc.h>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,6 +24,9 @@
 namespace zeltrovan {
 
 namespace {
+
+// Allocation arenas of a process under an address-space limit.
+constexpr int LimitedArenas = 2;
 
 // Starts left before the test hook refuses them; negative: no hook.
 std::atomic<long long> StartsLeft{-1};
@@ -34,13 +45,17 @@ bool StartAllowed() noexcept {
 }
 
 // Starts body on a thread of its own, kept in threads; false, with body not run, where the
-// system (or the test hook) will not start one. threads must have room reserved for it.
+// system (or the test hook) will not start one. threads must have room reserved for it. The
+// thread is stopped by the flag that stops the one starting it.
 template <class TBody> bool StartThread(std::vector<std::jthread>& threads, TBody&& body) {
     if (!StartAllowed()) {
         return false;
     }
     try {
-        threads.emplace_back(std::forward<TBody>(body));
+        threads.emplace_back([cancel = CancelFlag(), body = std::forward<TBody>(body)]() mutable {
+            const TCancelOn inherited(cancel);
+            body();
+        });
         return true;
     } catch (const std::system_error&) {
         return false;
@@ -82,6 +97,103 @@ unsigned ThreadsFor(std::size_t count, std::size_t perThread, unsigned threads, 
     return static_cast<unsigned>(std::min<std::size_t>({wanted, useful, most}));
 }
 
+namespace {
+
+// The threads the process keeps: a parallel region lends idle ones and starts more only where
+// none is idle, so that a scan's hundreds of regions start their threads once, not each time.
+// A kept thread waits on its own condition for the next task and is never joined: it lives
+// as long as the process. A forked child, which has none of its parent's threads, starts a
+// home of its own (the parent's is left behind, as the child may not touch its locks).
+class TThreadHome {
+  public:
+    static TThreadHome& Get() {
+        static const bool registered = [] {
+            pthread_atfork(nullptr, nullptr,
+                           [] { Current.store(new TThreadHome, std::memory_order_release); });
+            // glibc gives each thread that allocates an arena of its own, which reserves 64 MB
+            // of address space; kept threads keep theirs. Under an address-space limit
+            // (ulimit -v) those reservations count as memory, and a few shared arenas are
+            // the cheaper choice; without one they cost nothing until used.
+            rlimit limit{};
+            if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+                mallopt(M_ARENA_MAX, LimitedArenas);
+            }
+            return true;
+        }();
+        static_cast<void>(registered);
+        TThreadHome* home = Current.load(std::memory_order_acquire);
+        if (home == nullptr) {
+            auto* made = new TThreadHome;
+            if (Current.compare_exchange_strong(home, made, std::memory_order_acq_rel)) {
+                return *made;
+            }
+            delete made;
+        }
+        return *home;
+    }
+
+    // Runs task on a kept thread, idle or started for it, and then done, once the thread is
+    // idle again: a caller told by done finds it idle for its next region. False, neither
+    // run, where none is idle and the system (or the test hook) will not start another.
+    bool Lend(std::function<void()>& task, std::function<void()>& done) {
+        {
+            const std::lock_guard lock(FLock);
+            if (!FIdle.empty()) {
+                TKept* kept = FIdle.back();
+                FIdle.pop_back();
+                kept->Task = std::move(task);
+                kept->Done = std::move(done);
+                kept->Wake.notify_one();
+                return true;
+            }
+        }
+        if (!StartAllowed()) {
+            return false;
+        }
+        auto kept = std::make_unique<TKept>();
+        kept->Task = std::move(task);
+        kept->Done = std::move(done);
+        try {
+            std::thread([this, kept = kept.get()] { Serve(*kept); }).detach();
+        } catch (const std::system_error&) {
+            task = std::move(kept->Task);
+            done = std::move(kept->Done);
+            return false;
+        }
+        static_cast<void>(kept.release());
+        return true;
+    }
+
+  private:
+    struct TKept {
+        std::function<void()> Task;
+        std::function<void()> Done;
+        std::condition_variable Wake;
+    };
+
+    void Serve(TKept& kept) {
+        std::unique_lock lock(FLock);
+        for (;;) {
+            kept.Wake.wait(lock, [&] { return static_cast<bool>(kept.Task); });
+            const std::function<void()> task = std::exchange(kept.Task, nullptr);
+            const std::function<void()> done = std::exchange(kept.Done, nullptr);
+            lock.unlock();
+            task();
+            lock.lock();
+            FIdle.push_back(&kept);
+            lock.unlock();
+            done();
+            lock.lock();
+        }
+    }
+
+    static inline std::atomic<TThreadHome*> Current{nullptr};
+    std::mutex FLock;
+    std::vector<TKept*> FIdle;
+};
+
+} // namespace
+
 void RunJobs(unsigned jobs, const std::function<void(unsigned)>& job) {
     if (jobs == 0) {
         return;
@@ -94,7 +206,9 @@ void RunJobs(unsigned jobs, const std::function<void(unsigned)>& job) {
             failure.Keep();
         }
     };
-    {
+    // The test hook counts starts: under it every region starts its own threads, as a
+    // process under a limit would find them.
+    if (StartsLeft.load(std::memory_order_relaxed) >= 0) {
         // Joined when the block ends.
         std::vector<std::jthread> threads;
         threads.reserve(jobs - 1);
@@ -107,6 +221,39 @@ void RunJobs(unsigned jobs, const std::function<void(unsigned)>& job) {
         for (; k < jobs; ++k) {
             guarded(k);
         }
+    } else {
+        std::mutex lock;
+        std::condition_variable finished;
+        unsigned lent = 0;
+        unsigned done = 0;
+        unsigned k = 1;
+        for (; k < jobs; ++k) {
+            // Memory that runs out while lending leaves the rest to this thread, as a
+            // refused start does: nothing may leave while lent jobs use these locals.
+            bool taken = false;
+            try {
+                std::function<void()> task = [&guarded, k] { guarded(k); };
+                std::function<void()> told = [&] {
+                    // Told under the lock: once the caller sees the count, nothing here
+                    // touches its locals again.
+                    const std::lock_guard guard(lock);
+                    ++done;
+                    finished.notify_one();
+                };
+                taken = TThreadHome::Get().Lend(task, told);
+            } catch (const std::bad_alloc&) {
+            }
+            if (!taken) {
+                break;
+            }
+            ++lent;
+        }
+        guarded(0);
+        for (; k < jobs; ++k) {
+            guarded(k);
+        }
+        std::unique_lock wait(lock);
+        finished.wait(wait, [&] { return done == lent; });
     }
     failure.RethrowIfAny();
 }
@@ -155,12 +302,16 @@ class TOrderedPipeline {
         for (std::size_t item = 0; item < FWork.Count; ++item) {
             {
                 std::unique_lock lock(FLock);
-                FChanged.wait(lock, [&] {
+                // Woken now and then too, so that Waiting (a progress display, a check for a stop)
+                // runs while an item takes long.
+                const auto ready = [&] {
                     if (FWork.Waiting) {
                         FWork.Waiting(FMade);
                     }
                     return FStopped || FReady[item % FSlots] == item;
-                });
+                };
+                while (!FChanged.wait_for(lock, std::chrono::milliseconds(PollEveryMilliseconds), ready)) {
+                }
                 if (FFailure) {
                     std::rethrow_exception(FFailure);
                 }

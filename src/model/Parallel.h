@@ -21,8 +21,10 @@ unsigned ThreadsFor(std::size_t count, std::size_t perThread = 1, unsigned threa
                     unsigned most = 64) noexcept;
 
 // Runs job(k) for every k below jobs: k = 0 on the calling thread and each other on a thread of
-// its own, or on the calling thread where no thread could be started. Returns when all have
-// finished; the first exception a job threw comes out then.
+// its own, or on the calling thread where no thread could be had. The threads are the
+// process's kept ones, lent while idle and started only where none is: they stay for the next
+// region, whose start then costs a wake-up, not a thread. Returns when all have finished; the
+// first exception a job threw comes out then.
 void RunJobs(unsigned jobs, const std::function<void(unsigned)>& job);
 
 // Runs part(first, last) over `parts` contiguous parts of [0, count), the p-th being
@@ -41,8 +43,9 @@ struct TOrderedWork {
     std::size_t Slots = 1;
     std::function<void(std::size_t item, std::size_t slot)> Make;
     std::function<void(std::size_t item, std::size_t slot)> Consume;
-    // When set, called on the consumer each time it wakes while waiting (without threads, after
-    // each item is made), with the items made so far: a progress display.
+    // When set, called on the consumer each time it wakes while waiting, and at least every
+    // PollEveryMilliseconds then (without threads, after each item is made), with the items
+    // made so far: a progress display, a check for a stop.
     std::function<void(std::size_t made)> Waiting;
 };
 void RunOrdered(const TOrderedWork& work, unsigned threads);
@@ -67,7 +70,8 @@ class TWorkerTeam {
 };
 
 // For tests: while one lives, thread starts are refused once `allowed` more have been made, as
-// a process limit would refuse them. Not to be nested across threads.
+// a process limit would refuse them, and RunJobs starts its threads afresh rather than borrow
+// kept ones, so that the count holds for each region. Not to be nested across threads.
 class TRefuseThreadStarts {
   public:
     explicit TRefuseThreadStarts(unsigned allowed = 0) noexcept;

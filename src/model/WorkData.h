@@ -3,6 +3,10 @@
 #include "model/Series.h"
 #include "model/WorkState.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace zeltrovan {
 
 // Everything the actions read and write: the four chart series and the working record.
@@ -18,6 +22,10 @@ struct TWorkData {
     // The error sigma of each Series1 point, in its order, when the reading had an error
     // field; empty otherwise.
     std::vector<double> Errors;
+    // The band of each Series1 point, by its label's place in BandNames (in the order the
+    // labels first came), when the reading had a band field; empty otherwise.
+    std::vector<std::uint32_t> Bands;
+    std::vector<std::string> BandNames;
 };
 
 } // namespace zeltrovan

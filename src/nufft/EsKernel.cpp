@@ -4,8 +4,10 @@
 #include "nufft/NufftParts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 
@@ -59,17 +61,15 @@ template <class TFunction> std::vector<long double> MonomialInterpolant(std::siz
 
 } // namespace
 
-TEsKernel EsKernelFor(double tolerance) {
-    if (!(tolerance > 0 && tolerance < 1)) {
-        throw std::invalid_argument("NUFFT tolerance outside (0, 1)");
-    }
+namespace {
+
+// The kernel of one width: its polynomials fitted afresh, in extended precision.
+TEsKernel BuildEsKernel(int width) {
     TEsKernel kernel;
-    kernel.Width =
-        std::clamp(static_cast<int>(std::ceil(std::log10(1 / tolerance))) + 2, 2, TEsKernel::MaxWidth);
-    kernel.PaddedWidth = (kernel.Width + 3) / 4 * 4;
-    kernel.Beta = 2.30 * kernel.Width;
-    kernel.Degree = EsDegree(kernel.Width);
-    const int width = kernel.Width;
+    kernel.Width = width;
+    kernel.PaddedWidth = (width + 3) / 4 * 4;
+    kernel.Beta = 2.30 * width;
+    kernel.Degree = EsDegree(width);
     const int padded = kernel.PaddedWidth;
     kernel.Coefficients.assign(static_cast<std::size_t>((kernel.Degree + 1) * padded), 0.0);
     for (int i = 0; i < width; ++i) {
@@ -84,6 +84,23 @@ TEsKernel EsKernelFor(double tolerance) {
         }
     }
     return kernel;
+}
+
+} // namespace
+
+TEsKernel EsKernelFor(double tolerance) {
+    if (!(tolerance > 0 && tolerance < 1)) {
+        throw std::invalid_argument("NUFFT tolerance outside (0, 1)");
+    }
+    const int width =
+        std::clamp(static_cast<int>(std::ceil(std::log10(1 / tolerance))) + 2, 2, TEsKernel::MaxWidth);
+    // Fitted once a width for the process: a survey makes plans for every file, and the fit
+    // of a wide kernel costs more than a small file's whole transform. A few kilobytes each.
+    static std::array<std::once_flag, TEsKernel::MaxWidth + 1> fitted;
+    static std::array<TEsKernel, TEsKernel::MaxWidth + 1> kernels;
+    const auto w = static_cast<std::size_t>(width);
+    std::call_once(fitted[w], [&] { kernels[w] = BuildEsKernel(width); });
+    return kernels[w];
 }
 
 long double EsKernelValue(const TEsKernel& kernel, long double z) noexcept {

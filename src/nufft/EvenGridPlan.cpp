@@ -21,10 +21,10 @@ bool Finite(long double value) noexcept {
 } // namespace
 
 TEvenGridPlan::TEvenGridPlan(long double omega0, long double domega, std::size_t count, long double epoch,
-                             double tolerance, unsigned threads)
+                             double tolerance, unsigned threads, std::size_t leastGridSize)
     : CentreTurns_(Sum(TurnsOf(omega0), Product(TurnsOf(domega), {static_cast<double>(count / 2), 0}))),
       StepTurns_(TurnsOf(domega)), Epoch_(SplitLongDouble(epoch)), Threads_(UsableThreads(threads)),
-      Nufft_(count, tolerance, threads) {
+      Nufft_(count, tolerance, threads, leastGridSize) {
     if (!Finite(omega0) || !Finite(domega) || !Finite(epoch) || !std::isfinite(CentreTurns_.Hi)) {
         throw std::invalid_argument("even frequency grid not finite");
     }

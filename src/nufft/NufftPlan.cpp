@@ -62,19 +62,20 @@ std::shared_ptr<const std::vector<double>> SharedInverseCorrections(const TEsKer
     return corrections;
 }
 
-std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel) {
-    if (modes == 0 || modes > std::size_t{1} << 30) {
+std::size_t GridSizeFor(std::size_t modes, const TEsKernel& kernel, std::size_t leastGridSize) {
+    if (modes == 0 || modes > std::size_t{1} << 30 || leastGridSize > std::size_t{1} << 31) {
         throw std::invalid_argument("NUFFT mode count outside 1 .. 2^30");
     }
-    return FftwFriendlySize(std::max(2 * modes, 2 * static_cast<std::size_t>(kernel.Width)));
+    return FftwFriendlySize(std::max({2 * modes, 2 * static_cast<std::size_t>(kernel.Width), leastGridSize}));
 }
 
 } // namespace
 
-TNufftType1Plan::TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads)
+TNufftType1Plan::TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads,
+                                 std::size_t leastGridSize)
     : Modes_(modeCount), Threads_(UsableThreads(threads)), Kernel_(EsKernelFor(tolerance)),
-      Fft_(GridSizeFor(modeCount, Kernel_)),
-      InverseCorrections_(SharedInverseCorrections(Kernel_, Fft_.Size(), modeCount / 2, Threads_)) {}
+      Fft_(SharedFftwPlan(GridSizeFor(modeCount, Kernel_, leastGridSize))),
+      InverseCorrections_(SharedInverseCorrections(Kernel_, Fft_->Size(), modeCount / 2, Threads_)) {}
 
 void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::complex<double>> c,
                               std::span<std::complex<double>> out) const {
@@ -144,7 +145,7 @@ void TNufftType1Plan::ExecuteBinned(const TBinnedPoints& points,
 
 void TNufftType1Plan::Finish(std::complex<double>* grid, std::span<std::complex<double>> out) const {
     const std::size_t size = GridSize();
-    Fft_.Execute(grid);
+    Fft_->Execute(grid, Threads_);
     const std::size_t half = Modes_ / 2;
     ForEachNufftBlock(Modes_, BlockIndices, Threads_, [&](std::size_t first, std::size_t last) {
         for (std::size_t m = first; m < last; ++m) {

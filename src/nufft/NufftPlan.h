@@ -22,11 +22,13 @@ namespace zeltrovan {
 class TNufftType1Plan {
   public:
     // modeCount >= 1 and 0 < tolerance < 1, or std::invalid_argument; threads 0: the usable CPUs.
-    TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads);
+    // The fine grid is at least leastGridSize points: plans of two tolerances over few modes,
+    // whose kernels' widths rather than the modes set the grid, can so share one.
+    TNufftType1Plan(std::size_t modeCount, double tolerance, unsigned threads, std::size_t leastGridSize = 0);
 
     std::size_t ModeCount() const noexcept { return Modes_; }
     // The fine grid's size: at least twice the modes, a size FFTW likes.
-    std::size_t GridSize() const noexcept { return Fft_.Size(); }
+    std::size_t GridSize() const noexcept { return Fft_->Size(); }
 
     // out.size() == ModeCount(); out[m] is the mode k = m - ModeCount()/2. x and c of one size,
     // every x finite (one outside [-pi, pi) counts modulo 2 pi, while |x| GridSize() / (2 pi)
@@ -50,7 +52,7 @@ class TNufftType1Plan {
     std::size_t Modes_;
     unsigned Threads_;
     TEsKernel Kernel_;
-    TFftwPlan Fft_;
+    std::shared_ptr<const TFftwPlan> Fft_;
     // 1 / (the kernel's Fourier transform) at |k| = 0 .. ModeCount()/2, shared by plans alike.
     std::shared_ptr<const std::vector<double>> InverseCorrections_;
 };
@@ -64,9 +66,10 @@ class TNufftType1Plan {
 // refused.
 class TEvenGridPlan {
   public:
-    // count >= 1, every value finite, or std::invalid_argument.
+    // count >= 1, every value finite, or std::invalid_argument. leastGridSize as for the
+    // transform's plan.
     TEvenGridPlan(long double omega0, long double domega, std::size_t count, long double epoch,
-                  double tolerance, unsigned threads);
+                  double tolerance, unsigned threads, std::size_t leastGridSize = 0);
 
     std::size_t Count() const noexcept { return Nufft_.ModeCount(); }
 

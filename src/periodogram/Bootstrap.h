@@ -34,7 +34,10 @@ struct TBootstrapSeries {
 // false-alarm probability that needs no model of the noise. Each draw takes (value, weight)
 // pairs together, with replacement, onto the fixed times, as astropy's bootstrap does:
 // permuting the values over fixed weights would give a precise value's weight to a noisy one
-// and hide a signal measured with uneven errors. Blocks of Block consecutive pairs keep
+// and hide a signal measured with uneven errors. Under very uneven errors the draws are a
+// little cautious: a draw repeats some precise points and drops others, so its best peak runs
+// higher than the series' own (noise with errors of 0.2 to 3 came below 0.05 in 3.05 % of 2,000
+// series, where a shuffle of the pairs gives 5.2 %). Blocks of Block consecutive pairs keep
 // correlations shorter than a block. Draw p takes stream p of the seed (TPortableRandom), and
 // draws are spread over the threads, so the result depends on the seed alone.
 double BootstrapFalseAlarm(const TBootstrapSeries& series, double observedBest,

@@ -19,4 +19,15 @@ constexpr double BregerBandPeakWidths = 20;
 double BregerSignalToNoise(double amplitude, double frequency, double halfWidth, const TTrialGrid& grid,
                            std::span<const double> residualAmplitudes);
 
+// The median of the final residuals' amplitudes at the grid's frequencies within halfWidth of
+// the frequency, leaving out those nearer than gap, where the fit took the sine out and left a
+// hole: robust to another peak in the band, where the mean is not. With no point left, the
+// band's median, and with none in the band, the nearest point's amplitude.
+double LocalMedianAmplitude(double frequency, double halfWidth, double gap, const TTrialGrid& grid,
+                            std::span<const double> residualAmplitudes);
+
+// The amplitude over that local median, the largest double where the median is 0.
+double MedianSignalToNoise(double amplitude, double frequency, double halfWidth, double gap,
+                           const TTrialGrid& grid, std::span<const double> residualAmplitudes);
+
 } // namespace zeltrovan

@@ -11,4 +11,9 @@ namespace zeltrovan {
 // number of threads. The first exception comes out once all have finished.
 void ForEachIndex(std::size_t count, unsigned threads, const std::function<void(std::size_t)>& work);
 
+// The same over blocks of blockSize indices, work(first, last) a block: for loops whose every
+// index costs some tens of nanoseconds, where a thread pays only from some thousands on.
+void ForEachBlock(std::size_t count, std::size_t blockSize, unsigned threads,
+                  const std::function<void(std::size_t first, std::size_t last)>& work);
+
 } // namespace zeltrovan

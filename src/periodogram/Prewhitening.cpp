@@ -1,5 +1,6 @@
 #include "periodogram/Prewhitening.h"
 
+#include "model/Cancel.h"
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Baluev.h"
 #include "periodogram/Baseline.h"
@@ -36,6 +37,7 @@ constexpr double DerivativeIntervalSpread = 0.1;
 // largest value, at which it has settled.
 constexpr int MostBackfits = 100;
 constexpr double BackfitSettled = 1e-10;
+constexpr double NoiseBandPeakWidths = 3;
 
 void Subtract(std::span<const double> times, const TSineComponent& sine, std::vector<double>& values) {
     constexpr long double TwoPi = 2 * std::numbers::pi_v<long double>;
@@ -78,11 +80,31 @@ void TakeFit(const TSineFit& fit, std::size_t k, unsigned harmonics, TFoundCompo
     }
 }
 
+// What a component's least-squares errors are multiplied by under coloured noise: a sine's
+// errors grow with the noise's spectral density at its frequency (Hannan, J. Appl. Prob. 10
+// (1973) 510), not with the correlation at lag zero that the runs and beta see, so a short
+// period in slow noise keeps nearly white errors and a long one gets more. The density is the
+// residuals' median amplitude about the frequency over white noise's, sqrt(2 ln 2) times the
+// amplitude's white error; never below 1, so white noise keeps its errors. The band reaches
+// from one peak width, inside which the fit left a hole, to three: red noise's spectrum
+// changes within a few, and a wider band reads a long period's noise from the shorter
+// periods' weaker one (coverage 41 % instead of 60 % for a period of 90 in noise of tau = 20).
+double SpectralErrorFactor(const TFoundComponent& component, double peakWidth, const TTrialGrid& grid,
+                           std::span<const double> residualAmplitudes) {
+    const double white = std::sqrt(2 * std::numbers::ln2) * component.Error.Amplitude;
+    if (!(white > 0)) {
+        return 1;
+    }
+    const double local = LocalMedianAmplitude(component.Fit.Frequency, NoiseBandPeakWidths * peakWidth,
+                                              peakWidth, grid, residualAmplitudes);
+    return std::max(1.0, local / white);
+}
+
 } // namespace
 
 void TPeriodogram::PhasesAt(double epoch, std::span<const double> target,
                             std::span<const TSineComponent> fitted, std::span<const std::size_t> fittedAt,
-                            TPrewhitening& result) const {
+                            unsigned threads, TPrewhitening& result) const {
     // The same fit on times counted from the epoch: its phases and their errors are those at
     // the epoch, with the covariance of frequency and phase taken into account.
     std::vector<double> shifted(FTimes.size());
@@ -93,7 +115,7 @@ void TPeriodogram::PhasesAt(double epoch, std::span<const double> target,
     for (TSineComponent& sine : start) {
         sine.Phase = PhaseMoved(sine, epoch);
     }
-    const TSineFit fit = FitSines(shifted, target, FWeights, start, FHarmonics);
+    const TSineFit fit = FitSines(shifted, target, FWeights, start, FHarmonics, threads);
     if (!fit.Converged || fit.Components.size() != fittedAt.size() * FHarmonics) {
         return;
     }
@@ -156,7 +178,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         std::vector<TSineComponent> current(from.begin(), from.end());
         for (int pass = 0;; ++pass) {
             const std::vector<double> adjusted = lessTrend();
-            TSineFit fit = FitSines(FTimes, adjusted, FWeights, current, FHarmonics);
+            TSineFit fit = FitSines(FTimes, adjusted, FWeights, current, FHarmonics, options.Threads);
             if (baseline.Empty() || !fit.Converged || pass == MostBackfits) {
                 return fit;
             }
@@ -174,7 +196,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             trend = std::move(next);
             current = fit.Components;
             if (change <= BackfitSettled * size) {
-                return FitSines(FTimes, lessTrend(), FWeights, current, FHarmonics);
+                return FitSines(FTimes, lessTrend(), FWeights, current, FHarmonics, options.Threads);
             }
         }
     };
@@ -183,6 +205,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     std::vector<std::size_t> fittedAt;
     const bool bootstrapped = options.Bootstrap.Resamples > 0;
     for (std::size_t round = 0; round < options.Components; ++round) {
+        CheckCancel();
         const std::size_t best =
             ShapeFundamental(spectrum, FGrid, spectrum.Best(), FTimes, residuals, FWeights, FHarmonics);
         TFoundComponent found;
@@ -279,13 +302,15 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             ? static_cast<double>(WeightedMean(FTimes, NormalisedWeights(FWeights, FTimes.size())))
             : options.Epoch;
     if (epoch != 0) {
-        PhasesAt(epoch, lessTrend(), fitted, fittedAt, result);
+        PhasesAt(epoch, lessTrend(), fitted, fittedAt, options.Threads, result);
     }
     result.Noise = NoiseColour(residuals, FWeights, periodPoints(fitted));
-    const double errorFactor = ErrorFactor(result.Noise);
     const bool red = IsRed(result.Noise, FTimes.size());
     std::vector<double> earlier;
     for (TFoundComponent& component : result.Components) {
+        const double errorFactor = FMethod.SineAmplitudes()
+                                       ? SpectralErrorFactor(component, 1 / span, FGrid, spectrum.Amplitude)
+                                       : ErrorFactor(result.Noise);
         component.ErrorWhite = component.Error;
         component.Error = {component.Error.Frequency * errorFactor, component.Error.Amplitude * errorFactor,
                            component.Error.Phase * errorFactor};
@@ -303,6 +328,8 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         }
         component.Snr = BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, snrHalfWidth,
                                             FGrid, spectrum.Amplitude);
+        component.SnrMedian = MedianSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency,
+                                                  snrHalfWidth, 1 / span, FGrid, spectrum.Amplitude);
     }
     return result;
 }

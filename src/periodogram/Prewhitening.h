@@ -58,9 +58,13 @@ struct TFoundComponent {
     std::optional<double> Fap;
     std::optional<double> FapBootstrap;
     std::optional<double> Snr;
+    // The amplitude over the median of the same residual amplitudes, those within a peak width
+    // of its frequency left out: a neighbouring peak in the band does not lower it.
+    std::optional<double> SnrMedian;
     TSineComponent Fit;
-    // The least-squares errors multiplied by the final residuals' ErrorFactor, and as they
-    // were, which hold for white noise alone.
+    // The least-squares errors multiplied for the noise's colour (by the final residuals' local
+    // spectrum where the method's amplitudes are a sine's, their ErrorFactor elsewhere), and as
+    // they were, which hold for white noise alone.
     TSineComponent Error;
     TSineComponent ErrorWhite;
     TComponentFlags Flags;
@@ -125,7 +129,7 @@ class TPeriodogram {
     // Every component's phase and error at the epoch (a refit on times counted from it), the
     // result's epoch set to it; the result stays at 0 where that refit does not settle.
     void PhasesAt(double epoch, std::span<const double> target, std::span<const TSineComponent> fitted,
-                  std::span<const std::size_t> fittedAt, TPrewhitening& result) const;
+                  std::span<const std::size_t> fittedAt, unsigned threads, TPrewhitening& result) const;
 
     const TScanMethod& FMethod;
     bool FHasPower;

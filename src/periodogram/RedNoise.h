@@ -25,8 +25,9 @@ TNoiseColour NoiseColour(std::span<const double> residuals, std::span<const doub
 // white noise's mean run (2 / sqrt(N) for N residuals) above 2.
 bool IsRed(const TNoiseColour& colour, std::size_t points);
 
-// What the least-squares errors are multiplied by under correlated noise: the larger of
-// sqrt(Runs / 2) and Beta, never below 1, so white noise keeps its errors.
+// What the least-squares errors are multiplied by under correlated noise where the method's
+// spectrum is no sine's amplitude to read the noise's level from (the derivative method): the
+// larger of sqrt(Runs / 2) and Beta, never below 1, so white noise keeps its errors.
 double ErrorFactor(const TNoiseColour& colour);
 
 // The moving-block bootstrap's block for --block auto: about twice the integrated correlation

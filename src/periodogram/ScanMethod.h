@@ -44,6 +44,9 @@ class TScanMethod {
     // The harmonics of the shape the method fits at a frequency: each component found carries
     // them.
     virtual unsigned Harmonics() const { return 1; }
+    // Whether the spectrum's amplitudes are those of a least-squares sine at each frequency, so
+    // that the residuals' ones measure the noise there.
+    virtual bool SineAmplitudes() const { return false; }
 
     TSpectrum Scan(std::span<const double> times, std::span<const double> values,
                    std::span<const double> weights, const TTrialGrid& grid, unsigned threads) const {
@@ -60,6 +63,7 @@ class TLombScargleMethod final : public TScanMethod {
                                       const TTrialGrid& grid, unsigned threads) const override;
     bool HasPower() const override { return FTerms == 1; }
     unsigned Harmonics() const override { return FTerms; }
+    bool SineAmplitudes() const override { return true; }
 
   private:
     unsigned FTerms;

@@ -1,6 +1,7 @@
 #include "periodogram/SineFit.h"
 
 #include "numeric/Turns.h"
+#include "periodogram/Parts.h"
 #include "periodogram/TrigSums.h"
 #include "periodogram/ZechmeisterKurster.h"
 
@@ -18,6 +19,13 @@ constexpr int MostIterations = 200;
 // to values without noise settles where chi^2 is rounding: this share of sum w y^2.
 constexpr long double SettledShare = 1e-12L;
 constexpr long double RoundingShare = 1e-24L;
+// The points of one part of the fit's sums. The parts depend on the points alone and their
+// partial sums are added in their order, so the sums' bits do not depend on the threads; a
+// series of one part sums as it would in one loop.
+constexpr std::size_t PartPoints = std::size_t{1} << 14;
+// The sines and cosines kept from one evaluation of the residuals for the normal equations at
+// the same parameters: 64 MB at most.
+constexpr std::size_t KeptAngleValues = std::size_t{1} << 23;
 
 // A symmetric matrix, row-major, in extended precision.
 struct TMatrix {
@@ -90,9 +98,9 @@ double Angle(long double frequency, double tau, double psi) {
 class TSineModel {
   public:
     TSineModel(std::span<const double> times, std::span<const double> values, std::span<const double> weights,
-               unsigned harmonics)
+               unsigned harmonics, unsigned threads)
         : FValues(values), FWeights(weights), FEpoch(MidTime(times)), FTau(times.size()),
-          FHarmonics(harmonics), FStride(1 + 2 * harmonics) {
+          FHarmonics(harmonics), FStride(1 + 2 * harmonics), FThreads(threads) {
         for (std::size_t j = 0; j < times.size(); ++j) {
             FTau[j] = static_cast<double>(times[j] - FEpoch);
             FValueSquares += Weight(j) * static_cast<long double>(values[j]) * values[j];
@@ -113,20 +121,42 @@ class TSineModel {
 
     // values - model, and sum w r^2.
     long double Residuals(const std::vector<double>& p, std::vector<double>* residuals) const {
-        long double chi2 = 0;
-        for (std::size_t j = 0; j < FTau.size(); ++j) {
-            double model = p[0];
-            for (std::size_t c = 1; c + 2 < p.size(); c += FStride) {
-                for (unsigned h = 1; h <= FHarmonics; ++h) {
-                    const std::size_t i = c + 2 * h - 1;
-                    model += p[i] * std::sin(Angle(Times(p[c], h), FTau[j], p[i + 1]));
+        const std::size_t kept = 2 * Terms(p);
+        const bool keep = kept * FTau.size() <= KeptAngleValues;
+        FKeptAt.clear();
+        FKept.resize(keep ? kept * FTau.size() : 0);
+        std::vector<long double> parts(PartCount());
+        ForEachIndex(parts.size(), FThreads, [&](std::size_t part) {
+            long double chi2 = 0;
+            for (std::size_t j = part * PartPoints; j < std::min(FTau.size(), (part + 1) * PartPoints); ++j) {
+                double model = p[0];
+                double* angles = keep ? &FKept[j * kept] : nullptr;
+                for (std::size_t c = 1; c + 2 < p.size(); c += FStride) {
+                    for (unsigned h = 1; h <= FHarmonics; ++h) {
+                        const std::size_t i = c + 2 * h - 1;
+                        const double angle = Angle(Times(p[c], h), FTau[j], p[i + 1]);
+                        const double sine = std::sin(angle);
+                        model += p[i] * sine;
+                        if (angles != nullptr) {
+                            *angles++ = sine;
+                            *angles++ = std::cos(angle);
+                        }
+                    }
                 }
+                const double r = FValues[j] - model;
+                if (residuals != nullptr) {
+                    (*residuals)[j] = r;
+                }
+                chi2 += Weight(j) * static_cast<long double>(r) * r;
             }
-            const double r = FValues[j] - model;
-            if (residuals != nullptr) {
-                (*residuals)[j] = r;
-            }
-            chi2 += Weight(j) * static_cast<long double>(r) * r;
+            parts[part] = chi2;
+        });
+        if (keep) {
+            FKeptAt = p;
+        }
+        long double chi2 = 0;
+        for (const long double part : parts) {
+            chi2 += part;
         }
         return chi2;
     }
@@ -134,32 +164,59 @@ class TSineModel {
     // J^T W J and J^T W r at p.
     void Normal(const std::vector<double>& p, TMatrix& a, std::vector<long double>& g) const {
         const std::size_t n = p.size();
+        // Each part's lower triangle of J^T W J, then its J^T W r.
+        const std::size_t terms = n * n + n;
+        std::vector<long double> parts(PartCount() * terms, 0);
+        // The last residuals' sines and cosines where they were taken at p: an accepted
+        // step's, whose normal equations follow.
+        const std::size_t kept = 2 * Terms(p);
+        const bool known = !FKeptAt.empty() && FKeptAt == p;
+        ForEachIndex(PartCount(), FThreads, [&](std::size_t part) {
+            long double* sums = &parts[part * terms];
+            long double* gradient = sums + n * n;
+            std::vector<double> row(n);
+            for (std::size_t j = part * PartPoints; j < std::min(FTau.size(), (part + 1) * PartPoints); ++j) {
+                double model = p[0];
+                row[0] = 1;
+                const double* angles = known ? &FKept[j * kept] : nullptr;
+                for (std::size_t c = 1; c + 2 < n; c += FStride) {
+                    row[c] = 0;
+                    for (unsigned h = 1; h <= FHarmonics; ++h) {
+                        const std::size_t i = c + 2 * h - 1;
+                        double sine, cosine;
+                        if (angles != nullptr) {
+                            sine = *angles++;
+                            cosine = *angles++;
+                        } else {
+                            const double angle = Angle(Times(p[c], h), FTau[j], p[i + 1]);
+                            sine = std::sin(angle);
+                            cosine = std::cos(angle);
+                        }
+                        model += p[i] * sine;
+                        row[c] += p[i] * cosine * TwoPi * (h * FTau[j]);
+                        row[i] = sine;
+                        row[i + 1] = p[i] * cosine;
+                    }
+                }
+                const long double w = Weight(j);
+                const long double r = FValues[j] - model;
+                for (std::size_t u = 0; u < n; ++u) {
+                    gradient[u] += w * row[u] * r;
+                    for (std::size_t v = 0; v <= u; ++v) {
+                        sums[u * n + v] += w * row[u] * row[v];
+                    }
+                }
+            }
+        });
         a.Size = n;
         a.Values.assign(n * n, 0);
         g.assign(n, 0);
-        std::vector<double> row(n);
-        for (std::size_t j = 0; j < FTau.size(); ++j) {
-            double model = p[0];
-            row[0] = 1;
-            for (std::size_t c = 1; c + 2 < n; c += FStride) {
-                row[c] = 0;
-                for (unsigned h = 1; h <= FHarmonics; ++h) {
-                    const std::size_t i = c + 2 * h - 1;
-                    const double angle = Angle(Times(p[c], h), FTau[j], p[i + 1]);
-                    const double sine = std::sin(angle);
-                    const double cosine = std::cos(angle);
-                    model += p[i] * sine;
-                    row[c] += p[i] * cosine * TwoPi * (h * FTau[j]);
-                    row[i] = sine;
-                    row[i + 1] = p[i] * cosine;
-                }
-            }
-            const long double w = Weight(j);
-            const long double r = FValues[j] - model;
+        for (std::size_t part = 0; part < PartCount(); ++part) {
+            const long double* sums = &parts[part * terms];
             for (std::size_t u = 0; u < n; ++u) {
-                g[u] += w * row[u] * r;
+                g[u] += sums[n * n + u];
                 for (std::size_t v = 0; v <= u; ++v) {
-                    a.Values[u * n + v] += w * row[u] * row[v];
+                    a.Values[u * n + v] += sums[u * n + v];
                 }
             }
         }
@@ -171,6 +228,10 @@ class TSineModel {
     }
 
   private:
+    std::size_t PartCount() const { return (FTau.size() + PartPoints - 1) / PartPoints; }
+    // The sines a point's model sums at p: one a harmonic of each component.
+    std::size_t Terms(const std::vector<double>& p) const { return (p.size() - 1) / FStride * FHarmonics; }
+
     std::span<const double> FValues;
     std::span<const double> FWeights;
     long double FEpoch;
@@ -178,6 +239,11 @@ class TSineModel {
     long double FValueSquares = 0;
     unsigned FHarmonics;
     std::size_t FStride;
+    unsigned FThreads;
+    // The parameters of the last residuals and their angles' sines and cosines, a point's
+    // side by side; none beyond KeptAngleValues.
+    mutable std::vector<double> FKeptAt;
+    mutable std::vector<double> FKept;
 };
 
 // Levenberg–Marquardt from p; true when it settled.
@@ -278,9 +344,9 @@ TSineComponent LinearSine(std::span<const double> times, std::span<const double>
 }
 
 TSineFit FitSines(std::span<const double> times, std::span<const double> values,
-                  std::span<const double> weights, std::span<const TSineComponent> start,
-                  unsigned harmonics) {
-    const TSineModel model(times, values, weights, harmonics);
+                  std::span<const double> weights, std::span<const TSineComponent> start, unsigned harmonics,
+                  unsigned threads) {
+    const TSineModel model(times, values, weights, harmonics, threads);
     const long double epoch = model.Epoch();
     std::vector<double> p{
         static_cast<double>(WeightedMean(values, NormalisedWeights(weights, values.size())))};

@@ -33,10 +33,11 @@ struct TSineFit {
 // LinearSine or an earlier fit). With harmonics H above 1 each component is a shape of H
 // harmonics locked to its frequency, sum_h a_h sin(2 pi h f t + phi_h): start then holds H
 // entries a component (its harmonics in order, their frequencies ignored but the first's), and
-// so do the fit's Components and Errors, each harmonic at h f with h times f's error.
+// so do the fit's Components and Errors, each harmonic at h f with h times f's error. The sums
+// over the points run on up to `threads` threads (0: the usable CPUs), the same bits on any.
 TSineFit FitSines(std::span<const double> times, std::span<const double> values,
                   std::span<const double> weights, std::span<const TSineComponent> start,
-                  unsigned harmonics = 1);
+                  unsigned harmonics = 1, unsigned threads = 1);
 
 // The weighted linear least-squares sine of the given frequency, c + a sin(2 pi f t + phi): the
 // starting values for a new component.

@@ -84,14 +84,17 @@ class TTransformPlan final : public TTrigSumPlan {
 
     TPlanAndTimes For(unsigned threads) const {
         const std::lock_guard lock(FPlansLock);
+        // A multiple's plan takes its base's fine grid, which a short grid's kernel width, not
+        // its frequencies, may have set at the base's tolerance.
+        const TEvenGridPlan::TPlacedTimes* base = FBase != nullptr ? &FBase->For(threads).Placed : nullptr;
         std::unique_ptr<TEvenGridPlan>& plan = FPlans[threads];
         if (!plan) {
-            plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, FTolerance, threads);
+            plan = std::make_unique<TEvenGridPlan>(FOmega0, FDomega, FCount, FEpoch, FTolerance, threads,
+                                                   base != nullptr ? base->GridSize : 0);
         }
         if (!FPlaced) {
             FPlaced = std::make_unique<TEvenGridPlan::TPlacedTimes>(
-                FBase != nullptr ? plan->PlaceMultiple(FBase->For(threads).Placed, FMultiple)
-                                 : plan->Place(FTimes));
+                base != nullptr ? plan->PlaceMultiple(*base, FMultiple) : plan->Place(FTimes));
         }
         return {*plan, *FPlaced};
     }
@@ -212,18 +215,19 @@ long double MidTime(std::span<const double> t) {
 
 std::unique_ptr<TTrigSumPlan> PlanGridSums(std::span<const double> t, const TTrialGrid& grid,
                                            long double epoch) {
-    std::vector<long double> omegas(grid.Periods.size());
-    for (std::size_t k = 0; k < omegas.size(); ++k) {
-        omegas[k] = TwoPiExtended * TrialFrequency(grid, k);
-    }
-    if (omegas.size() * t.size() <= TableTerms) {
-        return std::make_unique<TTablePlan>(t, std::move(omegas), epoch);
-    }
-    if (grid.Even) {
+    const std::size_t count = grid.Periods.size();
+    if (grid.Even && count * t.size() > TableTerms) {
         // Counted up from the lowest frequency: where the grid's anchor is its highest, the
         // others move by the extended step's rounding, far below the transform's accuracy.
-        return std::make_unique<TTransformPlan>(t, omegas.front(), TwoPiExtended * grid.Step, omegas.size(),
-                                                epoch, TransformTolerance);
+        return std::make_unique<TTransformPlan>(t, TwoPiExtended * TrialFrequency(grid, 0),
+                                                TwoPiExtended * grid.Step, count, epoch, TransformTolerance);
+    }
+    std::vector<long double> omegas(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        omegas[k] = TwoPiExtended * TrialFrequency(grid, k);
+    }
+    if (count * t.size() <= TableTerms) {
+        return std::make_unique<TTablePlan>(t, std::move(omegas), epoch);
     }
     return std::make_unique<TListedPlan>(t, std::move(omegas), epoch);
 }

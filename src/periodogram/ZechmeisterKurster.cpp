@@ -1,6 +1,7 @@
 #include "periodogram/ZechmeisterKurster.h"
 
 #include "numeric/Turns.h"
+#include "periodogram/Parts.h"
 
 #include <algorithm>
 #include <array>
@@ -51,6 +52,9 @@ struct TPowerAndAmplitude {
 // compiler can keep in vector registers.
 constexpr std::size_t PowerBlock = 1024;
 constexpr std::size_t PowerLanes = 8;
+// Frequencies a thread takes at a time: each costs some tens of nanoseconds in extended
+// precision.
+constexpr std::size_t FrequencyBlock = std::size_t{1} << 14;
 
 // sum_j start_j u_j^n for n = 1 .. orders, u padded with zeros to whole blocks: a block of points
 // at a time, each power from the last by one product, in partial sums a block long that join in
@@ -246,19 +250,21 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
     if (yTrig.size() != count) {
         yTrig = FSums->Execute(wy, threads);
     }
-    for (std::size_t k = 0; k < count; ++k) {
-        const long double YC = yTrig[k].real();
-        const long double YS = yTrig[k].imag();
-        const long double C = FWeightSums[k].real();
-        const long double S = FWeightSums[k].imag();
-        // cos^2 = (1 + cos 2wt) / 2, sin^2 = (1 - cos 2wt) / 2, sin cos = sin 2wt / 2.
-        const long double CC = (1 + static_cast<long double>(FDoubleWeightSums[k].real())) / 2 - C * C;
-        const long double SS = (1 - static_cast<long double>(FDoubleWeightSums[k].real())) / 2 - S * S;
-        const long double CS = static_cast<long double>(FDoubleWeightSums[k].imag()) / 2 - C * S;
-        const TPowerAndAmplitude found = FromCentredSums(YY, YC, YS, CC, SS, CS);
-        result.Power[k] = found.Power;
-        result.Amplitude[k] = found.Amplitude;
-    }
+    ForEachBlock(count, FrequencyBlock, threads, [&](std::size_t first, std::size_t last) {
+        for (std::size_t k = first; k < last; ++k) {
+            const long double YC = yTrig[k].real();
+            const long double YS = yTrig[k].imag();
+            const long double C = FWeightSums[k].real();
+            const long double S = FWeightSums[k].imag();
+            // cos^2 = (1 + cos 2wt) / 2, sin^2 = (1 - cos 2wt) / 2, sin cos = sin 2wt / 2.
+            const long double CC = (1 + static_cast<long double>(FDoubleWeightSums[k].real())) / 2 - C * C;
+            const long double SS = (1 - static_cast<long double>(FDoubleWeightSums[k].real())) / 2 - S * S;
+            const long double CS = static_cast<long double>(FDoubleWeightSums[k].imag()) / 2 - C * S;
+            const TPowerAndAmplitude found = FromCentredSums(YY, YC, YS, CC, SS, CS);
+            result.Power[k] = found.Power;
+            result.Amplitude[k] = found.Amplitude;
+        }
+    });
     FLongPeriods.Fill(wy, YY, result.Power, result.Amplitude);
     return result;
 }

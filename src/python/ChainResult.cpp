@@ -1,6 +1,8 @@
 #include "python/ChainResult.h"
 
+#include "batch/NoteReasons.h"
 #include "import/ImportMessages.h"
+#include "python/ChainCalls.h"
 
 #include <optional>
 #include <pybind11/numpy.h>
@@ -23,6 +25,13 @@ py::array ReadOnlyView(std::span<const double> values, py::handle owner, bool re
                    values.empty() ? &noValues : (reversed ? &values.back() : values.data()), owner);
     view.attr("setflags")(py::arg("write") = false);
     return view;
+}
+
+// A message of the steps as a zeltrovan.Message: its English text, code and original words.
+py::object MessageOf(const std::string& text, int status) {
+    const batch::TNoteReason reason = batch::ReasonOf(text, status);
+    return py::module_::import("zeltrovan")
+        .attr("Message")(Decoded(reason.English), reason.Code, Decoded(text));
 }
 
 const TSeries& Produced(const TChainResult& result) {
@@ -61,18 +70,18 @@ std::string_view ReadEnd(const TReadingResult& result) {
 
 // The message that stopped the reading; for a whole reading the batch tool's own lines about
 // it, such as the line-feed hint of a file whose lines end in LF alone.
-std::optional<std::string> ReadMessage(const TReadingResult& result) {
+py::object ReadMessage(const TReadingResult& result) {
     if (result.File.Status == batch::ExitPartialReading) {
-        return result.File.Note;
+        return MessageOf(result.File.Note, result.File.Status);
     }
     if (result.OwnLines.empty()) {
-        return std::nullopt;
+        return py::none();
     }
     std::string lines;
     for (const std::string& line : result.OwnLines) {
         lines += lines.empty() ? line : "\n" + line;
     }
-    return lines;
+    return MessageOf(lines, result.File.Status);
 }
 
 // The error sigmas beside the points, when the reading had an error field.
@@ -88,8 +97,16 @@ py::object ErrorView(py::object self) {
 template <class TClass> void AddChainAttributes(TClass& type) {
     using TResult = typename TClass::type;
     type.def_property_readonly(
-            "messages", [](const TResult& result) { return result.Messages; },
-            "The message-box texts the steps showed, in order, lines separated by '\\n'.")
+            "messages",
+            [](const TResult& result) {
+                py::list messages;
+                for (const std::string& text : result.Messages) {
+                    messages.append(MessageOf(text, result.File.Status));
+                }
+                return messages;
+            },
+            "The messages the steps showed, in order, each a zeltrovan.Message: its English text "
+            "(lines separated by '\\n'), with code and the window's own words as original.")
         .def_property_readonly(
             "removed", [](const TResult& result) { return result.File.Removed; },
             "Points the three-sigma filter removed; None before that step.")
@@ -125,9 +142,9 @@ void BindResults(py::module_& module) {
                                "'none' when every line was read, 'M4' when it stopped at a decreasing "
                                "time, 'M5' at a line that did not convert; the points before were kept.")
         .def_property_readonly("message", &ReadMessage,
-                               "The message that stopped the reading early (M4 or M5); for a whole reading "
-                               "the batch tool's own lines about the file (a file whose lines end in a "
-                               "line feed alone, positions that cut a number); or None.")
+                               "The message that stopped the reading early (M4 or M5), a zeltrovan.Message; "
+                               "for a whole reading the batch tool's own lines about the file (a file whose "
+                               "lines end in a line feed alone, positions that cut a number); or None.")
         .def_property_readonly("dy", &ErrorView,
                                "Each point's error sigma, read-only, when an error field was read; None "
                                "otherwise.")

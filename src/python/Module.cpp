@@ -35,8 +35,28 @@ PYBIND11_MODULE(_zeltrovan, module) {
     module.def("read", &python::Read, py::arg("args"),
                "Reads the one file of zeltrovan-batch's arguments args up to the import stage.");
     module.def("chain", &python::Chain, py::arg("args"), py::arg("t"), py::arg("y"), py::arg("dy"),
-               py::arg("periods"), py::arg("threads"),
+               py::arg("periods"), py::arg("threads"), py::arg("bands") = py::none(),
                "Runs the steps after the reading on the function (t, y) up to args' --stage.");
     module.def("survey", &python::Survey, py::arg("args"), py::arg("periods"),
+               py::arg("progress") = py::none(),
                "The columns and the summary rows of the files of args, as dicts by column in their order.");
+    module.def("array_summary", &python::ArraySummary, py::arg("args"), py::arg("t"), py::arg("y"),
+               py::arg("dy"), py::arg("periods"),
+               "The columns and the summary rows of the function (t, y) as a file holding it would give.");
+    module.def("baluev_fap", &python::BaluevFap, py::arg("power"), py::arg("t"), py::arg("dy"),
+               py::arg("highest_frequency"), "Baluev's false-alarm probability of each power.");
+    module.def("reason", &python::Reason, py::arg("note"), py::arg("status"),
+               "The code and the English text of a note or message for its exit status.");
+    // Every column's type in a catalogue, which the tables' columns take.
+    py::dict types;
+    for (const TCatalogueColumn& column : batch::CatalogueColumns({.Periodogram = true,
+                                          .CountingSkipped = true,
+                                          .Harmonics = true,
+                                          .Box = true,
+                                          .Grouped = true})) {
+        types[py::str(column.Name)] = column.Type == TColumnType::Integer ? "integer"
+                                      : column.Type == TColumnType::Real  ? "real"
+                                                                          : "text";
+    }
+    module.attr("column_types") = types;
 }

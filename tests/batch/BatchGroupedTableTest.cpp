@@ -172,14 +172,14 @@ TEST_F(BatchGroupedTable, TablesThatCannotBeSplitStopWithTheirReason) {
         EXPECT_EQ(run.ExitStatus, 1);
         const std::vector<std::string> rows = Lines(run.Out);
         ASSERT_EQ(rows.size(), 1u) << run.Out;
-        EXPECT_TRUE(rows[0].ends_with("\t1\t" + c.Note)) << rows[0];
+        EXPECT_TRUE(rows[0].ends_with("\t1\t" + c.Note + "\t" + c.Note)) << rows[0];
     }
     const std::string fits = (FScratch / "lc.fits").string();
     WriteFits(fits, TessLayout({{1, 2}, {3, 4}, {0.5, 0.5}, {0, 0}}));
     const TRunResult fitsTable = Run({"--strict", "--fields", "1,2", "--group-by", "QUALITY", fits});
     EXPECT_EQ(fitsTable.ExitStatus, 1);
-    EXPECT_TRUE(Lines(fitsTable.Out).at(0).ends_with("\t1\t--group-by reads delimited tables, not FITS ones"))
-        << fitsTable.Out;
+    const std::string notFits = "--group-by reads delimited tables, not FITS ones";
+    EXPECT_TRUE(Lines(fitsTable.Out).at(0).ends_with("\t1\t" + notFits + "\t" + notFits)) << fitsTable.Out;
     const TRunResult noFields = Run({"--strict", "--group-by", "1", Write("fixed.txt", plain)});
     EXPECT_EQ(noFields.ExitStatus, 1);
     EXPECT_NE(noFields.Out.find("--group-by reads the fields of --fields"), std::string::npos)

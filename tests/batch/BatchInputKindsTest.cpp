@@ -86,7 +86,7 @@ TEST_F(BatchInputKinds, StandardInputFifosAndGzipFilesGiveThePlainFilesPoints) {
         EXPECT_EQ(result.Err, "");
         if (args[2] == "--summary") {
             // Both rows count every point.
-            EXPECT_EQ(result.Out, "-\t5000\tnone\t\t\t\t\t0\t\nfifo\t5000\tnone\t\t\t\t\t0\t\n");
+            EXPECT_EQ(result.Out, "-\t5000\tnone\t\t\t\t\t0\t\t\nfifo\t5000\tnone\t\t\t\t\t0\t\t\n");
         } else {
             EXPECT_TRUE(result.Out == reference.Out);
         }
@@ -138,7 +138,8 @@ TEST_F(BatchInputKinds, EmptyInputOfEveryKindStopsAsAnEmptyRegularFileDoes) {
     const TRunResult summary = Run({"--output", "out/rows.tsv", "three.txt", "-", "empty.txt.gz"},
                                    {FScratch, "", std::nullopt, false, fromPipe});
     EXPECT_EQ(summary.ExitStatus, 0) << summary.Err; // the stops are rows
-    const std::string stopped = "\t0\tnone\t\t\t\t\t1\tФайл не обработан!\n";
+    const std::string stopped = "\t0\tnone\t\t\t\t\t1\tФайл не обработан!\tthe file was not processed: it "
+                                "holds fewer than two points\n";
     const std::vector<std::string> rows = Lines(ReadFile(FScratch / "out" / "rows.tsv"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].substr(0, 13), "three.txt\t3\tn");
@@ -197,7 +198,9 @@ TEST_F(BatchInputKinds, ABrokenGzipFileOrLineFeedLineEndsAreSaidOnStandardError)
     const TRunResult summary = Run({"--summary", "--stage", "import", "lf.txt"}, FScratch);
     EXPECT_EQ(summary.ExitStatus, 0);
     EXPECT_EQ(summary.Err, "");
-    EXPECT_EQ(summary.Out, "lf.txt\t1\tnone\t\t\t\t\t0\t" + LineFeedHint.substr(17));
+    // An English note is its own reason.
+    const std::string hint = LineFeedHint.substr(17, LineFeedHint.size() - 18);
+    EXPECT_EQ(summary.Out, "lf.txt\t1\tnone\t\t\t\t\t0\t" + hint + "\t" + hint + "\n");
 }
 
 double ReadBack(const std::string& text) {

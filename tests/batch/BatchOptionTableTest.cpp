@@ -84,10 +84,16 @@ TEST(BatchOptionTable, WholeNumbersAreTakenAtTheirLimitsAndRefusedBeyond) {
         }
         const std::string name(row.Name);
         const auto [least, most] = row.Limits;
-        // With the method every number option works with (--terms needs the Lomb–Scargle).
+        // With the method every number option works with (--terms needs the Lomb–Scargle, the
+        // multiband terms their method and a band field).
+        const bool multiband = name.starts_with("--terms-ba");
         for (const std::uint64_t taken : {least, most}) {
-            EXPECT_EQ(ProblemOf({"--method", "lomb-scargle", name, std::to_string(taken), "f", "g"}), "")
-                << name << ' ' << taken;
+            std::vector<std::string> args{"--method", multiband ? "multiband" : "lomb-scargle"};
+            if (multiband) {
+                args.insert(args.end(), {"--fields", "1,2,3,4"});
+            }
+            args.insert(args.end(), {name, std::to_string(taken), "f", "g"});
+            EXPECT_EQ(ProblemOf({args.begin(), args.end()}), "") << name << ' ' << taken;
         }
         std::vector<std::string> refused = {std::to_string(most + 1), "+" + std::to_string(least),
                                             " " + std::to_string(least), std::to_string(least) + "x"};

@@ -328,7 +328,9 @@ TEST_F(BatchPeriodogram, BootstrapRepeatsWithItsSeed) {
 }
 
 // A block bootstrap repeats with its seed and leaves a strong sine significant, with a fixed
-// block and one from the residuals' runs; a block longer than half the points stops the file.
+// block and one from the residuals' runs. A block longer than half a file's points is a usage
+// error of that file, for either method: its row says so with status 2 while the other file's
+// row is whole, and the run exits 2 with or without --strict.
 TEST_F(BatchPeriodogram, BlockBootstrapKeepsAStrongSineAndRefusesLongBlocks) {
     const std::string data = TwoSines();
     for (const std::string block : {"20", "auto"}) {
@@ -341,11 +343,27 @@ TEST_F(BatchPeriodogram, BlockBootstrapKeepsAStrongSineAndRefusesLongBlocks) {
         EXPECT_EQ(Run(args).Out, run.Out);
         EXPECT_EQ(Rows(run.Out).at(0).at("fap_bootstrap"), "0");
     }
-    const TRunResult tooLong = Run({"--summary", "--strict", "--fields", "1,2", "--method", "lomb-scargle",
-                                    "--bootstrap", "40", "--block", "100000", data});
-    EXPECT_EQ(tooLong.ExitStatus, 1);
-    EXPECT_NE(tooLong.Out.find("--block 100000 is more than half of the file's"), std::string::npos)
-        << tooLong.Out;
+    const std::string few = Series("few.txt", 30, 5, 0.3, [](double t) { return std::sin(t); });
+    for (const char* method : {"lomb-scargle", "derivative"}) {
+        for (const bool strict : {false, true}) {
+            SCOPED_TRACE(std::string(method) + (strict ? " strict" : ""));
+            std::vector<std::string> args = {"--summary", "--format",    "csv", "--fields", "1,2", "--method",
+                                             method,      "--bootstrap", "20",  "--block",  "100", data,
+                                             few};
+            if (strict) {
+                args.insert(args.begin(), "--strict");
+            }
+            const TRunResult run = Run(args);
+            EXPECT_EQ(run.ExitStatus, 2) << run.Err;
+            const auto rows = Rows(run.Out);
+            ASSERT_FALSE(rows.empty()) << run.Out;
+            EXPECT_EQ(rows.front().at("status"), "0");
+            EXPECT_EQ(rows.back().at("status"), "2");
+            EXPECT_NE(rows.back().at("note").find("--block 100 is more than half of the file's 30 points"),
+                      std::string::npos)
+                << rows.back().at("note");
+        }
+    }
 }
 
 // Only a summary row shows the components, so only a summary run finds them. The bootstrap's
@@ -486,6 +504,45 @@ TEST_F(BatchPeriodogram, EveryMethodPrintsTheGridsPeriods) {
                 EXPECT_NE(std::find(first.begin(), first.end(), row.at("best_period")), first.end())
                     << what << " " << method << ": " << row.at("best_period");
             }
+        }
+    }
+}
+
+// An even grid of a few frequencies over many points, where the transform's kernel rather
+// than the frequencies sets its fine grid (a different one at each accuracy): the Lomb–Scargle
+// of every short grid is the sum term by term at the same printed periods.
+TEST_F(BatchPeriodogram, ShortEvenGridsOfManyPointsAreTheDirectSums) {
+    const std::string data = Series("many_points.txt", 100000, 11, 0.3,
+                                    [](double t) { return std::sin(2 * std::numbers::pi * t / 1.3); });
+    const auto powers = [](const TRunResult& run) {
+        std::vector<double> power;
+        for (const std::string& line : Lines(run.Out)) {
+            power.push_back(std::stod(line.substr(line.find('\t') + 1)));
+        }
+        return power;
+    };
+    const std::string listed = (FScratch / "short_grid_periods.txt").string();
+    for (int count = 1; count <= 20; ++count) {
+        const TRunResult even = Run(
+            {"--fields", "1,2", "--method", "lomb-scargle", "--scan", "1:2:" + std::to_string(count), data});
+        ASSERT_EQ(even.ExitStatus, 0) << count << ": " << even.Err;
+        const std::vector<std::string> periods = PrintedPeriods(even);
+        ASSERT_EQ(periods.size(), static_cast<std::size_t>(count));
+        {
+            std::ofstream out(listed);
+            for (const std::string& period : periods) {
+                out << period << '\n';
+            }
+        }
+        const TRunResult direct =
+            Run({"--fields", "1,2", "--method", "lomb-scargle", "--scan-periods", listed, data});
+        ASSERT_EQ(direct.ExitStatus, 0) << count << ": " << direct.Err;
+        ASSERT_EQ(PrintedPeriods(direct), periods) << count;
+        const std::vector<double> fast = powers(even);
+        const std::vector<double> exact = powers(direct);
+        const double largest = *std::max_element(exact.begin(), exact.end());
+        for (std::size_t k = 0; k < exact.size(); ++k) {
+            EXPECT_NEAR(fast[k], exact[k], 1e-9 * largest) << count << " frequencies, the " << k << "th";
         }
     }
 }

@@ -12,7 +12,19 @@ namespace {
 using namespace zeltrovan::testing;
 
 // The summary's columns, by position.
-enum TColumn { File, Points, Reading, Removed, DerivMean, BestPeriod, BestAmplitude, Status, Note, Columns };
+enum TColumn {
+    File,
+    Points,
+    Reading,
+    Removed,
+    DerivMean,
+    BestPeriod,
+    BestAmplitude,
+    Status,
+    Note,
+    Reason,
+    Columns
+};
 
 const char* const SummaryFixtures[] = {"three_points.txt",
                                        "decreasing_time.txt",
@@ -139,7 +151,7 @@ TEST_F(BatchSummary, ExitStatusIsTheMostSeriousUnderStrictAndZeroUnlessAFileFail
 TEST_F(BatchSummary, CsvHasAHeaderAndQuotesTextsThatNeedIt) {
     const TRunResult csv = Run({"--format", "csv", "three_points.txt", "decreasing_time.txt"});
     const std::string header =
-        "file,points,reading,removed,deriv_mean,best_period,best_amplitude,status,note";
+        "file,points,reading,removed,deriv_mean,best_period,best_amplitude,status,note,reason";
     ASSERT_EQ(csv.Out.substr(0, header.size() + 1), header + "\n");
     const TRunResult tsv = Run({"three_points.txt", "decreasing_time.txt"});
     // The good row is the TSV row with commas; the M4 row's two-line note is quoted whole.
@@ -149,7 +161,7 @@ TEST_F(BatchSummary, CsvHasAHeaderAndQuotesTextsThatNeedIt) {
     EXPECT_EQ(Lines(csv.Out).at(1), firstRow);
     EXPECT_NE(
         csv.Out.find(
-            ",4,\"Значение времени       1.5 меньше предыдующего.\nИзвините, такое не обрабатываем.\"\n"),
+            ",4,\"Значение времени       1.5 меньше предыдующего.\nИзвините, такое не обрабатываем.\","),
         std::string::npos)
         << csv.Out;
 
@@ -182,7 +194,7 @@ TEST_F(BatchSummary, FileListsFromAFileAndFromStandardInputAndTheirSlices) {
     // Every third file from the K-th: the slices together are the whole list, each row once.
     const std::vector<std::string> all = Lines(named.Out);
     std::vector<std::string> joined;
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
         const TRunResult slice = Run({"--files-from", listPath, "--slice", std::to_string(k) + "/3"});
         const std::vector<std::string> rows = Lines(slice.Out);
         for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -114,7 +114,7 @@ TEST_F(BatchSurveyData, AHeaderThatLacksANameStopsTheFileWithTheNamesFound) {
         Run({"--summary", "--strict", "--fields", "time,flux", "--delimiter", ",", twice});
     EXPECT_EQ(rows.ExitStatus, 1);
     const std::vector<std::string> fields = Split(Lines(rows.Out).at(0), '\t');
-    ASSERT_EQ(fields.size(), 10u);
+    ASSERT_EQ(fields.size(), 11u);
     EXPECT_EQ(fields[1], "0");      // points
     EXPECT_EQ(fields[3], "header"); // reading
     EXPECT_EQ(fields[8], "1");      // status
@@ -227,14 +227,14 @@ TEST_F(BatchSurveyData, FitsLightCurvesInASurvey) {
     ASSERT_EQ(lines.size(), 3u);
     for (const std::size_t row : {0u, 1u}) {
         const std::vector<std::string> fields = Split(lines[row], '\t');
-        ASSERT_EQ(fields.size(), 10u) << lines[row];
+        ASSERT_EQ(fields.size(), 11u) << lines[row];
         EXPECT_EQ(fields[1], "3");    // points
         EXPECT_EQ(fields[2], "2");    // skipped
         EXPECT_EQ(fields[3], "none"); // reading
         EXPECT_EQ(fields[8], "0");
     }
     const std::vector<std::string> refused = Split(lines[2], '\t');
-    ASSERT_EQ(refused.size(), 10u);
+    ASSERT_EQ(refused.size(), 11u);
     EXPECT_EQ(refused[3], "header");
     EXPECT_EQ(refused[8], "1");
     EXPECT_EQ(refused[9], "Cannot read the FITS table of \"" + broken + "\": the file holds no table");

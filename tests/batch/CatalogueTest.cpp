@@ -31,7 +31,7 @@ TEST_F(Catalogue, EachRowIsTheSummaryRowInTypedColumnsWithItsFilesStamp) {
         // The note is the one field whose text TSV escapes; all before it are compared.
         const std::vector<std::string> expected = Fields(tsv[row], '\t');
         const std::vector<std::string> got = Fields(rows[row], '|');
-        ASSERT_EQ(got.size(), 12u);
+        ASSERT_EQ(got.size(), 13u);
         const char* types[] = {"text", "integer", "text", "integer", "real", "real", "real", "integer"};
         for (std::size_t column = 0; column < 8; ++column) {
             const std::string& field = expected[column];
@@ -46,13 +46,13 @@ TEST_F(Catalogue, EachRowIsTheSummaryRowInTypedColumnsWithItsFilesStamp) {
             }
         }
         if (files[row] == "missing.txt") {
-            EXPECT_EQ(got[9] + got[10], "null:null:");
+            EXPECT_EQ(got[10] + got[11], "null:null:");
         } else {
             const std::filesystem::path path = Fixtures / files[row];
-            EXPECT_EQ(got[9], "integer:" + std::to_string(std::filesystem::file_size(path)));
-            EXPECT_EQ(got[10].substr(0, 8), "integer:");
+            EXPECT_EQ(got[10], "integer:" + std::to_string(std::filesystem::file_size(path)));
+            EXPECT_EQ(got[11].substr(0, 8), "integer:");
         }
-        EXPECT_EQ(got[11], "text:--format sqlite");
+        EXPECT_EQ(got[12], "text:--format sqlite");
     }
     // The file is a database in WAL mode, which others may read while it is written.
     sqlite3* database = nullptr;

@@ -33,6 +33,7 @@ TFileResult PartlyReadWithTwoComponents() {
     first.FapBootstrap = 0.001;
     first.Flags.Set(TComponentFlag::EvenCadence);
     first.Snr = 12;
+    first.SnrMedian = 13;
     first.Fit = {0.5, 0.7, 1.5};
     first.Error = {0.001, 0.02, 0.03};
     first.ErrorWhite = {0.0005, 0.01, 0.015};
@@ -81,6 +82,7 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         // Where the bootstrap ran, its fap decides; the second's flags void its fap.
         {"fap_bootstrap", 0.001, none},
         {"snr", 12.0, 5.0},
+        {"snr_median", 13.0, none},
         {"significant", std::string("yes"), std::string("no")},
         {"flags", std::string("even-cadence"), std::string("beyond-span,not-converged")},
         // The unsettled fit shows the grid values it was kept at, without errors.
@@ -98,6 +100,9 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
         {"noise_beta", 1.25, 1.25},
         {"status", std::int64_t{ExitPartialReading}, std::int64_t{ExitPartialReading}},
         {"note", note,
+         note + "\n" + texts::PrewhiteningStoppedUnsettled(2) + "\n" + texts::ComponentNotConverged(2)},
+        // English notes are their own reasons.
+        {"reason", note,
          note + "\n" + texts::PrewhiteningStoppedUnsettled(2) + "\n" + texts::ComponentNotConverged(2)},
     };
     std::vector<std::string> names;
@@ -120,9 +125,9 @@ TEST(SummaryRows, EachFieldStandsUnderItsName) {
 
     // Without the periodogram's columns: one row, the others' fields under the same names.
     const std::vector<std::string> plainNames = SummaryColumns();
-    const std::vector<std::string> expectedPlain = {"file",           "points",     "reading",
-                                                    "removed",        "deriv_mean", "best_period",
-                                                    "best_amplitude", "status",     "note"};
+    const std::vector<std::string> expectedPlain = {"file",       "points",      "reading",        "removed",
+                                                    "deriv_mean", "best_period", "best_amplitude", "status",
+                                                    "note",       "reason"};
     ASSERT_EQ(plainNames, expectedPlain);
     const std::vector<TSummaryRow> plain = SummaryRowsOf("a.txt", result, hint, {});
     ASSERT_EQ(plain.size(), 1U);
@@ -154,6 +159,7 @@ TEST(SummaryRows, EveryColumnHasItsCatalogueType) {
         {"fap", TColumnType::Real},
         {"fap_bootstrap", TColumnType::Real},
         {"snr", TColumnType::Real},
+        {"snr_median", TColumnType::Real},
         {"significant", TColumnType::Text},
         {"flags", TColumnType::Text},
         {"fit_period", TColumnType::Real},
@@ -173,6 +179,7 @@ TEST(SummaryRows, EveryColumnHasItsCatalogueType) {
         {"relation", TColumnType::Text},
         {"status", TColumnType::Integer},
         {"note", TColumnType::Text},
+        {"reason", TColumnType::Text},
     };
     ASSERT_EQ(columns.size(), expected.size());
     std::vector<std::string> names;
@@ -200,11 +207,11 @@ TEST(SummaryRows, NoComponentLeavesThePeriodogramsColumnsEmpty) {
     ASSERT_EQ(rows[0].Fields.size(), names.size());
     for (std::size_t c = 0; c < names.size(); ++c) {
         const bool filled = names[c] == "file" || names[c] == "points" || names[c] == "reading" ||
-                            names[c] == "status" || names[c] == "note";
+                            names[c] == "status" || names[c] == "note" || names[c] == "reason";
         EXPECT_EQ(!std::holds_alternative<std::monostate>(rows[0].Fields[c]), filled) << names[c];
     }
     EXPECT_EQ(rows[0].Fields.back(), TRecordField{std::string("too few points")});
-    EXPECT_EQ(rows[0].Fields[names.size() - 2], TRecordField{std::int64_t{ExitStopped}});
+    EXPECT_EQ(rows[0].Fields[names.size() - 3], TRecordField{std::int64_t{ExitStopped}});
 }
 
 TEST(SummaryRows, EachSearchShowsItsOwnColumnsWithTheirCatalogueTypes) {

@@ -103,7 +103,7 @@ class TRecordingProgress : public TReadProgress {
 std::string Rows(std::size_t count) {
     std::string bytes;
     for (std::size_t i = 0; i < count; ++i) {
-        char row[24];
+        char row[48];
         std::snprintf(row, sizeof row, "%7zu %7zu\r\n", i, i % 1000);
         bytes += row;
     }

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace zeltrovan {
@@ -159,6 +161,39 @@ TEST(Parallel, AnExceptionOnAThreadComesOutOfTheCall) {
         team.Run([&](unsigned) { ++members; });
         EXPECT_EQ(members.load(), team.Size());
     });
+}
+
+// Regions borrow the threads of the process's home, which stay for the next: a thread that has
+// run a job before runs later regions' jobs. A forked child, which has none of those threads,
+// starts its own instead of waiting on them.
+TEST(Parallel, KeptThreadsServeLaterRegionsAndAForkedChild) {
+    const std::thread::id caller = std::this_thread::get_id();
+    thread_local unsigned jobsHere = 0;
+    std::atomic<unsigned> mostOnOneThread{0};
+    for (int region = 0; region < 20; ++region) {
+        RunJobs(4, [&](unsigned) {
+            if (std::this_thread::get_id() != caller) {
+                const unsigned here = ++jobsHere;
+                for (unsigned most = mostOnOneThread;
+                     here > most && !mostOnOneThread.compare_exchange_weak(most, here);) {
+                }
+            }
+        });
+    }
+    EXPECT_GT(mostOnOneThread.load(), 1u);
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // A hang ends the child rather than the suite.
+        alarm(10);
+        std::atomic<unsigned> ran{0};
+        RunJobs(6, [&](unsigned) { ++ran; });
+        _exit(ran == 6 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(Parallel, ThreadsForAJob) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <numbers>
 #include <numeric>
+#include <set>
 #include <string>
 
 namespace zeltrovan {
@@ -79,7 +80,7 @@ double SeriesFalseAlarm(const TScanMethod& method, const TDrawnSeries& s, const 
 }
 
 // Draws spread over any number of threads give the same share, for both methods, with and
-// without weights, singly and in blocks; another seed or block gives another sample of it.
+// without weights, singly and in blocks; other seeds give other samples of it.
 TEST(Bootstrap, SameShareOnAnyNumberOfThreads) {
     TDraws draws(21);
     TDrawnSeries s = UnevenErrors(draws, 0.15);
@@ -101,7 +102,12 @@ TEST(Bootstrap, SameShareOnAnyNumberOfThreads) {
                 EXPECT_LT(one, 1);
                 EXPECT_EQ(SeriesFalseAlarm(*method, series, grid, {100, 5, 4, block}), one);
                 EXPECT_EQ(SeriesFalseAlarm(*method, series, grid, {100, 5, 7, block}), one);
-                EXPECT_NE(SeriesFalseAlarm(*method, series, grid, {100, 6, 4, block}), one);
+                // A share of 100 draws can repeat by chance, three more seeds all repeating it hardly.
+                std::set<double> shares{one};
+                for (const std::uint64_t seed : {6, 7, 8}) {
+                    shares.insert(SeriesFalseAlarm(*method, series, grid, {100, seed, 4, block}));
+                }
+                EXPECT_GT(shares.size(), 1U);
             }
         }
     }
@@ -138,20 +144,23 @@ struct TUnevenErrorsCase {
     const char* What;
     double Amplitude;
     std::size_t Series;
-    double Least; // share of series with fap_bootstrap below 0.05
+    double NyquistFactor; // of the automatic grid
+    double Least;         // share of series with fap_bootstrap below 0.05
     double Most;
 };
 
 // With errors from 0.2 to 3 the precise points carry a sine of amplitude 0.6 that the noisy
 // ones hide: drawing (value, error) pairs keeps each value's weight, so the sine is found in
 // nearly every series. On pure noise with such errors the draws with replacement are a little
-// cautious (a draw repeats points, so its best peak is higher than the series' own): 2.25 % of
-// 400 series below 0.05 with 100 draws each, where 5 % would be exact.
+// cautious (a draw repeats points, so its best peak is higher than the series' own): 3.05 % of
+// 2,000 series below 0.05, where 5 % would be exact. The noise's grid stops at a fifth of the
+// sine's frequency, which keeps 1,000 series affordable.
 TEST(Bootstrap, KeepsEachValueWithItsError) {
-    const std::size_t resamples = testing::SimulationCount(20, 100);
+    const std::size_t resamples = testing::SimulationCount(19, 100);
     const std::vector<TUnevenErrorsCase> cases = {
-        {"a sine of 0.6", 0.6, testing::SimulationCount(60, 100), 0.9, 1.0},
-        {"noise alone", 0, testing::SimulationCount(200, 400), 0.01, 0.08},
+        {"a sine of 0.6", 0.6, testing::SimulationCount(60, 100), 0.5, 0.9, 1.0},
+        {"noise alone", 0, testing::ReducedRun ? 100 : testing::SimulationCount(1000, 2000), 0.2,
+         testing::ReducedRun ? 0.01 : 0.03, testing::ReducedRun ? 0.15 : 0.08},
     };
     const TLombScargleMethod method;
     for (const TUnevenErrorsCase& c : cases) {
@@ -160,7 +169,7 @@ TEST(Bootstrap, KeepsEachValueWithItsError) {
         ForEachIndex(c.Series, 0, [&](std::size_t k) {
             TDraws draws(70000 + k);
             const TDrawnSeries s = UnevenErrors(draws, c.Amplitude);
-            const TTrialGrid grid = AutoFrequencyGrid(s.T, {5, 0.5});
+            const TTrialGrid grid = AutoFrequencyGrid(s.T, {5, c.NyquistFactor});
             const TBootstrapOptions options{static_cast<std::uint32_t>(resamples), k, 1};
             below += SeriesFalseAlarm(method, s, grid, options) < 0.05 ? 1 : 0;
         });

@@ -206,6 +206,7 @@ TEST(Prewhitening, FlagsWhatTheFapCannotVouchFor) {
         EXPECT_EQ(Significant(component), c.Significant);
         const bool few = component.Flags.Has(TComponentFlag::FewPoints);
         EXPECT_EQ(component.Snr.has_value(), !few);
+        EXPECT_EQ(component.SnrMedian.has_value(), !few);
         EXPECT_EQ(component.Fap.has_value(), !few && !c.Derivative);
         if (component.Power) {
             EXPECT_LE(*component.Power, 1.0);
@@ -241,23 +242,31 @@ TEST(Prewhitening, GoesOnPastAnUnsettledFit) {
 }
 
 // A peak's S/N is a property of the data, not of the grid: the same sine among noise on 5,000
-// and on 2,000,000 frequencies over the same range has S/N within 10 %.
+// and on 2,000,000 frequencies over the same range has S/N within 10 %, over the band's mean
+// and over its median alike; the median of noise amplitudes, a Rayleigh variable's, is
+// sqrt(4 ln 2 / pi) = 0.94 of their mean.
 TEST(Prewhitening, SignalToNoiseDoesNotDependOnTheGridDensity) {
     TDraws draws(44);
     const std::vector<double> t = testing::ExponentialTimes(draws, 500, 0.2);
     const std::vector<double> y = testing::Observed(draws, t, {{1.3, 0.5, 0.7}}, 1);
     std::vector<double> snr;
+    std::vector<double> snrMedian;
     for (const std::uint32_t count : {5'000U, 2'000'000U}) {
         const TPrewhitening found =
             TPeriodogram(LombScargle, t, y, {}, EvenFrequencyPeriods(0.4, 100, count), 2).Prewhiten({});
         ASSERT_EQ(found.Components.size(), 1U);
         EXPECT_NEAR(found.Components[0].Fit.Frequency, 1 / 1.3, 3 * found.Components[0].Error.Frequency);
         snr.push_back(*found.Components[0].Snr);
+        snrMedian.push_back(*found.Components[0].SnrMedian);
     }
     RecordProperty("snr_5000", std::to_string(snr[0]));
     RecordProperty("snr_2000000", std::to_string(snr[1]));
+    std::printf("S/N on 5,000 and 2,000,000 frequencies: %.3f and %.3f, over the median %.3f and %.3f\n",
+                snr[0], snr[1], snrMedian[0], snrMedian[1]);
     EXPECT_GT(snr[0], 4);
     EXPECT_NEAR(snr[1] / snr[0], 1, 0.1);
+    EXPECT_NEAR(snrMedian[1] / snrMedian[0], 1, 0.1);
+    EXPECT_NEAR(snrMedian[0] / snr[0], 1 / std::sqrt(4 * std::numbers::ln2 / std::numbers::pi), 0.15);
 }
 
 // On Julian dates the phase at 0 is lost in the frequency's error; at the weighted mean time

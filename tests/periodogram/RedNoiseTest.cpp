@@ -19,11 +19,11 @@ namespace {
 using testing::TDraws;
 
 // AR(1) noise of unit variance and correlation time tau on the times: each value keeps
-// exp(-gap / tau) of the last.
+// exp(-gap / tau) of the last; white where tau is 0.
 std::vector<double> RedNoise(TDraws& draws, const std::vector<double>& t, double tau) {
     std::vector<double> y(t.size());
     for (std::size_t j = 0; j < t.size(); ++j) {
-        const double keep = j == 0 ? 0 : std::exp(-(t[j] - t[j - 1]) / tau);
+        const double keep = j == 0 || tau == 0 ? 0 : std::exp(-(t[j] - t[j - 1]) / tau);
         y[j] = (j == 0 ? 0 : keep * y[j - 1]) + std::sqrt(1 - keep * keep) * draws.Normal();
     }
     return y;
@@ -105,20 +105,21 @@ struct TCoverageCase {
     double Period;
 };
 
-// Under AR(1) noise the least-squares errors are too small; multiplied by the larger of
-// sqrt(runs / 2) and beta, one-sigma intervals of the frequency cover the truth in 55 % to 80 %
-// of 300 injected sines, where the white-noise errors cover fewer. The correction is a rough
-// one: it is too large for a short period in noise of tau = 5 (84 % for period 7.3) and too
-// small for a period of nearly a third of the span in noise of tau = 20 (42 % for 90), cases
-// left out here.
+// Under AR(1) noise the least-squares errors are too small by the noise's spectrum at the
+// sine's frequency over white noise's: corrected by the residuals' local spectrum, one-sigma
+// intervals of the frequency and of the amplitude cover the truth in 55 % to 80 % of 300
+// injected sines (3,000 in the long run), whether the period is short or long against the
+// correlation time (where the runs and beta, which see the correlation at lag zero, made the
+// frequency's 84 % and 42 %), and white noise keeps its coverage.
 TEST(RedNoise, CorrectedErrorsCoverTheTruth) {
-    const std::size_t series = 300;
-    const TCoverageCase cases[] = {{1, 7.3}, {5, 30}, {20, 30}};
+    const std::size_t series = testing::SimulationCount(300, 3000);
+    const TCoverageCase cases[] = {{0, 7.3}, {1, 7.3}, {5, 7.3}, {5, 30}, {20, 30}, {20, 90}};
     const TLombScargleMethod method;
     for (const TCoverageCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.Tau) + " " + std::to_string(c.Period));
         std::atomic<std::size_t> covered{0};
         std::atomic<std::size_t> coveredWhite{0};
+        std::atomic<std::size_t> amplitudeCovered{0};
         ForEachIndex(series, 0, [&](std::size_t s) {
             TDraws draws(60000 + s);
             const std::vector<double> t = testing::ExponentialTimes(draws, 300, 1);
@@ -132,14 +133,18 @@ TEST(RedNoise, CorrectedErrorsCoverTheTruth) {
             const double miss = std::fabs(component.Fit.Frequency - 1 / c.Period);
             covered += miss <= component.Error.Frequency ? 1 : 0;
             coveredWhite += miss <= component.ErrorWhite.Frequency ? 1 : 0;
+            amplitudeCovered += std::fabs(component.Fit.Amplitude - 1.5) <= component.Error.Amplitude ? 1 : 0;
         });
         const double share = static_cast<double>(covered) / static_cast<double>(series);
         const double shareWhite = static_cast<double>(coveredWhite) / static_cast<double>(series);
-        std::printf("tau %g, period %g: frequency within one corrected error %.3f, white error %.3f\n", c.Tau,
-                    c.Period, share, shareWhite);
+        const double amplitudeShare = static_cast<double>(amplitudeCovered) / static_cast<double>(series);
+        std::printf("tau %g, period %g: frequency within one corrected error %.3f, white error %.3f; "
+                    "amplitude %.3f\n",
+                    c.Tau, c.Period, share, shareWhite, amplitudeShare);
         EXPECT_GE(share, 0.55);
         EXPECT_LE(share, 0.80);
-        EXPECT_LT(shareWhite, share);
+        EXPECT_GE(amplitudeShare, 0.55);
+        EXPECT_LE(amplitudeShare, 0.80);
     }
 }
 

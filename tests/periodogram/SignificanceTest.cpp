@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace zeltrovan {
@@ -104,6 +105,35 @@ TEST(Breger, TheBandIsAWidthNotACount) {
         SCOPED_TRACE(grid.Periods.size());
         EXPECT_NEAR(BregerSignalToNoise(0.775, 400, 20, grid, amplitudes(grid)), 1, 0.03);
     }
+}
+
+// The median of the band leaves out the hole the fit left within the gap and is not raised by a
+// tall neighbour, which lowers the mean's S/N; an empty ring falls back to the band, an empty
+// band to the nearest point.
+TEST(Breger, SignalOverTheMedianOfTheBandOutsideTheHole) {
+    const TTrialGrid grid = EvenFrequencyGrid(1, 1, 1000); // point k at frequency k + 1
+    std::vector<double> residual(1000, 1.0);
+    for (std::size_t k = 495; k <= 505; ++k) {
+        residual[k] = 0; // 496 .. 506
+    }
+    for (std::size_t k = 540; k <= 560; ++k) {
+        residual[k] = 50; // 541 .. 561
+    }
+    EXPECT_DOUBLE_EQ(MedianSignalToNoise(8, 501, 100, 6, grid, residual), 8);
+    EXPECT_LT(BregerSignalToNoise(8, 501, 100, grid, residual), 2);
+    // Without the gap, the hole's eleven zeros and the neighbour's 21 fifties stay apart from
+    // the median of 201.
+    EXPECT_DOUBLE_EQ(LocalMedianAmplitude(501, 100, 0, grid, residual), 1);
+    std::vector<double> rising(1000);
+    for (std::size_t k = 0; k < rising.size(); ++k) {
+        rising[k] = static_cast<double>(k);
+    }
+    // 1 .. 11 but for 4 .. 8: 0, 1, 2, 8, 9, 10, an even count's middle pair.
+    EXPECT_DOUBLE_EQ(LocalMedianAmplitude(6, 5, 3, grid, rising), 5);
+    EXPECT_DOUBLE_EQ(LocalMedianAmplitude(6, 2, 3, grid, rising), 5); // 4 .. 8: 3 .. 7
+    const TTrialGrid few = EvenFrequencyGrid(1, 1, 3);
+    EXPECT_DOUBLE_EQ(LocalMedianAmplitude(2.04, 0.01, 0.001, few, std::vector<double>{1, 2, 3}), 2);
+    EXPECT_EQ(MedianSignalToNoise(1, 501, 3, 0, grid, residual), std::numeric_limits<double>::max());
 }
 
 } // namespace

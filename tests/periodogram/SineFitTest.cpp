@@ -69,6 +69,40 @@ TEST(SineFit, ErrorsCoverTheTruthAsOften) {
     EXPECT_LE(share(phaseCovered), high);
 }
 
+// The sums over the points run in parts fixed by the points, so that a fit over several parts
+// gives the same bits on any number of threads: two sines, one weighted, 50,000 points.
+TEST(SineFit, TheSameBitsOnAnyThreadCount) {
+    TDraws draws(77);
+    const std::vector<double> t = testing::ExponentialTimes(draws, 50000, 0.01);
+    const std::vector<double> y = testing::Observed(draws, t, {{1.7, 1.0, 0.4}, {0.31, 0.3, 2.0}}, 0.5);
+    std::vector<double> weights(t.size());
+    for (double& w : weights) {
+        w = draws.Uniform(0.5, 2);
+    }
+    const std::vector<TSineComponent> start = {{1 / 1.7 + 1e-5, 0.9, 0.3}, {1 / 0.31 - 1e-5, 0.35, 2.1}};
+    const auto bits = [](const TSineFit& fit) {
+        std::vector<double> all = {fit.Offset, fit.OffsetError};
+        for (const std::vector<TSineComponent>* list : {&fit.Components, &fit.Errors}) {
+            for (const TSineComponent& sine : *list) {
+                all.insert(all.end(), {sine.Frequency, sine.Amplitude, sine.Phase});
+            }
+        }
+        all.insert(all.end(), fit.Residuals.begin(), fit.Residuals.end());
+        return all;
+    };
+    for (const bool weighted : {false, true}) {
+        const std::span<const double> w =
+            weighted ? std::span<const double>(weights) : std::span<const double>();
+        const TSineFit one = FitSines(t, y, w, start, 1, 1);
+        ASSERT_TRUE(one.Converged);
+        EXPECT_NEAR(one.Components[0].Frequency, 1 / 1.7, 1e-5);
+        for (const unsigned threads : {2u, 3u, 8u}) {
+            EXPECT_TRUE(bits(FitSines(t, y, w, start, 1, threads)) == bits(one))
+                << threads << " threads" << (weighted ? ", weighted" : "");
+        }
+    }
+}
+
 // On even sampling the errors are Montgomery & O'Donoghue's (1999): sigma_f = sqrt(6) sigma /
 // (pi sqrt(N) a T), sigma_a = sqrt(2 / N) sigma, sigma_phi = sigma_a / a for the phase at the
 // run's middle, here t = 0. The fit recovers a noiseless sine to rounding.

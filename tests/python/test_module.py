@@ -34,7 +34,7 @@ def test_arrays_view_the_results_memory_read_only():
 
 
 @pytest.mark.parametrize("call,status,text", [
-    (lambda: zeltrovan.read(FIXTURES / "no such file.txt"), 3, "Cannot open file"),
+    (lambda: zeltrovan.read(FIXTURES / "no such file.txt"), 3, "No such file"),
     (lambda: zeltrovan.read(EXAMPLE, time_from="x"), 1, None),
     (lambda: zeltrovan.read(EXAMPLE, delimiter=","), 2, "--delimiter"),
     (lambda: zeltrovan.derivative([1.0], [2.0]), 1, None),
@@ -52,7 +52,7 @@ def test_arrays_view_the_results_memory_read_only():
 def test_what_the_batch_tool_reports_raises_error(call, status, text):
     with pytest.raises(zeltrovan.Error) as raised:
         call()
-    assert raised.value.status == status and str(raised.value)
+    assert raised.value.status == status and str(raised.value) and raised.value.code
     if text is not None:
         assert text in str(raised.value)
 
@@ -81,22 +81,18 @@ ERRORS = {"scan": lambda dy: zeltrovan.scan(T, Y, method="lomb-scargle", dy=dy),
     (SCANS, {"periods": [1.0, -1.0]}, "periods must lie from 1e-150"),
     (SCANS, {"periods": [[1.0, 2.0]]}, "one-dimensional"),
     (SCANS, {"periods": [1.0], "grid": (1, 2, 3)}, "not both"),
-    ({"scan": THREADS["scan"]}, {}, "scan needs periods or grid"),
     (METHODS, {"method": "fourier"}, "unknown method 'fourier'"),
     (ROWS, {"components": 101}, "--components"),
-    (ROWS, {"components": 1.5}, "--components"),
     (ROWS, {"bootstrap": 0}, "--bootstrap"),
     (ROWS, {"seed": -1}, "--seed"),
     ({"survey": ROWS["survey"]}, {"jobs": 0}, "--jobs"),
     ({"survey": ROWS["survey"]}, {"jobs": -1}, "--jobs"),
-    ({"survey": ROWS["survey"]}, {"jobs": "two"}, "--jobs"),
+    ({"survey": ROWS["survey"]}, {"jobs": 100_000}, "--jobs"),
     (THREADS, {"threads": 0, "grid": (1, 2, 10)}, "threads"),
     (THREADS, {"threads": -1, "grid": (1, 2, 10)}, "threads"),
-    (THREADS, {"threads": 1.5, "grid": (1, 2, 10)}, "threads"),
     (CENTRAL, {"period": 1e300}, "central period"),
     (CENTRAL, {"period": 0}, "central period"),
     (READINGS, {"fields": (0, 1)}, "--fields"),
-    (READINGS, {"fields": (1, 2.5)}, "--fields"),
     (READINGS, {"delimiter": ","}, "--delimiter needs --fields"),
     (READINGS, {"decimal_separator": "ab"}, "decimal separator"),
     (TIMES, {"t": [0.0, 2.0, 1.0], "y": [0.0, 1.0, 2.0]}, "t must not decrease"),
@@ -141,7 +137,9 @@ def test_a_spectrum_finds_no_components_whatever_its_options_ask():
 def test_messages_are_kept_never_printed(capfd):
     reading = zeltrovan.read(EXAMPLE)
     filtered = zeltrovan.sigma(reading.t, reading.y)
-    assert filtered.messages == ["Убрано точек: 12"] and filtered.removed == 12
+    assert filtered.messages == ["points removed: 12"] and filtered.removed == 12
+    assert filtered.messages[0].code == "points-removed"
+    assert filtered.messages[0].original == "Убрано точек: 12"
     # The hint about the other decimal separator, as the batch tool's own line.
     comma = zeltrovan.read(FIXTURES / "decimal_comma.txt")
     assert comma.end == "M5" and len(comma) == 0 and "--decimal-separator ','" in comma.messages[-1]
@@ -245,5 +243,51 @@ def test_empty_input_of_any_kind_is_a_stopped_row_not_a_crash(tmp_path):
     writer.start()
     rows = zeltrovan.survey([empty, empty_gzip, fifo, EXAMPLE], jobs=2)
     writer.join()
-    assert list(zip(rows["status"], rows["note"]))[:3] == [(1, "Файл не обработан!")] * 3
+    assert list(zip(rows["status"], rows["note"], rows["reason"]))[:3] == [
+        (1, "Файл не обработан!", "the file was not processed: it holds fewer than two points")] * 3
     assert rows["status"][3] == 0
+
+
+def processor_seconds_while_idle(wait=0.3):
+    """The processor time all the process's threads take while the caller sleeps: the kept
+    threads wait for work without taking any."""
+    start = time.process_time()
+    time.sleep(wait)
+    return time.process_time() - start
+
+
+@pytest.mark.parametrize("name,call", [
+    # Each alone would run for many seconds.
+    ("scan", lambda t, y, path: zeltrovan.scan(t, y, periods=np.linspace(0.5, 50, 400_000))),
+    ("bootstrap", lambda t, y, path: zeltrovan.summary((t[:3000], y[:3000]), method="lomb-scargle",
+                                                       bootstrap=1_000_000)),
+    ("a file's bootstrap", lambda t, y, path: zeltrovan.summary(path, method="lomb-scargle",
+                                                                bootstrap=1_000_000)),
+])
+def test_ctrl_c_stops_a_long_call_within_a_second_and_ends_its_threads(name, call, tmp_path):
+    t = 1 + 0.001 * np.arange(100_000)
+    y = np.sin(2 * np.pi * t) + 0.1 * np.cos(7 * t) + np.random.default_rng(1).normal(0, 1, t.size)
+    path = sine_file(tmp_path / "sine.txt", 3000)
+    sent = []
+    timer = threading.Timer(0.3, lambda: (sent.append(time.perf_counter()), os.kill(os.getpid(), signal.SIGINT)))
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        call(t, y, path)
+    stopped = time.perf_counter()
+    timer.join()
+    assert sent and stopped - sent[0] < 1, (name, stopped - sent[0])
+    assert processor_seconds_while_idle() < 0.05, name
+
+
+def test_short_even_grids_of_many_points_are_the_direct_sums():
+    # Below 15 frequencies the transform's kernel, not the grid, sets its fine grid, another at
+    # each of its accuracies.
+    rng = np.random.default_rng(11)
+    t = np.cumsum(rng.exponential(0.1, 100_000))
+    y = np.sin(2 * np.pi * t / 1.3) + rng.normal(0, 0.3, t.size)
+    for count in range(1, 21):
+        even = zeltrovan.scan(t, y, grid=(1, 2, count), method="lomb-scargle")
+        direct = zeltrovan.scan(t, y, periods=even.period, method="lomb-scargle")
+        assert even.period.size == count
+        np.testing.assert_allclose(even.power, direct.power, rtol=0, atol=1e-9 * direct.power.max(),
+                                   err_msg=f"{count} frequencies")

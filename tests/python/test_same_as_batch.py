@@ -58,7 +58,7 @@ def test_every_stage_of_every_fixture(batch, name, options):
         if status in (1, 3):
             assert isinstance(got, zeltrovan.Error), (stage, status, err)
             assert got.status == status
-            assert str(got) in err
+            assert got.original in err
         else:
             assert not isinstance(got, zeltrovan.Error), (stage, got)
             # Equal arrays of equal bits: no tolerance.
@@ -73,7 +73,8 @@ def test_reading_end_and_message_are_the_batch_tools(batch):
         if end == "none":
             assert status == 0 and reading.message is None and reading.messages == []
         else:
-            assert status == 4 and reading.message in err and reading.messages == [reading.message]
+            assert status == 4 and reading.message.original in err and reading.messages == [reading.message]
+            assert reading.message.code == end
 
 
 def test_wide_scans_match_the_batch_tools(batch, tmp_path):
@@ -252,6 +253,39 @@ def test_terms_scans_folds_and_rows_are_the_batch_tools(batch, tmp_path, terms):
     assert status == 0, err
     assert row == json.loads(out.splitlines()[0])
     assert row["terms"] == terms and row["peak_to_peak"] > 2
+
+
+@pytest.mark.parametrize("base,own,errors", [(1, 1, True), (0, 2, False), (2, 0, True)])
+def test_multiband_scans_and_rows_are_the_batch_tools(batch, tmp_path, base, own, errors):
+    t, y, dy = _uneven_series()
+    # Three bands by labels of text and number alike, each its own offset and amplitude.
+    labels = np.array(["g", "r", "7"], dtype=object)[np.arange(t.size) % 3]
+    y = y + np.where(labels == "r", 1.5, 0) + np.where(labels == "7", -0.6 * np.sin(2 * np.pi * t / 1.7), 0)
+    data = tmp_path / "bands.txt"
+    data.write_text("".join(f"{a!r} {b!r} {c!r} {d}\n" for a, b, c, d in zip(t, y, dy, labels)))
+    got = zeltrovan.scan(t, y, grid="auto", method="multiband", dy=dy if errors else None, bands=labels,
+                         terms_base=base, terms_band=own)
+    status, out, err = batch("--stage", "spectrum", "--method", "multiband", "--format", "json", "--scan", "auto",
+                             "--fields", "1,2,3,4" if errors else "1,2,,4", "--terms-base", str(base),
+                             "--terms-band", str(own), data)
+    assert status == 0, err
+    bars = [json.loads(line) for line in out.splitlines()[:-1]]
+    assert got.period.tobytes() == np.array([bar["period"] for bar in bars]).tobytes()
+    assert got.amplitude.tobytes() == np.array([bar["amplitude"] for bar in bars]).tobytes()
+    assert got.power.tobytes() == np.array([bar["power"] for bar in bars]).tobytes()
+    assert abs(got.best_period - 1.7) < 0.01
+    fields = (1, 2, 3) if errors else (1, 2)
+    row = zeltrovan.summary(data, fields=fields, bands=4, method="multiband", terms_base=base, terms_band=own)
+    rows = zeltrovan.survey([data, data], fields=fields, bands=4, method="multiband", terms_base=base,
+                            terms_band=own)
+    status, out, err = batch("--summary", "--format", "json", "--fields", "1,2,3,4" if errors else "1,2,,4",
+                             "--method", "multiband", "--terms-base", str(base), "--terms-band", str(own), data)
+    assert status == 0, err
+    assert row == json.loads(out.splitlines()[0])
+    assert row["band_names"] == "g,r,7" and row["band_points"] == "100,100,100"
+    assert _same_rows(rows, [row, row])
+    with pytest.raises(zeltrovan.Error, match="needs --method multiband"):
+        zeltrovan.scan(t, y, grid="auto", method="lomb-scargle", bands=labels)
 
 
 def test_the_spectral_window_is_the_batch_tools(batch, tmp_path):

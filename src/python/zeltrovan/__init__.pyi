@@ -1,4 +1,4 @@
-from collections.abc import Iterable, Sequence
+from collections.abc import Callable, Iterable, Sequence
 from os import PathLike
 from typing import Any, Literal
 
@@ -12,9 +12,13 @@ box_columns: tuple[str, ...]
 
 _ArrayLike = npt.ArrayLike
 _Box = str | int | float
-_Path = str | PathLike[str]
+_Path = str | bytes | PathLike[str] | PathLike[bytes]
+# A series as summary() and survey() take it beside a path: (t, y) or (t, y, dy).
+_Arrays = tuple[_ArrayLike, _ArrayLike] | tuple[_ArrayLike, _ArrayLike, _ArrayLike | None]
+_Source = _Path | _Arrays | npt.NDArray[np.float64]
+_Progress = bool | Callable[[int, int], object] | None
 _Grid = tuple[float, float, int] | str
-_Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce"]
+_Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce", "multiband"]
 _Objective = Literal["likelihood", "snr"]
 
 # Every mistake any call finds, whoever checks it: status 2 for a bad argument value (an
@@ -23,11 +27,21 @@ _Objective = Literal["likelihood", "snr"]
 # bad argument value is in numpy and astropy; a wrong type stays a TypeError.
 class Error(ValueError):
     status: int
+    # A stable name of what went wrong: "M4", "M5", "no-data", "bad-option", "cannot-open", ...
+    code: str
+    # The words zeltrovan-batch prints for it (the window's own, Russian, for its steps').
+    original: str
+
+# A message a step showed: its English text, with its code and the window's words.
+class Message(str):
+    code: str
+    original: str
+    def __new__(cls, text: str, code: str, original: str) -> Message: ...
 
 # What every result of the chain has, as the extension's _ChainResult.
 class _ChainResult:
     @property
-    def messages(self) -> list[str]: ...
+    def messages(self) -> list[Message]: ...
     @property
     def removed(self) -> int | None: ...
     @property
@@ -44,7 +58,7 @@ class Reading(Series):
     @property
     def end(self) -> Literal["none", "M4", "M5"]: ...
     @property
-    def message(self) -> str | None: ...
+    def message(self) -> Message | None: ...
     @property
     def dy(self) -> npt.NDArray[np.float64] | None: ...
     @property
@@ -70,6 +84,49 @@ class Folded(_ChainResult):
     @property
     def model(self) -> npt.NDArray[np.float64]: ...
 
+class Periodogram:
+    messages: list[Message]
+    @property
+    def frequency(self) -> Any: ...
+    @property
+    def period(self) -> Any: ...
+    @property
+    def power(self) -> npt.NDArray[np.float64] | None: ...
+    @property
+    def amplitude(self) -> Any: ...
+    def best(self) -> dict[str, Any]: ...
+    def false_alarm_probability(
+        self,
+        power: _ArrayLike | None = None,
+        method: Literal["baluev", "bootstrap"] = "baluev",
+        bootstrap: int = 1000,
+        seed: int | None = None,
+    ) -> Any: ...
+    def false_alarm_level(self, probability: _ArrayLike) -> Any: ...
+    def model_parameters(self, frequency: Any = None) -> dict[str, Any]: ...
+    def model(self, t: Any, frequency: Any = None) -> Any: ...
+    def refit(self) -> dict[str, float | None]: ...
+    def prewhiten(self, components: int) -> Any: ...
+
+def periodogram(
+    t: Any,
+    y: Any,
+    dy: Any = None,
+    *,
+    method: Literal["lomb-scargle", "derivative"] = "lomb-scargle",
+    frequency: Any = None,
+    period: Any = None,
+    grid: _Grid | None = None,
+    terms: int = 1,
+    threads: int | None = None,
+    time_format: str = "jd",
+    detrend: int | None = None,
+    segments: float | None = None,
+    epoch: float | str | None = None,
+    snr_width: float | None = None,
+    block: int | str | None = None,
+) -> Periodogram: ...
+def read_survey_json(path: _Path) -> Any: ...
 def usable_cpus() -> int: ...
 def read(
     path: _Path,
@@ -106,6 +163,10 @@ def scan(
     bins: int | tuple[int, int] | None = None,
     covers: int | None = None,
     terms: int | None = None,
+    time_format: str = "jd",
+    bands: Iterable[Any] | None = None,
+    terms_base: int | None = None,
+    terms_band: int | None = None,
 ) -> Spectrum: ...
 def fold(
     t: _ArrayLike,
@@ -125,7 +186,15 @@ def window(
     grid: _Grid | None = None,
     *,
     threads: int | None = None,
+    time_format: str = "jd",
 ) -> Spectrum: ...
-def summary(path: _Path, **options: Any) -> dict[str, Any] | list[dict[str, Any]]: ...
-def survey(paths: Iterable[_Path], jobs: int | None = None, **options: Any) -> Any: ...
+def summary(source: _Source, **options: Any) -> dict[str, Any] | list[dict[str, Any]]: ...
+def survey(
+    paths: Iterable[_Source],
+    jobs: int | None = None,
+    output: _Path | None = None,
+    *,
+    progress: _Progress = None,
+    **options: Any,
+) -> Any: ...
 def survey_table(path: _Path, group_by: int | str, jobs: int | None = None, **options: Any) -> Any: ...
