@@ -186,13 +186,18 @@ class TDelimitedColumns {
     bool ReadsBands() const noexcept { return FBandField != 0; }
 
     // Why a line that Convert refuses gives no point: the line lacks a field, or the first of
-    // its time, value and error fields that is no number (or no usable error), with its text.
+    // its time, value and error fields that is no number (or no usable error), with its text,
+    // or its band is empty.
     std::string Unconverted(std::string_view line, char separator) const {
         std::string_view timeText;
         std::string_view valueText;
         std::string_view errorText;
-        if (!Cut(line, timeText, valueText, errorText)) {
+        std::string_view bandText;
+        if (!Cut(line, timeText, valueText, errorText, bandText)) {
             return FirstRowLacksFields(line);
+        }
+        if (ReadsBands() && Unquoted(bandText).empty()) {
+            return FirstRowFieldNot(FBandField, bandText, "a band");
         }
         const std::pair<std::int32_t, std::string_view> fields[] = {
             {FTimeField, timeText}, {FValueField, valueText}, {FErrorField, errorText}};
@@ -202,7 +207,8 @@ class TDelimitedColumns {
             }
             const auto number = ParseFraction(Unquoted(text), separator);
             if (!number || (field == FErrorField && number.Value < SmallestError)) {
-                return FirstRowFieldNotANumber(field, text, field == FErrorField && number);
+                return FirstRowFieldNot(field, text,
+                                        field == FErrorField && number ? "a usable error" : "a number");
             }
         }
         return {};

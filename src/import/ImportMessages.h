@@ -62,9 +62,10 @@ inline std::string FirstRowLacksFields(std::string_view row) {
     return "The first data row has fewer fields than the reading takes: \"" + std::string(row) + "\"";
 }
 
-inline std::string FirstRowFieldNotANumber(std::int32_t field, std::string_view text, bool tooSmallError) {
-    return "The first data row's field " + std::to_string(field) + " holds \"" + std::string(text) + "\", " +
-           (tooSmallError ? "too small an error" : "not a number");
+// What the field of the first data row fails to be: "a number", "a usable error", "a band".
+inline std::string FirstRowFieldNot(std::int32_t field, std::string_view text, std::string_view what) {
+    return "The first data row's field " + std::to_string(field) + " holds \"" + std::string(text) +
+           "\", not " + std::string(what);
 }
 
 // A table of many series (--group-by) that cannot be split into them.

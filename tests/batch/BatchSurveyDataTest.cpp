@@ -134,7 +134,7 @@ TEST_F(BatchSurveyData, AFirstRowThatGivesNoPointSaysWhy) {
     } cases[] = {
         {"time,flux,err\n1,bright,1\n2,dim,1\n",
          "The first data row's field 2 holds \"bright\", not a number"},
-        {"time,flux,err\n\"1\",2,0\n", "The first data row's field 3 holds \"0\", too small an error"},
+        {"time,flux,err\n\"1\",2,0\n", "The first data row's field 3 holds \"0\", not a usable error"},
         {"time,flux,err\n1,2\n", "The first data row has fewer fields than the reading takes: \"1,2\""},
         {"time,flux,err\n1,2,1\nx,2,1\n", "Файл не обработан!"},
     };
