@@ -36,9 +36,10 @@ cmake --build "$build" -j "$jobs"
 # survey leaves behind under an open-file limit, random kills and readers beside it, which test
 # processes and files, not arithmetic (the emulator holds descriptors of its own, and at its
 # speed the kills land on its start-up instead of the run); the ten-million-line reading and the
-# cluster recipe, which test throughput and a scheduler; and the simulations of a search's
-# or a significance's behaviour over many series, whose arithmetic the exactness tests here
-# already cover and which take most of the emulated time.
+# cluster recipe, which test throughput and a scheduler; a fork after threads ran, which the
+# emulator itself does not survive (its own assertion, in qemu's plugin and CPU loops); and the
+# simulations of a search's or a significance's behaviour over many series, whose arithmetic
+# the exactness tests here already cover and which take most of the emulated time.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 \
-    -E '^(Resume|Catalogue|RedNoise|ImportStress)\.|^BatchClusterRecipe|^BatchSummary\.AnOpenFileLimit|^BoxLeastSquares\.(FindsATessLike|TwoPlanets)|^Bootstrap\.(KeepsEachValueWithItsError|SameShareOnAnyNumberOfThreads)|^Prewhitening\.SignalToNoiseDoesNotDependOnTheGridDensity|^Multiband\.SharedPeriodFound'
+    -E '^(Resume|Catalogue|RedNoise|ImportStress)\.|^BatchClusterRecipe|^Parallel\.KeptThreadsServeLaterRegionsAndAForkedChild$|^BatchSummary\.AnOpenFileLimit|^BoxLeastSquares\.(FindsATessLike|TwoPlanets)|^Bootstrap\.(KeepsEachValueWithItsError|SameShareOnAnyNumberOfThreads)|^Prewhitening\.SignalToNoiseDoesNotDependOnTheGridDensity|^Multiband\.SharedPeriodFound'
 

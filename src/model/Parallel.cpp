@@ -232,7 +232,11 @@ void RunJobs(unsigned jobs, const std::function<void(unsigned)>& job) {
             // refused start does: nothing may leave while lent jobs use these locals.
             bool taken = false;
             try {
-                std::function<void()> task = [&guarded, k] { guarded(k); };
+                // A kept thread is stopped by the flag of the thread lending it work.
+                std::function<void()> task = [&guarded, k, cancel = CancelFlag()] {
+                    const TCancelOn inherited(cancel);
+                    guarded(k);
+                };
                 std::function<void()> told = [&] {
                     // Told under the lock: once the caller sees the count, nothing here
                     // touches its locals again.
