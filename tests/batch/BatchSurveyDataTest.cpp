@@ -144,7 +144,7 @@ TEST_F(BatchSurveyData, AFirstRowThatGivesNoPointSaysWhy) {
                                     Write("lc.csv", c.Bytes)});
         EXPECT_EQ(run.ExitStatus, 1);
         const std::vector<std::string> fields = Split(Lines(run.Out).at(0), '\t');
-        ASSERT_EQ(fields.size(), 10u);
+        ASSERT_EQ(fields.size(), 11u);
         EXPECT_EQ(fields[3], "M5");
         EXPECT_EQ(fields[8], "1");
         EXPECT_EQ(fields[9], c.Note);
