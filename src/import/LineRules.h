@@ -85,6 +85,11 @@ template <class TRule> class TLineRules {
         TReadSummary summary =
             FFill.BadLine(messages, FFirstLine && other != '\0' && FRule.Convert(line, other).Converted);
         summary.LineTooLong = line.size() > FRule.LongestLine();
+        if constexpr (requires { FRule.Unconverted(line, FSeparator); }) {
+            if (FFirstLine && !summary.LineTooLong) {
+                summary.Unconverted = FRule.Unconverted(line, FSeparator);
+            }
+        }
         return summary;
     }
 
