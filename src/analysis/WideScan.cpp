@@ -201,7 +201,9 @@ TOutcome WideSpectrum(TWorkData& data, const TTrialGrid& grid, unsigned threads,
     const std::span<const double> residuals = data.State.Residuals;
     // The bars run by ascending period: the grid's points from its highest frequency down.
     // Reversed only once the sums are made, which hold the most memory while they are.
-    const auto ascending = [&grid] { return std::vector<double>(grid.Periods.rbegin(), grid.Periods.rend()); };
+    const auto ascending = [&grid] {
+        return std::vector<double>(grid.Periods.rbegin(), grid.Periods.rend());
+    };
     if (std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, grid, threads)) {
         std::vector<double> best = BestSums(std::move(*wide));
         std::reverse(best.begin(), best.end());

@@ -75,17 +75,19 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
     const TDoubleDouble epochSplit = {epoch, 0};
     // Back from the epoch: e^{i w_k epoch} at the printed period's frequency.
     const auto fromEpoch = [&](std::size_t k, std::complex<double> z) {
-        const TDoubleDouble turns = Fraction(Product(Quotient(scanTurns, periods.Periods[top - k]), epochSplit));
+        const TDoubleDouble turns =
+            Fraction(Product(Quotient(scanTurns, periods.Periods[top - k]), epochSplit));
         const TCosSin turn = CosSinOfTurns(turns.Hi + turns.Lo);
         wide.Cos[top - k] = z.real() * turn.Cos - z.imag() * turn.Sin;
         wide.Sin[top - k] = z.real() * turn.Sin + z.imag() * turn.Cos;
     };
     if (!(lean > NegligibleShift)) {
-        const TNufftType1Plan::TModeSink take[] = {[&](std::size_t first, std::span<const std::complex<double>> z) {
-            for (std::size_t m = 0; m < z.size(); ++m) {
-                fromEpoch(first + m, z[m]);
-            }
-        }};
+        const TNufftType1Plan::TModeSink take[] = {
+            [&](std::size_t first, std::span<const std::complex<double>> z) {
+                for (std::size_t m = 0; m < z.size(); ++m) {
+                    fromEpoch(first + m, z[m]);
+                }
+            }};
         const std::span<const double> strengths[] = {weight};
         plan.ExecuteInto(placed, strengths, take);
         return wide;

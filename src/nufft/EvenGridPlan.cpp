@@ -127,7 +127,8 @@ TEvenGridPlan::TPlacedTimes TEvenGridPlan::Binned(TGridPoints points,
     return placed;
 }
 
-void TEvenGridPlan::ExecuteInto(const TPlacedTimes& placed, std::span<const std::span<const double>> strengths,
+void TEvenGridPlan::ExecuteInto(const TPlacedTimes& placed,
+                                std::span<const std::span<const double>> strengths,
                                 std::span<const TNufftType1Plan::TModeSink> take) const {
     const auto same = [](TDoubleDouble a, TDoubleDouble b) { return a.Hi == b.Hi && a.Lo == b.Lo; };
     if (placed.GridSize != Nufft_.GridSize() || !same(placed.CentreTurns, CentreTurns_) ||

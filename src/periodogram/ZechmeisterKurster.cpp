@@ -236,7 +236,8 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
         return result;
     }
     // Each frequency's power as its sums of the values come, which are not kept.
-    const TTrigSumPlan::TSumSink powers = [&](std::size_t first, std::span<const std::complex<double>> yTrig) {
+    const TTrigSumPlan::TSumSink powers = [&](std::size_t first,
+                                              std::span<const std::complex<double>> yTrig) {
         for (std::size_t m = 0; m < yTrig.size(); ++m) {
             const std::size_t k = first + m;
             const long double YC = yTrig[m].real();

@@ -29,8 +29,8 @@ class RunPlan : public ::testing::Test {
     testing::TScratchFolder FFolder{"zeltrovan-plan"};
 };
 
-// One file's need is 140 bytes a scan period and 8 a byte of the largest file; the files in
-// flight share the CPUs and keep to the descriptors the process may still open.
+// One file's spectrum by the derivative chain needs 89 bytes a scan period and 8 a byte of the
+// largest file; the files in flight share the CPUs and keep to the descriptors the process may still open.
 TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
     struct TCase {
         const char* What;
@@ -44,13 +44,13 @@ TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
     };
     const TCase cases[] = {
         {"nothing known to be needed", {15, 100'000}, 0, 0, {}, 15, 0, 15},
-        {"room for more files than CPUs", {15, 100'000}, 0, 10, {0, 0}, 15, 1'400, 5},
-        {"room for 7", {15, 100'000}, 0, 100, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 7, 14'000, 2},
-        {"the largest file's reading counts", {15, 100'000}, 0, 100, {2'000, 500}, 3, 30'000, 5},
-        {"not even one fits: one at a time still", {15, 20'000}, 0, 100, {2'000}, 1, 30'000, 15},
-        {"--jobs over the memory", {15, 20'000}, 4, 100, {2'000, 0, 0, 0, 0, 0, 0, 0, 0}, 4, 30'000, 3},
-        {"a scan that just fits", {8, 140'000}, 0, 1'000, {}, 1, 140'000, 8},
-        {"one CPU, memory unknown", {1, std::numeric_limits<std::uint64_t>::max()}, 0, 5, {0, 0}, 1, 700, 1},
+        {"room for more files than CPUs", {15, 100'000}, 0, 10, {0, 0}, 15, 890, 5},
+        {"room for 7", {15, 100'000}, 0, 150, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 7, 13'350, 2},
+        {"the largest file's reading counts", {15, 100'000}, 0, 160, {2'000, 500}, 3, 30'240, 5},
+        {"not even one fits: one at a time still", {15, 20'000}, 0, 160, {2'000}, 1, 30'240, 15},
+        {"--jobs over the memory", {15, 20'000}, 4, 160, {2'000, 0, 0, 0, 0, 0, 0, 0, 0}, 4, 30'240, 3},
+        {"a scan that just fits", {8, 89'000}, 0, 1'000, {}, 1, 89'000, 8},
+        {"one CPU, memory unknown", {1, std::numeric_limits<std::uint64_t>::max()}, 0, 5, {0, 0}, 1, 445, 1},
         {"no CPU known", {0, 100'000}, 0, 0, {0}, 1, 0, 1},
         // Two descriptors a file in flight, four for the run itself.
         {"descriptors for 2 files", {15, 100'000, 8}, 0, 0, {0, 0, 0, 0}, 2, 0, 7},
@@ -82,13 +82,12 @@ TEST_F(RunPlan, AGzipFileWeighsItsInflatedSize) {
 TEST_F(RunPlan, AScanWhosePeriodsAloneWouldNotFitIsRefused) {
     TBatchOptions options;
     options.Jobs = 2;
-    // ulimit -v 1200000: the 10^7 periods of the largest --scan need about 1.34 GB.
-    const TRunPlan plan = PlanRun(options, 10'000'000, Files({100}), {15, 1'200'000ull * 1024});
-    EXPECT_EQ(
-        plan.Problem,
-        "the periods of the scan need about 1335 MB a file, more than the 1171 MB this process may use");
-    // 1000 periods take exactly the 140 000 bytes and run; one more is refused.
-    EXPECT_NE(PlanRun(options, 1'001, {}, {8, 140'000}).Problem, "");
+    // ulimit -v 800000: the 10^7 periods of the largest --scan need about 0.89 GB.
+    const TRunPlan plan = PlanRun(options, 10'000'000, Files({100}), {15, 800'000ull * 1024});
+    EXPECT_EQ(plan.Problem,
+              "the periods of the scan need about 848 MB a file, more than the 781 MB this process may use");
+    // 1000 periods take exactly the 89 000 bytes and run; one more is refused.
+    EXPECT_NE(PlanRun(options, 1'001, {}, {8, 89'000}).Problem, "");
 }
 
 } // namespace
