@@ -15,9 +15,9 @@ std::uint64_t ScanBytes(const TBatchOptions& options, std::size_t periods) noexc
     if (options.Stage == TBatchStage::Window) {
         perPeriod = 89;
     } else if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::Derivative) {
-        perPeriod = components ? 123 : 89;
+        perPeriod = components ? 97 : 89;
     } else if (options.Stage == TBatchStage::Spectrum && options.Method == TBatchMethod::LombScargle) {
-        perPeriod = components ? 161 : 127;
+        perPeriod = components ? 144 : 127;
     }
     return perPeriod * static_cast<std::uint64_t>(periods);
 }
