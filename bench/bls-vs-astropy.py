@@ -2,8 +2,8 @@
 """Times the box least-squares search on one core against astropy's BoxLeastSquares(...).power(
 method='fast') on the same series, periods, durations and oversampling, ratios side by side in
 one run, and measures both against astropy's reference (method='slow') at a sample of the
-periods: the largest relative difference of the power, and whether the best period of the
-whole grid is the same.
+periods and the best of each: the largest relative difference of the power, and the best
+period, duration, epoch and depth of each against the reference's at that period.
 
 Usage: bench/bls-vs-astropy.py [HELPER [POINTS [PERIODS]]]
 HELPER defaults to build/tests/periodogram/box-least-squares; 10^5 points, 10^4 periods, 5
@@ -35,10 +35,12 @@ with tempfile.TemporaryDirectory() as scratch:
     listed = os.path.join(scratch, "periods.txt")
     np.savetxt(data, np.column_stack([t, y]), fmt="%.17g")
     np.savetxt(listed, periods, fmt="%.17g")
-    run = subprocess.run([helper, data, listed, ",".join(map(repr, durations)), "10", "likelihood", "1"],
-                         check=True, capture_output=True, text=True)
+    run = subprocess.run([helper, data, listed, ",".join(map(repr, durations)), "10", "likelihood", "1",
+                          "search"], check=True, capture_output=True, text=True)
     ours_seconds = float(run.stderr.split()[0])
-    ours = np.loadtxt(run.stdout.splitlines(), ndmin=2)
+    lines = run.stdout.splitlines()
+    ours = np.loadtxt(lines[:-1], ndmin=2)
+    best = int(lines[-1])
 
 model = BoxLeastSquares(t, y)
 start = time.perf_counter()
@@ -46,7 +48,6 @@ fast = model.power(periods, durations, method="fast", oversample=10)
 fast_seconds = time.perf_counter() - start
 
 sample = np.linspace(0, count - 1, CHECKED).astype(int)
-best = int(np.argmax(ours[:, 1]))
 sample = np.unique(np.append(sample, [best, int(np.argmax(fast.power))]))
 slow = model.power(periods[sample], durations, method="slow", oversample=10)
 
@@ -60,3 +61,7 @@ print(f"box-least-squares        {ours_seconds:9.3f} s   power off the reference
 print(f"astropy method='fast'    {fast_seconds:9.3f} s   power off the reference by {worst(fast.power[sample]):.2g}")
 print(f"ratio (astropy / ours)   {fast_seconds / ours_seconds:9.2f}")
 print(f"best period: ours {ours[best, 0]:.6f}, astropy fast {periods[np.argmax(fast.power)]:.6f}")
+at = int(np.searchsorted(sample, best))
+print(f"ours at the best against the reference: duration {ours[best, 4]:.6g} / {slow.duration[at]:.6g}, "
+      f"transit time {ours[best, 5]:.9g} / {slow.transit_time[at]:.9g}, depth {ours[best, 2]:.9g} / "
+      f"{slow.depth[at]:.9g}")

@@ -11,7 +11,7 @@
   at least as many rows a second).
 
 Each reading runs REPEATS times in one process; the median is shown, with the first (a fresh
-file cache's). The files are written once to TMPDIR and kept.
+file cache's). The two sides of --group-by run in turn, a pair a repeat. The files are written once to TMPDIR and kept.
 
 Usage: PYTHONPATH=build/python bench/survey-reading.py [CSV_ROWS [FITS_ROWS [REPEATS
 [GROUP_ROWS [GROUP_SERIES]]]]] (defaults 10^7, 10^7, 5, 10^7, 10^4); zeltrovan-batch from
@@ -111,12 +111,17 @@ def run_batch(*args):
     return done.stdout.splitlines()
 
 
+def timed_once(call):
+    start = time.perf_counter()
+    result = call()
+    return time.perf_counter() - start, result
+
+
 def timed(call):
     seconds = []
     for _ in range(repeats):
-        start = time.perf_counter()
-        result = call()
-        seconds.append(time.perf_counter() - start)
+        once, result = timed_once(call)
+        seconds.append(once)
     return seconds, result
 
 
@@ -153,8 +158,14 @@ astropy_median = row("FITS astropy + numpy masking", theirs, fits_rows)
 
 if group_rows and group_series:
     table, listed, grouped_rows = group_files(group_rows, group_series)
-    grouped, by_group = timed(lambda: run_batch("--group-by", "object", table))
-    apart, by_file = timed(lambda: run_batch("--files-from", listed))
+    # The two sides in turn, a pair a repeat, so that the load of a shared machine drifting
+    # between them does not make the ratio.
+    grouped, apart = [], []
+    for _ in range(repeats):
+        seconds, by_group = timed_once(lambda: run_batch("--group-by", "object", table))
+        grouped.append(seconds)
+        seconds, by_file = timed_once(lambda: run_batch("--files-from", listed))
+        apart.append(seconds)
     # The same points and skipped counts a series, whichever way it was read.
     assert [line.split("\t")[2:] for line in by_group] == [line.split("\t")[1:] for line in by_file]
     group_median = row(f"--group-by ({grouped_rows} rows, {group_series} series)", grouped, grouped_rows)

@@ -49,6 +49,9 @@ if(ZELTROVAN_BUILD_PYTHON)
     math(EXPR zeltrovan_python_next "${Python_VERSION_MINOR} + 1")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
         "python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}~), python3 (<< ${Python_VERSION_MAJOR}.${zeltrovan_python_next}), python3-numpy")
+    # survey()'s DataFrame, the Dask survey and the progress bar; the module runs without them.
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-pandas)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-distributed, python3-tqdm")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 endif()
 

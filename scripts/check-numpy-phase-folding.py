@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Compares phase dispersion minimization (Stellingwerf 1978) and conditional entropy (Graham
 et al. 2013) of phase-folding (the test helper built with the suite) with a direct numpy
-reading of their definitions on 20 seeded series of several samplings and shapes, with the
-default and other bins and covers: every statistic within 1e-12 relative.
+reading of their definitions on 20 seeded series of several samplings and shapes, and on 4
+long ones whose bins the helper sums as runs of neighbours in time, with the default and other
+bins and covers: every statistic within 1e-12 relative.
 
 Usage: scripts/check-numpy-phase-folding.py HELPER
 """
@@ -51,10 +52,10 @@ def entropy(t, y, period, phase_bins, value_bins):
 
 def series(seed):
     rng = np.random.default_rng(seed)
-    n = int(rng.integers(50, 400))
+    n = int(rng.integers(50, 400)) if seed < 20 else 6000
     kind = seed % 4
     if kind == 0:
-        t = np.arange(n) * 0.1
+        t = np.arange(n) * (0.1 if seed < 20 else 0.005)
     elif kind == 1:
         t = np.cumsum(rng.exponential(0.1, n))
     elif kind == 2:
@@ -73,7 +74,7 @@ def main() -> int:
     with tempfile.TemporaryDirectory() as scratch:
         data = os.path.join(scratch, "series.txt")
         listed = os.path.join(scratch, "periods.txt")
-        for seed in range(20):
+        for seed in range(24):
             t, y = series(seed)
             periods = np.sort(np.random.default_rng(100 + seed).uniform(0.2, 5, 40))[::-1]
             np.savetxt(data, np.column_stack([t, y]), fmt="%.17g")

@@ -4,8 +4,9 @@
 # nothing pointing into the source or build tree; the example chain gives its known spectrum;
 # the desktop entry, the metadata, the icons and the manual pages pass their validators;
 # zeltrovan-batch needs no Qt; python3-zeltrovan alone gives `import zeltrovan`; lintian finds
-# no error in any of them. `--deb FILE...` checks packages built before instead of building
-# them.
+# no error in any of them but the two about a Maintainer field without an address, set aside
+# (and said) while the field has none. `--deb FILE...` checks packages built before instead of
+# building them.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
@@ -73,6 +74,19 @@ for needed in "zeltrovan libc6 libstdc++6 libqt6widgets6" \
     for library in $libraries; do
         field "$package" Depends | tr ',' '\n' | awk '{ print $1 }' | grep -qxF "$library" ||
             fail "$package's Depends lacks $library: $(field "$package" Depends)"
+    done
+done
+# The module's optional companions: pandas recommended, Dask and tqdm suggested.
+for needed in "Recommends python3-pandas" "Suggests python3-distributed" "Suggests python3-tqdm"; do
+    read -r relation package <<<"$needed"
+    field python3-zeltrovan "$relation" | tr ',' '\n' | awk '{ print $1 }' | grep -qxF "$package" ||
+        fail "python3-zeltrovan's $relation lacks $package: $(field python3-zeltrovan "$relation")"
+done
+# The manual pages' examples name files the package that holds the page installs.
+for page in zeltrovan zeltrovan-batch; do
+    for named in $(zcat "$root/usr/share/man/man1/$page.1.gz" | grep -o '/usr/share/doc/[^ ]*' | sed 's/\\-/-/g' | sort -u); do
+        dpkg-deb -c "${deb_of[$page]}" | awk '{ print $6 }' | grep -qxF ".$named" ||
+            fail "$page.1 names $named, which the $page package does not install"
     done
 done
 # A compute node installs zeltrovan-batch without the window's toolkit.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the whole suite in a regular build, the same suite
+# Builds everything and runs every test: the whole suite in a regular build, the module
+# installed by pip into a fresh venv with its suite run there, the same suite
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a bounded
 # time. Any failure or sanitizer report fails the run.
 # Usage: scripts/test.sh [--quick]   (--quick: the regular build's suite only)
@@ -28,6 +29,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_BUILD
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 [[ "${1:-}" == "--quick" ]] && exit 0
+
+stage "the module installed by pip into a fresh venv, its suite run there"
+bash scripts/test-venv.sh build
 
 stage "the Debian package, installed into a scratch root"
 JOBS="$jobs" bash scripts/test-package.sh

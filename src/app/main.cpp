@@ -74,7 +74,9 @@ std::optional<int> AnswerInformationOptions(int argc, char* argv[]) {
             return PrintAndExit(zeltrovan::ui::texts::CommandLineHelp);
         }
         if (argument == "--version" || argument == "-V") {
-            return PrintAndExit("zeltrovan " + std::string(zeltrovan::ProgramVersion) + "\n");
+            // The form zeltrovan-batch and the GNU tools print: NAME (PACKAGE) VERSION.
+            return PrintAndExit("zeltrovan (" + std::string(zeltrovan::ProgramName) + ") " +
+                                std::string(zeltrovan::ProgramVersion) + "\n");
         }
     }
     return std::nullopt;

@@ -40,7 +40,9 @@ inline constexpr std::string_view UsageEnd =
     "error; 3 a failure, whose description is on standard error, a write error among them; 4 the\n"
     "stage completed, but the reading stopped early at a time that decreased (M4) or a line that\n"
     "did not convert (M5), whose message is on standard error. With many files the most serious\n"
-    "of the files' statuses: 3 over 1 over 4 over 0.\n";
+    "of the files' statuses: 3 over 2 over 1 over 4 over 0. A summary counts only a file's 3 and\n"
+    "2 under --keep-going (the default), so that stopped and partial files are rows, not\n"
+    "failures of the run; --strict counts every status.\n";
 
 inline std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";

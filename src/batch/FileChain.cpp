@@ -193,8 +193,10 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         readOptions.AnyQuality = options.AnyQuality;
         readOptions.Progress = progress;
         // A file alone lets the reading choose from the CPUs and its size; files side by side
-        // read on their share.
-        readOptions.Threads = settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
+        // read on their share. One thread is one on any machine: the CPU count, read from the
+        // system's files, would cost each of many small files more than its reading.
+        readOptions.Threads =
+            settings.Threads > 1 && settings.Threads >= UsableCpuCount() ? 0 : settings.Threads;
         readOptions.Streams = true;
         readOptions.FixedLineEnds = options.LineEnds;
         readOptions.Bytes = bytes;
@@ -225,6 +227,10 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         }
         const std::string readingMessage = PlainLines(shown.Last);
         FinishSteps(data, settings, shown, result);
+        // A file of fields whose first row gave no point says why, not that nothing was read.
+        if (result.Status == ExitStopped && !reading.Unconverted.empty()) {
+            result.Note = reading.Unconverted;
+        }
         if (result.Produced != nullptr && reading.End != TReadEnd::Whole) {
             result.Status = ExitPartialReading;
             result.Note = result.Note.empty() ? readingMessage : readingMessage + "\n" + result.Note;

@@ -13,7 +13,9 @@
 #include "model/UsableCpus.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace zeltrovan::batch {
 
@@ -323,12 +325,36 @@ void TakeRefusedTable(const TBatchOptions& options, const std::string& file, int
     }
 }
 
+// Hands an entry's rows on (a file's, or a series' of a table), keeping them in the journal
+// first unless they came from it. The stamp was taken before the reading: a file changed since
+// is run again next time. A failure (memory that ran out, a read error) is not the file's own
+// result: it is tried again too.
+void KeepAndTake(TResumeJournal* journal, const std::string& entry, const std::optional<TFileStamp>& stamp,
+                 bool kept, std::vector<TSummaryRow>& finished, TSummaryRows& rows) {
+    const bool failed =
+        std::ranges::any_of(finished, [](const TSummaryRow& row) { return row.Status == ExitFailure; });
+    if (journal != nullptr && !kept && stamp && !failed && !journal->Keep(entry, *stamp, finished)) {
+        throw std::runtime_error(journal->Problem());
+    }
+    for (TSummaryRow& row : finished) {
+        rows.Take(std::move(row));
+    }
+    finished.clear();
+}
+
+// The journal's entry for the rows of one series of a table: names hold no byte 0.
+std::string SeriesEntry(const std::string& file, const std::string& key) {
+    return file + '\0' + key;
+}
+
 // The series of one table, on the CPUs the run gives the table: one pass indexes the rows of
 // each series, and each series is then read alone from its runs into its own working data,
 // so that memory holds the index and the series under way, never the table. Their rows come
-// in the order the series first appear.
+// in the order the series first appear. Under --resume each series' rows are kept as they are
+// written, and a series kept is not read again; the series are then read after the index, not
+// ahead while it runs, so that each is kept as soon as it is done.
 void RunTableSeries(const TChainSettings& settings, const std::string& file, unsigned jobs,
-                    TSummaryRows& rows) {
+                    TSummaryRows& rows, TResumeJournal* journal) {
     const TBatchOptions& options = settings.Options;
     if (!options.Fields) {
         TakeRefusedTable(options, file, ExitStopped, std::string(texts::GroupByNeedsFields), rows);
@@ -348,7 +374,31 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
             std::min(std::max(jobs, 1u) * std::max(settings.Threads, 1u), UsableCpuCount());
         TChainSettings seriesSettings = settings;
         seriesSettings.Threads = 1;
-        const TTableGroups groups = IndexTableGroups(source, rule, threads);
+        const auto seriesRows = [&](TByteSource& bytes, const std::string& key) {
+            TWorkData data;
+            TDiscardingSink messages;
+            TCollectingSink hint;
+            const TFileResult result =
+                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
+            return SummaryRowsOf(file, result, hint.Text, ShownColumns(options), key);
+        };
+        // The rows of series read while the index held their runs, by the offset of the run.
+        struct TReadAheadRows {
+            std::uint64_t Size;
+            std::vector<TSummaryRow> Rows;
+        };
+        std::mutex readAheadGuard;
+        std::unordered_map<std::uint64_t, TReadAheadRows> readAhead;
+        const std::optional<TFileStamp> stamp = journal != nullptr ? StampOf(file) : std::nullopt;
+        TReadAhead ahead;
+        if (journal == nullptr) {
+            ahead = [&](const TRunAhead& run) {
+                std::vector<TSummaryRow> read = seriesRows(run.Bytes, std::string(run.Key));
+                const std::scoped_lock lock(readAheadGuard);
+                readAhead.insert_or_assign(run.Run.Offset, TReadAheadRows{run.Run.Size, std::move(read)});
+            };
+        }
+        const TTableGroups groups = IndexTableGroups(source, rule, threads, ahead);
         if (!groups.Problem.empty()) {
             TakeRefusedTable(options, file, ExitStopped, groups.Problem, rows);
             return;
@@ -357,24 +407,34 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
         // A slot a series: its rows are all a slot keeps once the series is read, so that no
         // thread waits for a slot while the rows before are written.
         std::vector<std::vector<TSummaryRow>> finished(groups.Groups.size());
+        std::vector<bool> kept(groups.Groups.size(), false);
+        for (std::size_t group = 0; journal != nullptr && group < groups.Groups.size(); ++group) {
+            if (auto rowsKept = journal->Take(SeriesEntry(file, groups.Groups[group].Key), stamp)) {
+                finished[group] = std::move(*rowsKept);
+                kept[group] = true;
+            }
+        }
         TOrderedWork work;
         work.Count = groups.Groups.size();
         work.Slots = finished.size();
         work.Make = [&](std::size_t group, std::size_t slot) {
-            TGroupBytes bytes(disk, groups, group);
-            TWorkData data;
-            TDiscardingSink messages;
-            TCollectingSink hint;
-            const TFileResult result =
-                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
-            finished[slot] =
-                SummaryRowsOf(file, result, hint.Text, ShownColumns(options), groups.Groups[group].Key);
-        };
-        work.Consume = [&](std::size_t, std::size_t slot) {
-            for (TSummaryRow& row : finished[slot]) {
-                rows.Take(std::move(row));
+            if (kept[group]) {
+                return;
             }
-            finished[slot].clear();
+            const std::vector<TTableGroup::TRun>& runs = groups.Groups[group].Runs;
+            if (runs.size() == 1) {
+                const auto read = readAhead.find(runs.front().Offset);
+                if (read != readAhead.end() && read->second.Size == runs.front().Size) {
+                    finished[slot] = std::move(read->second.Rows);
+                    return;
+                }
+            }
+            TGroupBytes bytes(disk, groups, group);
+            finished[slot] = seriesRows(bytes, groups.Groups[group].Key);
+        };
+        work.Consume = [&](std::size_t group, std::size_t slot) {
+            KeepAndTake(journal, SeriesEntry(file, groups.Groups[group].Key), stamp, kept[group],
+                        finished[slot], rows);
         };
         work.Waiting = [&](std::size_t made) { rows.FilesDone(made, groups.Groups.size()); };
         RunOrdered(work, threads);
@@ -554,6 +614,15 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
     // Rows are made on the threads as files come free, and handed on in the order given as
     // soon as every row before them is. The journal is used on this thread alone: what it
     // keeps is taken before the threads start.
+    // A row shows the components the options ask for.
+    TChainSettings rowSettings = settings;
+    rowSettings.FindComponents = settings.Options.Periodogram;
+    if (!settings.Options.GroupBy.empty()) {
+        for (const std::string& file : files) {
+            RunTableSeries(rowSettings, file, jobs, rows, journal);
+        }
+        return;
+    }
     std::vector<std::vector<TSummaryRow>> finished(files.size());
     std::vector<std::optional<TFileStamp>> stamps(files.size());
     std::vector<bool> kept(files.size(), false);
@@ -569,34 +638,13 @@ void RunSummaryRows(const TChainSettings& settings, const std::vector<std::strin
     TOrderedWork work;
     work.Count = files.size();
     work.Slots = files.size();
-    // A row shows the components the options ask for.
-    TChainSettings rowSettings = settings;
-    rowSettings.FindComponents = settings.Options.Periodogram;
-    if (!settings.Options.GroupBy.empty()) {
-        for (const std::string& file : files) {
-            RunTableSeries(rowSettings, file, jobs, rows);
-        }
-        return;
-    }
     work.Make = [&](std::size_t file, std::size_t) {
         if (!kept[file]) {
             finished[file] = RunOne(rowSettings, files[file]);
         }
     };
     work.Consume = [&](std::size_t file, std::size_t) {
-        // A stamp taken before the reading: a file changed since is run again next time. A
-        // failure (memory that ran out, a read error) is not the file's own result: it is
-        // tried again too.
-        const bool failed = std::ranges::any_of(
-            finished[file], [](const TSummaryRow& row) { return row.Status == ExitFailure; });
-        if (journal != nullptr && !kept[file] && stamps[file] && !failed &&
-            !journal->Keep(files[file], *stamps[file], finished[file])) {
-            throw std::runtime_error(journal->Problem());
-        }
-        for (TSummaryRow& row : finished[file]) {
-            rows.Take(std::move(row));
-        }
-        finished[file].clear();
+        KeepAndTake(journal, files[file], stamps[file], kept[file], finished[file], rows);
     };
     work.Waiting = [&](std::size_t made) { rows.FilesDone(made, files.size()); };
     RunOrdered(work, std::max(jobs, 1u));

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace zeltrovan {
 
@@ -80,6 +82,51 @@ TDataFile::TDataFile(std::string name) : FName(std::move(name)) {
             ThrowOpenFailure(FName, SystemReason(errno));
         }
         FSize = static_cast<std::uint64_t>(status.st_size);
+    } catch (...) {
+        ::close(FDescriptor);
+        throw;
+    }
+}
+
+namespace {
+
+// A new file of no name, open for reading and writing, in the temporary folder.
+int UnnamedFile(const std::string& name) {
+    const char* const folder = std::getenv("TMPDIR");
+    const std::string directory = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor >= 0) {
+        return descriptor;
+    }
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string pattern = directory + "/zeltrovan-XXXXXX";
+    const int named = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (named < 0) {
+        throw TFileError(CannotCopyFile(name, SystemReason(errno)));
+    }
+    ::unlink(pattern.c_str());
+    return named;
+}
+
+} // namespace
+
+TDataFile::TDataFile(std::string name, TByteSource& content) : FName(std::move(name)) {
+    FDescriptor = UnnamedFile(FName);
+    try {
+        std::vector<char> buffer(std::size_t{1} << 20);
+        for (std::size_t got; (got = content.Read(buffer.data(), buffer.size())) != 0;) {
+            for (std::size_t done = 0; done != got;) {
+                const ssize_t written = ::write(FDescriptor, buffer.data() + done, got - done);
+                if (written < 0 && errno != EINTR) {
+                    throw TFileError(CannotCopyFile(FName, SystemReason(errno)));
+                }
+                done += written > 0 ? static_cast<std::size_t>(written) : 0;
+            }
+            FSize += got;
+        }
+        if (::lseek(FDescriptor, 0, SEEK_SET) != 0) {
+            throw TFileError(CannotCopyFile(FName, SystemReason(errno)));
+        }
     } catch (...) {
         ::close(FDescriptor);
         throw;

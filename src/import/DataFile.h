@@ -27,6 +27,11 @@ class TDataFile : public TByteSource {
     // empty name, a missing or unreadable file, anything but a regular file, and a file locked
     // for writing all fail.
     explicit TDataFile(std::string name);
+    // A regular file that holds all the bytes of content, a stream or an inflated file read
+    // once, so that they can be read again and at any offset: an unnamed temporary file (in
+    // TMPDIR, else /tmp), gone with this object. name is the content's, for messages. Memory:
+    // one buffer of the copy; disk: the bytes.
+    TDataFile(std::string name, TByteSource& content);
     ~TDataFile() override;
     TDataFile(const TDataFile&) = delete;
     TDataFile& operator=(const TDataFile&) = delete;

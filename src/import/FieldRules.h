@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/FieldCut.h"
+#include "import/ImportMessages.h"
 #include "import/LineStops.h"
 #include "import/ReadOptions.h"
 #include "model/WorkState.h"
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace zeltrovan {
 
@@ -182,6 +185,35 @@ class TDelimitedColumns {
     bool ReadsErrors() const noexcept { return FErrorField != 0; }
     bool ReadsBands() const noexcept { return FBandField != 0; }
 
+    // Why a line that Convert refuses gives no point: the line lacks a field, or the first of
+    // its time, value and error fields that is no number (or no usable error), with its text,
+    // or its band is empty.
+    std::string Unconverted(std::string_view line, char separator) const {
+        std::string_view timeText;
+        std::string_view valueText;
+        std::string_view errorText;
+        std::string_view bandText;
+        if (!Cut(line, timeText, valueText, errorText, bandText)) {
+            return FirstRowLacksFields(line);
+        }
+        if (ReadsBands() && Unquoted(bandText).empty()) {
+            return FirstRowFieldNot(FBandField, bandText, "a band");
+        }
+        const std::pair<std::int32_t, std::string_view> fields[] = {
+            {FTimeField, timeText}, {FValueField, valueText}, {FErrorField, errorText}};
+        for (const auto& [field, text] : fields) {
+            if (field == 0) {
+                continue;
+            }
+            const auto number = ParseFraction(Unquoted(text), separator);
+            if (!number || (field == FErrorField && number.Value < SmallestError)) {
+                return FirstRowFieldNot(field, text,
+                                        field == FErrorField && number ? "a usable error" : "a number");
+            }
+        }
+        return {};
+    }
+
     static TCutField CutsNumber(std::string_view, char) noexcept { return TCutField::None; }
 
     void NoteLineRead(TWorkState&, std::size_t) const noexcept {}
@@ -218,6 +250,23 @@ class TDelimitedColumns {
         for (const char c : line) {
             if (!IsBlank(c)) {
                 return c == '#';
+            }
+        }
+        return true;
+    }
+
+    // Whether the first field of line is text as it stands, where text holds no quote and does
+    // not start with a blank: far cheaper than EachField, for the many lines of a table that
+    // repeat the last line's key.
+    bool FirstFieldIs(std::string_view line, std::string_view text) const noexcept {
+        if (line.size() <= text.size() || !FEndsField[static_cast<unsigned char>(line[text.size()])] ||
+            line[text.size()] == '"') {
+            return false;
+        }
+        // A loop, not a call: the keys are short and the lines many.
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (line[i] != text[i]) {
+                return false;
             }
         }
         return true;

@@ -57,11 +57,19 @@ inline std::string FieldNamedTwice(std::string_view name, std::int32_t first, st
            " and " + std::to_string(second);
 }
 
+// The first data row of named or numbered fields, which gave no point.
+inline std::string FirstRowLacksFields(std::string_view row) {
+    return "The first data row has fewer fields than the reading takes: \"" + std::string(row) + "\"";
+}
+
+// What the field of the first data row fails to be: "a number", "a usable error", "a band".
+inline std::string FirstRowFieldNot(std::int32_t field, std::string_view text, std::string_view what) {
+    return "The first data row's field " + std::to_string(field) + " holds \"" + std::string(text) +
+           "\", not " + std::string(what);
+}
+
 // A table of many series (--group-by) that cannot be split into them.
 inline constexpr std::string_view GroupFieldFromOne = "The group field is numbered from 1";
-inline constexpr std::string_view GroupedTableNotRegular =
-    "A table of many series is read from a regular, uncompressed file only";
-
 inline std::string GroupedTableTooManyGroups(std::size_t most) {
     return "The table holds more than " + std::to_string(most) + " groups; split it into files";
 }
@@ -129,6 +137,11 @@ inline constexpr std::string_view NoDataFileChosen = "Cannot open the data file:
 
 inline std::string CannotOpenFile(std::string_view name, std::string_view reason) {
     return "Cannot open file \"" + std::string(name) + "\": " + std::string(reason);
+}
+
+inline std::string CannotCopyFile(std::string_view name, std::string_view reason) {
+    return "Cannot keep a temporary copy of \"" + std::string(name) +
+           "\" to read it again: " + std::string(reason);
 }
 
 inline std::string CannotReadFile(std::string_view name, std::string_view reason) {

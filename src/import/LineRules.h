@@ -82,7 +82,14 @@ template <class TRule> class TLineRules {
     // M5 at line, which did not convert or could not be taken.
     TReadSummary BadLine(std::string_view line, TMessageSink& messages) const {
         const char other = OtherSeparator(FSeparator);
-        return FFill.BadLine(messages, FFirstLine && other != '\0' && FRule.Convert(line, other).Converted);
+        TReadSummary summary =
+            FFill.BadLine(messages, FFirstLine && other != '\0' && FRule.Convert(line, other).Converted);
+        if constexpr (requires { FRule.Unconverted(line, FSeparator); }) {
+            if (FFirstLine) {
+                summary.Unconverted = FRule.Unconverted(line, FSeparator);
+            }
+        }
+        return summary;
     }
 
     // M5 at a line that could not be read at all.

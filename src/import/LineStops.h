@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zeltrovan {
 
 // Which bytes end a line. In fixed columns only CR does (a lone LF is part of the line); in
@@ -28,7 +32,8 @@ constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
 
 } // namespace detail
 
-// The first byte in [p, last) that ends a line or the file, or last; eight bytes at a time.
+// The first byte in [p, last) that ends a line or the file, or last; eight or sixteen bytes at
+// a time.
 // The first byte in memory is the lowest of a loaded word, where the zero-byte marks are exact.
 // Always inlined: it runs once a line, and a call costs as much as the search on short lines.
 template <TLineEnds Ends>
@@ -36,6 +41,22 @@ template <TLineEnds Ends>
     static_assert(std::endian::native == std::endian::little);
     using detail::EveryByte;
     using detail::ZeroBytes;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the machine compares them at once.
+    while (last - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn)),
+                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(EndOfFileMark)));
+        if constexpr (Ends == TLineEnds::AnyBreak) {
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed)));
+        }
+        const auto marks = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (marks != 0) {
+            return p + std::countr_zero(marks);
+        }
+        p += 16;
+    }
+#endif
     while (last - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p, sizeof word);
@@ -54,6 +75,27 @@ template <TLineEnds Ends>
         ++p;
     }
     return p;
+}
+
+// The bytes of [p, p + 64) that end a line or the file (CR, LF, byte 26), as the bits of a
+// word, the lowest for p: a long stretch of short lines is split a block at a time.
+inline std::uint64_t LineStopBits(const char* p) noexcept {
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn)),
+                                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(EndOfFileMark)));
+        bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(stops))} << (16 * part);
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i) {
+        const char c = p[i];
+        bits |= std::uint64_t{c == CarriageReturn || c == LineFeed || c == EndOfFileMark} << i;
+    }
+#endif
+    return bits;
 }
 
 // Whether the first line of the bytes [first, last) under CR line ends holds a line feed: a

@@ -75,6 +75,8 @@ struct TReadSummary {
     // most likely separates the line's fields (0: blanks and tabs) for --fields instead.
     TCutField CutField = TCutField::None;
     char LikelyDelimiter = 0;
+    // Delimited fields only, BadLine at the first data line: why it gave no point.
+    std::string Unconverted{};
 };
 
 struct TReadOptions {

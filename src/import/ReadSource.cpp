@@ -77,4 +77,17 @@ TReadSource::TReadSource(const std::string& name, bool streams) : FName(name) {
     }
 }
 
+void TReadSource::KeepCopy() {
+    if (Seekable() != nullptr) {
+        return;
+    }
+    auto copy = std::make_unique<TDataFile>(FName, *FBytes);
+    // The inflater and the replay read what they wrap: they go first.
+    FReplay.reset();
+    FGzip.reset();
+    FStream.reset();
+    FFile = std::move(copy);
+    FBytes = FFile.get();
+}
+
 } // namespace zeltrovan

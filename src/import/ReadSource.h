@@ -31,6 +31,9 @@ class TReadSource {
     // The regular file whose bytes are read as they lie, which the parallel reading needs;
     // null for a stream or a compressed file.
     const TDataFile* Seekable() const noexcept { return FGzip ? nullptr : FFile.get(); }
+    // Makes the source Seekable(): a stream or compressed file is read to its end into a
+    // temporary copy (see TDataFile), which Bytes() then read from its start.
+    void KeepCopy();
     // The bytes the series is sized for: 0 where they are not known beforehand.
     std::uint64_t SizeHint() const noexcept { return Seekable() != nullptr ? FFile->Size() : 0; }
 

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -18,8 +21,9 @@ namespace zeltrovan {
 
 namespace {
 
-// Bytes of the table a thread indexes at a time; the index does not depend on it.
-constexpr std::uint64_t PartBytes = std::uint64_t{1} << 20;
+// Most groups of one part whose runs are read ahead: a part of more holds series of a few rows
+// each, likely a table of too many groups, whose refusal must not wait for their reading.
+constexpr std::size_t MostKeysAhead = 4096;
 
 // The group field's number: given as one, or found in the header line as a named field is.
 struct TGroupField {
@@ -41,28 +45,6 @@ TGroupField GroupFieldOf(const TGroupingRule& rule, const TDelimitedColumns& spl
         ResolveFieldNames(rule.Fields, {rule.GroupBy, "", ""}, HeaderNames(splitter, header));
     return {named.Fields.TimeField, named.Problem};
 }
-
-// The bytes of [begin, end) of a file, in sequence.
-class TFileRange : public TByteSource {
-  public:
-    TFileRange(const TDataFile& file, std::uint64_t begin, std::uint64_t end)
-        : FFile(file), FBegin(begin), FAt(begin), FEnd(end) {}
-
-    std::size_t Read(char* buffer, std::size_t size) override {
-        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(size, FEnd - FAt));
-        const std::size_t got = count == 0 ? 0 : FFile.ReadAt(buffer, count, FAt);
-        FAt += got;
-        return got;
-    }
-    std::uint64_t BytesTaken() const noexcept override { return FAt - FBegin; }
-    std::uint64_t BytesTotal() const noexcept override { return FEnd - FBegin; }
-
-  private:
-    const TDataFile& FFile;
-    std::uint64_t FBegin;
-    std::uint64_t FAt;
-    std::uint64_t FEnd;
-};
 
 // The first line start at or after at: past the first line end there (CR, LF or CR LF).
 std::uint64_t LineStartFrom(const TDataFile& file, std::uint64_t at) {
@@ -101,7 +83,8 @@ struct TPartRuns {
     };
     std::vector<std::string> Keys;
     std::vector<TRun> Runs;
-    bool TooMany = false; // past MostTableGroups keys or MostTableRuns runs in this part alone
+    bool TooMany = false;       // past MostTableGroups keys or MostTableRuns runs in this part alone
+    bool EndOfFileMark = false; // byte 26 ended the part, and with it the table
 };
 
 // The key of a group field's text: unquoted, a quoted key's doubled quotes standing for one
@@ -119,33 +102,90 @@ std::string_view KeyOf(std::string_view text, std::string& scratch) {
     return scratch;
 }
 
+// Where the lines of a part of the table stopped: at the part's end, or at byte 26, which ends
+// the table.
+struct TLinesEnd {
+    std::size_t Offset; // in the part
+    bool EndOfFileMark;
+};
+
+// Calls take(offset, line) for each line of bytes, whole lines, without its end (CR, LF or
+// CR LF) as the line reader splits them, offset counted in bytes. The line ends are found 64
+// bytes at a time, the last block copied out so that every block is whole.
+template <class TTake> TLinesEnd EachLineIn(std::string_view bytes, TTake take) {
+    const char* const first = bytes.data();
+    std::size_t start = 0;            // of the line under way
+    bool afterCarriageReturn = false; // the last line ended in a CR, the byte before start
+    for (std::size_t block = 0; block < bytes.size(); block += 64) {
+        char tail[64] = {};
+        const char* words = first + block;
+        if (bytes.size() - block < sizeof tail) {
+            std::memcpy(tail, words, bytes.size() - block);
+            words = tail;
+        }
+        for (std::uint64_t stops = LineStopBits(words); stops != 0; stops &= stops - 1) {
+            const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(stops));
+            const char stop = first[at];
+            if (stop == LineFeed && afterCarriageReturn && at == start) {
+                start = at + 1;
+                afterCarriageReturn = false;
+                continue;
+            }
+            take(start, std::string_view(first + start, at - start));
+            if (stop == EndOfFileMark) {
+                return {at, true};
+            }
+            start = at + 1;
+            afterCarriageReturn = stop == CarriageReturn;
+        }
+    }
+    if (start < bytes.size()) {
+        take(start, bytes.substr(start));
+    }
+    return {bytes.size(), false};
+}
+
+// Indexes the part [begin, end) of the table, read whole into bytes.
 void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
-               const TDelimitedColumns& splitter, std::int32_t field, TPartRuns& part) {
+               const TDelimitedColumns& splitter, std::int32_t field, std::string& bytes, TPartRuns& part) {
     part.Keys.clear();
     part.Runs.clear();
     part.TooMany = false;
-    TFileRange range(file, begin, end);
-    TLineReader reader(range, TDelimitedColumns::Ends);
+    bytes.resize(static_cast<std::size_t>(end - begin));
+    if (file.ReadAt(bytes.data(), bytes.size(), begin) != bytes.size()) {
+        file.FailChanged(); // the file was cut while it was indexed
+    }
     std::unordered_map<std::string, std::uint32_t> places;
     std::uint32_t current = TPartRuns::NoKey;
     std::uint64_t runStart = begin;
     std::string scratch;
-    while (!reader.AtEnd()) {
-        const std::uint64_t start = begin + reader.NextLineOffset();
-        const std::string_view line = reader.NextLine();
-        if (TDelimitedColumns::HoldsNoFields(line)) {
-            continue;
+    // The current run's group field as it stands in its first line, where a line that starts
+    // with it may be taken for the run's without being split (a first field without quotes).
+    std::string runText;
+    bool quickly = false;
+    const auto line = [&](std::size_t at, std::string_view text) {
+        if ((quickly && splitter.FirstFieldIs(text, runText)) || part.TooMany ||
+            TDelimitedColumns::HoldsNoFields(text)) {
+            return;
         }
-        std::string_view key;
-        const bool found = splitter.EachField(line, [&](std::int32_t number, std::string_view text) {
-            if (number == field) {
-                key = KeyOf(text, scratch);
-            }
+        std::string_view fieldText;
+        const bool found = splitter.EachField(text, [&](std::int32_t number, std::string_view each) {
+            fieldText = each;
             return number != field;
         });
-        if (!found || (current != TPartRuns::NoKey && key == part.Keys[current])) {
-            continue;
+        if (!found) {
+            return;
         }
+        const std::string_view key = KeyOf(fieldText, scratch);
+        if (current != TPartRuns::NoKey && key == part.Keys[current]) {
+            return;
+        }
+        quickly = field == 1 && !fieldText.empty() && fieldText.front() != ' ' && fieldText.front() != '\t' &&
+                  fieldText.find('"') == std::string_view::npos;
+        if (quickly) {
+            runText.assign(fieldText);
+        }
+        const std::uint64_t start = begin + at;
         if (start != runStart) {
             part.Runs.push_back({current, runStart, start - runStart});
         }
@@ -156,14 +196,12 @@ void IndexPart(const TDataFile& file, std::uint64_t begin, std::uint64_t end,
             part.Keys.emplace_back(key);
         }
         current = place->second;
-        if (part.Keys.size() > MostTableGroups || part.Runs.size() > MostTableRuns) {
-            part.TooMany = true;
-            return;
-        }
-    }
-    const std::uint64_t last = begin + reader.NextLineOffset();
-    if (last != runStart) {
-        part.Runs.push_back({current, runStart, last - runStart});
+        part.TooMany = part.Keys.size() > MostTableGroups || part.Runs.size() > MostTableRuns;
+    };
+    const TLinesEnd stopped = EachLineIn(bytes, line);
+    part.EndOfFileMark = stopped.EndOfFileMark;
+    if (!part.TooMany && begin + stopped.Offset != runStart) {
+        part.Runs.push_back({current, runStart, begin + stopped.Offset - runStart});
     }
 }
 
@@ -219,14 +257,33 @@ class TGroupMerge {
     std::size_t FRuns = 0;
 };
 
+// Hands the whole runs of a part, read into bytes from begin, to ahead.
+void ReadAhead(const TDataFile& file, std::uint64_t prefixSize, std::uint64_t begin, std::string_view bytes,
+               const TPartRuns& part, const TReadAhead& ahead) {
+    std::vector<std::uint32_t> runsOfKey(part.Keys.size(), 0);
+    for (const TPartRuns::TRun& run : part.Runs) {
+        if (run.Key != TPartRuns::NoKey) {
+            ++runsOfKey[run.Key];
+        }
+    }
+    // The part's first and last runs may go on in the parts beside it.
+    for (std::size_t r = 1; r + 1 < part.Runs.size(); ++r) {
+        const TPartRuns::TRun& run = part.Runs[r];
+        if (run.Key != TPartRuns::NoKey && runsOfKey[run.Key] == 1) {
+            const std::string_view runBytes = bytes.substr(static_cast<std::size_t>(run.Offset - begin),
+                                                           static_cast<std::size_t>(run.Size));
+            TGroupBytes groupBytes(file, prefixSize, runBytes);
+            ahead({part.Keys[run.Key], {run.Offset, run.Size}, groupBytes});
+        }
+    }
+}
+
 } // namespace
 
-TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, unsigned threads) {
+TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, unsigned threads,
+                              const TReadAhead& ahead) {
     TTableGroups table;
-    if (source.Seekable() == nullptr) {
-        table.Problem = std::string(GroupedTableNotRegular);
-        return table;
-    }
+    source.KeepCopy();
     const TDataFile& file = *source.Seekable();
     const TDelimitedColumns splitter(rule.Fields);
     TLineReader reader(source.Bytes(), TDelimitedColumns::Ends);
@@ -257,21 +314,52 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
     // Parts that start at line starts, indexed side by side and joined in order.
     std::vector<std::uint64_t> starts{table.PrefixSize};
     while (starts.back() < file.Size()) {
-        const std::uint64_t nominal = starts.back() + PartBytes;
+        const std::uint64_t nominal = starts.back() + std::max<std::uint64_t>(rule.PartBytes, 1);
         starts.push_back(nominal >= file.Size() ? file.Size() : LineStartFrom(file, nominal - 1));
     }
     const std::size_t parts = starts.size() - 1;
     const unsigned used =
         std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(std::max<std::size_t>(parts, 1))));
-    std::vector<TPartRuns> slots(2 * std::size_t{used});
+    // A part's runs are small once its bytes are gone, so that many slots let the threads run
+    // far ahead of a part that is slow to come; the bytes are a buffer a thread.
+    std::vector<TPartRuns> slots(std::min<std::size_t>(parts, 16 * std::size_t{used}));
+    std::vector<std::string> buffers(used);
+    std::vector<std::string*> idle;
+    for (std::string& buffer : buffers) {
+        idle.push_back(&buffer);
+    }
+    std::mutex idleGuard;
     TGroupMerge merge(table);
     std::atomic<bool> stopped = false;
+    // Groups joined so far: a table refused for too many of them reads little ahead.
+    std::atomic<std::size_t> joined = 0;
     TOrderedWork work;
     work.Count = parts;
     work.Slots = slots.size();
     work.Make = [&](std::size_t item, std::size_t slot) {
-        if (!stopped) {
-            IndexPart(file, starts[item], starts[item + 1], splitter, field.Number, slots[slot]);
+        if (stopped) {
+            return;
+        }
+        std::string* bytes = nullptr;
+        {
+            const std::scoped_lock lock(idleGuard);
+            bytes = idle.back();
+            idle.pop_back();
+        }
+        struct TGiveBack {
+            std::string* Bytes;
+            std::vector<std::string*>& Idle;
+            std::mutex& Guard;
+            ~TGiveBack() {
+                const std::scoped_lock lock(Guard);
+                Idle.push_back(Bytes);
+            }
+        } giveBack{bytes, idle, idleGuard};
+        TPartRuns& part = slots[slot];
+        IndexPart(file, starts[item], starts[item + 1], splitter, field.Number, *bytes, part);
+        if (ahead && !part.TooMany && part.Keys.size() <= MostKeysAhead &&
+            joined + part.Keys.size() <= MostTableGroups) {
+            ReadAhead(file, table.PrefixSize, starts[item], *bytes, part, ahead);
         }
     };
     work.Consume = [&](std::size_t, std::size_t slot) {
@@ -285,7 +373,9 @@ TTableGroups IndexTableGroups(TReadSource& source, const TGroupingRule& rule, un
             stopped = true;
             return;
         }
-        stopped = !merge.Take(slots[slot]);
+        // Nothing after byte 26 belongs to the table.
+        stopped = !merge.Take(slots[slot]) || slots[slot].EndOfFileMark;
+        joined = table.Groups.size();
     };
     RunOrdered(work, used);
     if (!table.Problem.empty()) {
@@ -303,6 +393,10 @@ TGroupBytes::TGroupBytes(const TDataFile& file, const TTableGroups& groups, std:
     }
 }
 
+TGroupBytes::TGroupBytes(const TDataFile& file, std::uint64_t prefixSize, std::string_view run)
+    : FFile(file), FParts{{0, prefixSize}, {0, run.size()}}, FMemory(run.data()),
+      FTotal(prefixSize + run.size()) {}
+
 std::size_t TGroupBytes::Read(char* buffer, std::size_t size) {
     while (FPart < FParts.size() && size != 0) {
         const TTableGroup::TRun& part = FParts[FPart];
@@ -319,7 +413,11 @@ std::size_t TGroupBytes::Read(char* buffer, std::size_t size) {
             continue;
         }
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(size, part.Size - FAt));
-        const std::size_t got = FFile.ReadAt(buffer, count, part.Offset + FAt);
+        const bool inMemory = FMemory != nullptr && FPart != 0;
+        if (inMemory) {
+            std::memcpy(buffer, FMemory + part.Offset + FAt, count);
+        }
+        const std::size_t got = inMemory ? count : FFile.ReadAt(buffer, count, part.Offset + FAt);
         if (got == 0) {
             FFile.FailChanged(); // the file was cut since it was indexed
         }

@@ -1,6 +1,8 @@
 #include "periodogram/BoxLeastSquares.h"
 
 #include "model/Parallel.h"
+#include "periodogram/BoxBins.h"
+#include "periodogram/DealtParts.h"
 
 #include <algorithm>
 #include <array>
@@ -215,20 +217,29 @@ std::pair<double, double> DepthOf(const TBoxSums& in, const TBoxSums& out) {
     return {depth, std::sqrt(1 / in.Weight + 1 / out.Weight)};
 }
 
-// The highest power's point, or the middle one of a run of neighbours that hold the same boxes:
-// where the sampling leaves the boxes' points unchanged over several periods, the first of
-// them would be one end of the range the data allow. Equal powers are within rounding of the
-// running sums.
-std::size_t PlateauCentre(const std::vector<TBoxFit>& fits) {
+// The fits equal to one another: the same duration, powers within rounding of the sums.
+bool SameBoxes(const TBoxFit& a, const TBoxFit& b) {
+    return a.Duration == b.Duration && std::abs(a.Power - b.Power) <= 1e-12 * b.Power;
+}
+
+// The place of the highest power, the first of equal ones.
+std::size_t HighestOf(const std::vector<TBoxFit>& fits) {
     std::size_t best = 0;
     for (std::size_t k = 1; k < fits.size(); ++k) {
         if (fits[k].Power > fits[best].Power) {
             best = k;
         }
     }
+    return best;
+}
+
+// The middle of the run of neighbours that hold best's boxes, each decided (by decide(k)) before
+// it is compared.
+template <class TDecide>
+std::size_t RunCentre(const std::vector<TBoxFit>& fits, std::size_t best, const TDecide& decide) {
     const auto same = [&](std::size_t k) {
-        return fits[k].Duration == fits[best].Duration &&
-               std::abs(fits[k].Power - fits[best].Power) <= 1e-12 * fits[best].Power;
+        decide(k);
+        return SameBoxes(fits[k], fits[best]);
     };
     std::size_t first = best;
     std::size_t last = best;
@@ -240,6 +251,18 @@ std::size_t PlateauCentre(const std::vector<TBoxFit>& fits) {
     }
     return first + (last - first) / 2;
 }
+
+// A scan of no more periods times points than this is decided by the rule at every period: it
+// costs little there.
+constexpr double MostDecidedScan = 1 << 22;
+
+// Peaks decided by the rule, and a neighbour on either side of each.
+constexpr std::size_t DecidedPeaks = 8;
+
+// The ranking's cells a shortest epoch step: its edges and its points' times are then rounded
+// by less than a step, so the ranked powers keep close to the rule's at a cost that grows with
+// the cells.
+constexpr double CellsAStep = 5;
 
 } // namespace
 
@@ -318,6 +341,131 @@ std::vector<TBoxFit> TBoxLeastSquares::Scan(const TTrialGrid& grid, unsigned thr
         }
     });
     return fits;
+}
+
+TBoxFit TBoxLeastSquares::Binned(double period, const TBoxBins& bins, TBoxFold& fold) const {
+    fold.Fold(bins, period);
+    const double totalWeight = bins.TotalWeight();
+    const double totalValue = bins.TotalValue();
+    const double least = fold.LeastWeight();
+    const bool likelihood = FOptions.Objective == TBoxObjective::Likelihood;
+    TBoxFit best;
+    double bestObjective = 0;
+    double bestIn = 0;
+    double bestInValue = 0;
+    double bestEpoch = 0;
+    for (const double duration : FOptions.Durations) {
+        const double step = duration / FOptions.Oversample;
+        const auto epochs = static_cast<std::size_t>(std::ceil((period + step) / step));
+        for (std::size_t k = 0; k < epochs; ++k) {
+            const double epoch = static_cast<double>(k) * step;
+            const double in = fold.WeightBetween(epoch - 0.5 * duration, epoch + 0.5 * duration);
+            const double out = totalWeight - in;
+            if (!(in > least && out > least)) {
+                continue;
+            }
+            const double inValue = fold.ValueBetween(epoch - 0.5 * duration, epoch + 0.5 * duration);
+            // The depth times the weights in and out: no division for the boxes that lose.
+            const double scaled = totalValue * in - inValue * totalWeight;
+            if (!(scaled > 0)) {
+                continue;
+            }
+            const double objective = likelihood ? 0.5 * scaled * scaled / (in * out * out)
+                                                : scaled / std::sqrt(in * out * totalWeight);
+            if (objective > bestObjective) {
+                bestObjective = objective;
+                best.Duration = duration;
+                bestIn = in;
+                bestInValue = inValue;
+                bestEpoch = epoch;
+                best.Found = true;
+            }
+        }
+    }
+    if (best.Found) {
+        const TBoxSums in{0, bestIn, bestInValue};
+        const TBoxSums out{0, totalWeight - bestIn, totalValue - bestInValue};
+        const auto [depth, error] = DepthOf(in, out);
+        best.Depth = depth;
+        best.DepthError = error;
+        best.DepthSnr = depth / error;
+        best.LogLikelihood = 0.5 * bestIn * depth * depth;
+        best.Power = likelihood ? best.LogLikelihood : best.DepthSnr;
+        best.TransitTime = FloorMod(bestEpoch, period) + FStart;
+    }
+    return best;
+}
+
+TBoxLeastSquares::TSearch TBoxLeastSquares::Search(const TTrialGrid& grid, unsigned threads) const {
+    TSearch search{std::vector<TBoxFit>(grid.Periods.size()), 0};
+    if (grid.Periods.empty() || FOptions.Durations.empty()) {
+        return search;
+    }
+    std::vector<TBoxFit>& fits = search.Fits;
+    if (static_cast<double>(grid.Periods.size()) * static_cast<double>(FTimes.size()) <= MostDecidedScan) {
+        fits = Scan(grid, threads);
+        search.Best = RunCentre(fits, HighestOf(fits), [](std::size_t) {});
+        return search;
+    }
+    const auto [shortest, longest] =
+        std::minmax_element(FOptions.Durations.begin(), FOptions.Durations.end());
+    const TBoxBins bins(FTimes, FValues, FWeights, *shortest / FOptions.Oversample / CellsAStep,
+                        *longest * (0.5 + 1.0 / FOptions.Oversample));
+    ForEachDealt(fits.size(), ThreadsFor(fits.size(), 4, threads), 16,
+                 [&](std::size_t first, std::size_t last) {
+                     TBoxFold fold;
+                     for (std::size_t k = first; k < last; ++k) {
+                         fits[k] = Binned(grid.Periods[k], bins, fold);
+                     }
+                 });
+    // The highest peaks of the binned powers, each with a neighbour on either side.
+    std::vector<std::size_t> peaks;
+    for (std::size_t k = 0; k < fits.size(); ++k) {
+        const bool aboveLeft = k == 0 || fits[k].Power >= fits[k - 1].Power;
+        const bool aboveRight = k + 1 == fits.size() || fits[k].Power >= fits[k + 1].Power;
+        if (fits[k].Found && aboveLeft && aboveRight) {
+            peaks.push_back(k);
+        }
+    }
+    const std::size_t kept = std::min(peaks.size(), DecidedPeaks);
+    std::partial_sort(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(kept), peaks.end(),
+                      [&](std::size_t a, std::size_t b) { return fits[a].Power > fits[b].Power; });
+    peaks.resize(kept);
+    if (peaks.empty()) {
+        return search;
+    }
+    std::vector<std::size_t> decided;
+    for (const std::size_t k : peaks) {
+        for (std::size_t n = k == 0 ? 0 : k - 1; n <= std::min(k + 1, fits.size() - 1); ++n) {
+            decided.push_back(n);
+        }
+    }
+    std::sort(decided.begin(), decided.end());
+    decided.erase(std::unique(decided.begin(), decided.end()), decided.end());
+    ForEachPart(decided.size(), ThreadsFor(decided.size(), 1, threads),
+                [&](std::size_t first, std::size_t last) {
+                    box::TFolded folded;
+                    for (std::size_t n = first; n < last; ++n) {
+                        fits[decided[n]] = AtPeriod(grid.Periods[decided[n]], folded);
+                    }
+                });
+    std::size_t best = decided.front();
+    for (const std::size_t k : decided) {
+        best = fits[k].Power > fits[best].Power ? k : best;
+    }
+    // The run of neighbours holding the best's boxes, each decided by the rule.
+    box::TFolded folded;
+    std::vector<bool> known(fits.size());
+    for (const std::size_t k : decided) {
+        known[k] = true;
+    }
+    search.Best = RunCentre(fits, best, [&](std::size_t k) {
+        if (!known[k]) {
+            fits[k] = AtPeriod(grid.Periods[k], folded);
+            known[k] = true;
+        }
+    });
+    return search;
 }
 
 std::vector<bool> InBox(std::span<const double> times, double period, double duration, double transitTime) {
@@ -399,11 +547,12 @@ std::vector<TFoundBox> FindBoxes(std::span<const double> times, std::span<const 
     std::vector<double> w(weights.begin(), weights.end());
     std::vector<TFoundBox> found;
     while (found.size() < count && t.size() >= 2) {
-        std::vector<TBoxFit> fits = TBoxLeastSquares(t, y, w, options).Scan(grid, threads);
+        TBoxLeastSquares::TSearch search = TBoxLeastSquares(t, y, w, options).Search(grid, threads);
+        std::vector<TBoxFit>& fits = search.Fits;
         if (fits.empty()) {
             break;
         }
-        const std::size_t best = PlateauCentre(fits);
+        const std::size_t best = search.Best;
         if (firstScan != nullptr && found.empty()) {
             *firstScan = fits;
         }

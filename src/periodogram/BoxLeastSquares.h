@@ -14,6 +14,8 @@ namespace zeltrovan {
 namespace box {
 class TFolded;
 }
+class TBoxBins;
+class TBoxFold;
 
 // What the box search maximises over durations and epochs at each period: the log likelihood
 // of the box against a constant, 0.5 W_in depth^2, or the depth over its error.
@@ -53,12 +55,26 @@ class TBoxLeastSquares {
                      std::span<const double> weights, TBoxOptions options);
 
     TBoxFit AtPeriod(double period) const;
-    // One fit a grid point, on up to `threads` threads (0: every usable CPU); the same whatever
-    // the threads.
+    // One fit a grid point by the rule, on up to `threads` threads (0: every usable CPU); the
+    // same whatever the threads.
     std::vector<TBoxFit> Scan(const TTrialGrid& grid, unsigned threads) const;
+
+    // A scan's fits and the place of its best.
+    struct TSearch {
+        std::vector<TBoxFit> Fits;
+        std::size_t Best = 0;
+    };
+    // The scan at survey speed: each period's boxes from sums over a fine grid of phases (edges
+    // rounded to cells of a fifth of the shortest epoch step), then the highest few peaks and
+    // their neighbours by the rule itself. The best is the highest of those, or the middle of a
+    // run of neighbours that hold the same boxes: where the sampling leaves the boxes' points
+    // unchanged over several periods, the first of them would be one end of the range the data
+    // allow. The fits by the rule are Scan's; the others within the grid's rounding of them.
+    TSearch Search(const TTrialGrid& grid, unsigned threads) const;
 
   private:
     TBoxFit AtPeriod(double period, box::TFolded& folded) const;
+    TBoxFit Binned(double period, const TBoxBins& bins, TBoxFold& fold) const;
 
     double FStart = 0;
     std::vector<double> FTimes;  // from the first

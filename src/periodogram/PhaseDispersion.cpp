@@ -1,8 +1,9 @@
 #include "periodogram/PhaseDispersion.h"
 
-#include "model/Parallel.h"
+#include "numeric/DoubleDouble.h"
+#include "periodogram/DealtParts.h"
 #include "periodogram/FDistribution.h"
-#include "periodogram/FoldedPhase.h"
+#include "periodogram/FoldedRuns.h"
 
 #include <numeric>
 
@@ -22,60 +23,105 @@ struct TTheta {
     double Freedom = 0;
 };
 
-TTheta Theta(std::span<const double> elapsed, std::span<const double> centred, double variance, double period,
-             const TPhaseDispersionOptions& options, TNarrowBins& narrow) {
-    const std::size_t bins = options.Bins;
-    const std::size_t covers = options.Covers;
-    const std::size_t fine = bins * covers;
-    narrow.Count.assign(fine, 0);
-    narrow.Sum.assign(fine, 0);
-    narrow.Squares.assign(fine, 0);
-    const double frequency = 1 / period;
-    for (std::size_t j = 0; j < elapsed.size(); ++j) {
-        const std::size_t k = BinOf(FoldedPhase(elapsed[j], frequency), fine);
-        narrow.Count[k] += 1;
-        narrow.Sum[k] += centred[j];
-        narrow.Squares[k] += centred[j] * centred[j];
-    }
-    double within = 0;
-    double freedom = 0;
-    for (std::size_t cover = 0; cover < covers; ++cover) {
-        for (std::size_t bin = 0; bin < bins; ++bin) {
-            double n = 0, sum = 0, squares = 0;
-            for (std::size_t part = 0; part < covers; ++part) {
-                const std::size_t k = (bin * covers + cover + part) % fine;
-                n += narrow.Count[k];
-                sum += narrow.Sum[k];
-                squares += narrow.Squares[k];
-            }
-            if (n >= 2) {
-                within += squares - sum * sum / n;
-                freedom += n - 1;
-            }
+// Running sums over the places in double-double: the sum of a run is then a difference as
+// close as the run's own sum, however long the series before it.
+class TRunningSums {
+  public:
+    explicit TRunningSums(const std::vector<double>& values)
+        : FHi(values.size() + 1), FLo(values.size() + 1) {
+        for (std::size_t j = 0; j < values.size(); ++j) {
+            const TDoubleDouble s = TwoSum(FHi[j], values[j]);
+            FHi[j + 1] = s.Hi;
+            FLo[j + 1] = FLo[j] + s.Lo;
         }
     }
-    return {freedom > 0 && variance > 0 ? within / freedom / variance : 1.0, freedom};
-}
+    double Between(std::size_t first, std::size_t last) const noexcept {
+        const TDoubleDouble d = TwoSum(FHi[last], -FHi[first]);
+        return d.Hi + (d.Lo + (FLo[last] - FLo[first]));
+    }
 
-// The values less their mean and their sample variance.
-struct TCentred {
-    std::vector<double> Values;
-    double Variance = 0;
+  private:
+    std::vector<double> FHi, FLo;
 };
 
-TCentred Centred(std::span<const double> values) {
-    const std::size_t n = values.size();
-    const double mean =
-        n > 0 ? std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(n) : 0;
-    TCentred centred{std::vector<double>(n), 0};
-    double squares = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-        centred.Values[j] = values[j] - mean;
-        squares += centred.Values[j] * centred.Values[j];
+std::vector<double> Squares(const std::vector<double>& values) {
+    std::vector<double> squares(values.size());
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        squares[j] = values[j] * values[j];
     }
-    centred.Variance = n > 1 ? squares / static_cast<double>(n - 1) : 0;
-    return centred;
+    return squares;
 }
+
+// The values less their mean, their sample variance, and what theta at any period takes of them.
+class TDispersion {
+  public:
+    TDispersion(std::span<const double> times, std::span<const double> values)
+        : FElapsed(Elapsed(times)), FCentred(values.size()), FRuns(FElapsed), FSums(Centre(values)),
+          FSquares(Squares(FCentred)) {}
+
+    TTheta Theta(double period, const TPhaseDispersionOptions& options, TNarrowBins& narrow) const {
+        const std::size_t bins = options.Bins;
+        const std::size_t covers = options.Covers;
+        const std::size_t fine = bins * covers;
+        narrow.Count.assign(fine, 0);
+        narrow.Sum.assign(fine, 0);
+        narrow.Squares.assign(fine, 0);
+        const double frequency = 1 / period;
+        if (FRuns.Pay(frequency, fine)) {
+            FRuns.ForEach(frequency, fine, [&](std::size_t k, std::size_t first, std::size_t last) {
+                narrow.Count[k] += static_cast<double>(last - first);
+                narrow.Sum[k] += FSums.Between(first, last);
+                narrow.Squares[k] += FSquares.Between(first, last);
+            });
+        } else {
+            for (std::size_t j = 0; j < FElapsed.size(); ++j) {
+                const std::size_t k = BinOf(FoldedPhase(FElapsed[j], frequency), fine);
+                narrow.Count[k] += 1;
+                narrow.Sum[k] += FCentred[j];
+                narrow.Squares[k] += FCentred[j] * FCentred[j];
+            }
+        }
+        double within = 0;
+        double freedom = 0;
+        for (std::size_t cover = 0; cover < covers; ++cover) {
+            for (std::size_t bin = 0; bin < bins; ++bin) {
+                double n = 0, sum = 0, squares = 0;
+                for (std::size_t part = 0, k = bin * covers + cover; part < covers; ++part, ++k) {
+                    k = k == fine ? 0 : k;
+                    n += narrow.Count[k];
+                    sum += narrow.Sum[k];
+                    squares += narrow.Squares[k];
+                }
+                if (n >= 2) {
+                    within += squares - sum * sum / n;
+                    freedom += n - 1;
+                }
+            }
+        }
+        return {freedom > 0 && FVariance > 0 ? within / freedom / FVariance : 1.0, freedom};
+    }
+
+  private:
+    const std::vector<double>& Centre(std::span<const double> values) {
+        const std::size_t n = values.size();
+        const double mean =
+            n > 0 ? std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(n) : 0;
+        double squares = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            FCentred[j] = values[j] - mean;
+            squares += FCentred[j] * FCentred[j];
+        }
+        FVariance = n > 1 ? squares / static_cast<double>(n - 1) : 0;
+        return FCentred;
+    }
+
+    std::vector<double> FElapsed;
+    std::vector<double> FCentred;
+    double FVariance = 0;
+    TFoldedRuns FRuns;
+    TRunningSums FSums;
+    TRunningSums FSquares;
+};
 
 } // namespace
 
@@ -86,16 +132,14 @@ std::vector<double> PhaseDispersion(std::span<const double> times, std::span<con
     if (values.empty()) {
         return theta;
     }
-    const TCentred centred = Centred(values);
-    const std::vector<double> elapsed = Elapsed(times);
-    ForEachPart(
-        theta.size(), ThreadsFor(theta.size(), 16, threads), [&](std::size_t first, std::size_t last) {
-            TNarrowBins narrow;
-            for (std::size_t k = first; k < last; ++k) {
-                theta[k] =
-                    Theta(elapsed, centred.Values, centred.Variance, grid.Periods[k], options, narrow).Value;
-            }
-        });
+    const TDispersion dispersion(times, values);
+    ForEachDealt(theta.size(), ThreadsFor(theta.size(), 16, threads), 64,
+                 [&](std::size_t first, std::size_t last) {
+                     TNarrowBins narrow;
+                     for (std::size_t k = first; k < last; ++k) {
+                         theta[k] = dispersion.Theta(grid.Periods[k], options, narrow).Value;
+                     }
+                 });
     return theta;
 }
 
@@ -104,9 +148,8 @@ double PhaseDispersionSignificance(std::span<const double> times, std::span<cons
     if (values.size() < 2) {
         return 1;
     }
-    const TCentred centred = Centred(values);
     TNarrowBins narrow;
-    const TTheta theta = Theta(Elapsed(times), centred.Values, centred.Variance, period, options, narrow);
+    const TTheta theta = TDispersion(times, values).Theta(period, options, narrow);
     return theta.Freedom > 0
                ? FDistributionCdf(theta.Value, theta.Freedom, static_cast<double>(values.size() - 1))
                : 1.0;

@@ -95,10 +95,42 @@ TEST_F(BatchGroupedTable, TheGroupFieldByNumberWithoutAHeader) {
     EXPECT_TRUE(rows[2].starts_with(table + ",s2,2,0,")) << rows[2];
 }
 
+// A compressed table and one on standard input cannot be read twice where they lie: they are
+// read once into a copy, and give the rows of the same table on disk.
+TEST_F(BatchGroupedTable, CompressedAndStreamedTablesGiveTheRowsOfTheFile) {
+    std::string table = "# two stars\nid,time,flux\n";
+    for (int i = 0; i < 30; ++i) {
+        table += (i % 7 < 3 ? "b," : "a,") + Row(i % 2, i).substr(0, Row(i % 2, i).rfind(',')) + "\n";
+    }
+    const std::vector<std::string> options = {"--summary",   "--stage", "import",     "--fields", "time,flux",
+                                              "--delimiter", ",",       "--group-by", "id"};
+    const auto rowsOf = [&](const std::string& file, const std::string& input = "") {
+        std::vector<std::string> args = options;
+        args.push_back(file);
+        const TRunResult run = Run(args, Fixtures, input);
+        EXPECT_EQ(run.ExitStatus, 0) << run.Err;
+        std::vector<std::string> rows = Lines(run.Out);
+        for (std::string& row : rows) {
+            row.erase(0, row.find('\t')); // the file's name
+        }
+        return rows;
+    };
+    const std::vector<std::string> plain = rowsOf(Write("table.csv", table));
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_TRUE(plain[0].starts_with("\tb\t14\t")) << plain[0];
+    EXPECT_EQ(rowsOf(Write("table.csv.gz", GzipBytes(table))), plain);
+    EXPECT_EQ(rowsOf("-", table), plain);
+    EXPECT_EQ(rowsOf("-", GzipBytes(table)), plain);
+}
+
 TEST_F(BatchGroupedTable, TablesThatCannotBeSplitStopWithTheirReason) {
     std::string many = "id,time,flux\n";
     for (int i = 0; i <= 100'000; ++i) {
         many += std::to_string(i) + ",1,2\n";
+    }
+    std::string million = "id,time,flux\n";
+    for (int i = 0; i < 1'000'000; ++i) {
+        million += std::to_string(i) + ",1,2\n";
     }
     std::string alternating = "id,time,flux\n";
     for (int i = 0; i <= 1'000'000; ++i) {
@@ -125,10 +157,10 @@ TEST_F(BatchGroupedTable, TablesThatCannotBeSplitStopWithTheirReason) {
          alternating,
          {"--group-by", "id"},
          "The rows of the table's groups alternate more than 1000000 times; sort it by the group field"},
-        {"packed.csv.gz",
-         GzipBytes(plain),
+        {"million.csv",
+         million,
          {"--group-by", "id"},
-         "A table of many series is read from a regular, uncompressed file only"},
+         "The table holds more than 100000 groups; split it into files"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -125,6 +125,32 @@ TEST_F(BatchSurveyData, AHeaderThatLacksANameStopsTheFileWithTheNamesFound) {
     EXPECT_NE(badRule.Err.find("--missing takes skip or stop, not 'drop'"), std::string::npos) << badRule.Err;
 }
 
+// A file of fields whose first row gives no point says which field and why, not that nothing
+// was processed; a row that fails after others keeps the reading's stop.
+TEST_F(BatchSurveyData, AFirstRowThatGivesNoPointSaysWhy) {
+    const struct {
+        std::string Bytes;
+        std::string Note;
+    } cases[] = {
+        {"time,flux,err\n1,bright,1\n2,dim,1\n",
+         "The first data row's field 2 holds \"bright\", not a number"},
+        {"time,flux,err\n\"1\",2,0\n", "The first data row's field 3 holds \"0\", not a usable error"},
+        {"time,flux,err\n1,2\n", "The first data row has fewer fields than the reading takes: \"1,2\""},
+        {"time,flux,err\n1,2,1\nx,2,1\n", "Файл не обработан!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        const TRunResult run = Run({"--summary", "--strict", "--fields", "time,flux,err", "--delimiter", ",",
+                                    Write("lc.csv", c.Bytes)});
+        EXPECT_EQ(run.ExitStatus, 1);
+        const std::vector<std::string> fields = Split(Lines(run.Out).at(0), '\t');
+        ASSERT_EQ(fields.size(), 11u);
+        EXPECT_EQ(fields[3], "M5");
+        EXPECT_EQ(fields[8], "1");
+        EXPECT_EQ(fields[9], c.Note);
+    }
+}
+
 TEST_F(BatchSurveyData, TimesInAnyOrderForTheMethodsThatNeedNone) {
     std::vector<int> inOrder;
     for (int i = 0; i < 60; ++i) {

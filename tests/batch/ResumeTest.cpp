@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -134,6 +135,32 @@ TEST_F(Resume, OnlyFilesNotKeptOrChangedRunAgain) {
     const TRunResult direct = Run({"--scan", "0.3:5:1000", "--files-from", "list", "--output", "direct.tsv"},
                                   TProcessSetup(FScratch));
     EXPECT_TRUE(ReadFile(FScratch / "rows.tsv") == ReadFile(FScratch / "direct.tsv"));
+}
+
+// The series of one table are kept one by one: kills in the middle of the table lose only
+// the series under way.
+TEST_F(Resume, TheSeriesOfOneTableAreKeptEachAsItIsWritten) {
+    std::ofstream table(FScratch / "table.txt", std::ios::binary);
+    for (int file = 0; file < 40; ++file) {
+        std::istringstream rows(ReadFile(FScratch / ("f" + std::to_string(file) + ".txt")));
+        for (std::string row; std::getline(rows, row);) {
+            table << "star" << file << ' ' << row << '\n';
+        }
+    }
+    table.close();
+    const auto survey = [](const std::string& output) {
+        return std::vector<std::string>{"--scan",   "0.3:5:200000", "--jobs",     "2",
+                                        "--fields", "2,3",          "--group-by", "1",
+                                        "--output", output,         "table.txt"};
+    };
+    const auto whole = TimedReference(survey("reference.tsv"));
+    EXPECT_GE(KilledAndResumed(survey("resumed.tsv"), 10, 17, whole), 5);
+    const std::string reference = ReadFile(FScratch / "reference.tsv");
+    EXPECT_EQ(Lines(reference).size(), 40u);
+    EXPECT_TRUE(ReadFile(FScratch / "resumed.tsv") == reference);
+    // Each series has an entry of its own, named by the table and its key.
+    const std::string journal = ReadFile(FScratch / ".resumed.tsv.zeltrovan-resume");
+    EXPECT_NE(journal.find(std::string("table.txt\0star39", 16)), std::string::npos);
 }
 
 TEST_F(Resume, NeedsASummaryWrittenToAFile) {

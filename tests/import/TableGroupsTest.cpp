@@ -5,7 +5,9 @@
 
 #include "ImportFixture.h"
 
+#include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace zeltrovan::testing {
 namespace {
@@ -32,6 +34,14 @@ TEST_F(TableGroups, EachSeriesHoldsItsRowsInFileOrderOnAnyThreads) {
     std::string table = prefix;
     std::vector<std::string> order;
     std::map<std::string, std::string> expected;
+    const auto add = [&](const std::string& key, const std::string& line) {
+        if (!expected.contains(key)) {
+            order.push_back(key);
+            expected[key] = prefix;
+        }
+        expected[key] += line;
+        table += line;
+    };
     for (int i = 0; i < 400'000; ++i) {
         const int series = (i / (1 + i % 7)) % 23;
         const std::string key = series == 5 ? "star \"five\"" : "s" + std::to_string(series);
@@ -40,13 +50,16 @@ TEST_F(TableGroups, EachSeriesHoldsItsRowsInFileOrderOnAnyThreads) {
         if (i % 1000 == 999) {
             line += "# checked\n";
         }
-        if (!expected.contains(key)) {
-            order.push_back(key);
-            expected[key] = prefix;
-        }
-        expected[key] += line;
-        table += line;
+        add(key, line);
     }
+    // Then series of one run each, which the index hands on whole, and one ("back") whose
+    // second run comes parts later, which it hands on too but whose bytes are all its runs.
+    for (int i = 0; i < 100'000; ++i) {
+        const int series = i / 700;
+        const std::string key = series == 40 ? "back" : "u" + std::to_string(series);
+        add(key, key + "," + std::to_string(i) + ",1\n");
+    }
+    add("back", "back,1,1\n");
     WriteFile("table.csv", table);
     TGroupingRule rule;
     rule.GroupBy = "ID";
@@ -54,14 +67,48 @@ TEST_F(TableGroups, EachSeriesHoldsItsRowsInFileOrderOnAnyThreads) {
     for (const unsigned threads : {1u, 4u}) {
         SCOPED_TRACE(threads);
         TReadSource source("table.csv", false);
-        const TTableGroups groups = IndexTableGroups(source, rule, threads);
+        std::mutex guard;
+        std::map<std::uint64_t, std::pair<std::string, std::string>> handed; // key, bytes by offset
+        const TTableGroups groups = IndexTableGroups(source, rule, threads, [&](const TRunAhead& run) {
+            std::string content;
+            char buffer[1000];
+            for (std::size_t got; (got = run.Bytes.Read(buffer, sizeof buffer)) != 0;) {
+                content.append(buffer, got);
+            }
+            const std::scoped_lock lock(guard);
+            EXPECT_TRUE(handed.try_emplace(run.Run.Offset, std::string(run.Key), content).second);
+        });
         ASSERT_EQ(groups.Problem, "");
         ASSERT_EQ(groups.Groups.size(), order.size());
+        std::size_t whole = 0;
         for (std::size_t g = 0; g < order.size(); ++g) {
-            EXPECT_EQ(groups.Groups[g].Key, order[g]);
+            const TTableGroup& group = groups.Groups[g];
+            EXPECT_EQ(group.Key, order[g]);
             EXPECT_TRUE(Content(*source.Seekable(), groups, g) == expected[order[g]]) << order[g];
+            const auto run = handed.find(group.Runs.front().Offset);
+            if (group.Runs.size() == 1 && run != handed.end()) {
+                EXPECT_EQ(run->second.first, group.Key);
+                EXPECT_TRUE(run->second.second == expected[order[g]]) << order[g];
+                ++whole;
+            }
         }
+        // The one-run series but those at the edges of the index's parts (of 1 MiB).
+        EXPECT_GT(whole, 100u);
+        EXPECT_EQ(std::ranges::count(handed, "back", [](const auto& run) { return run.second.first; }), 1);
     }
+}
+
+// Byte 26 ends the table as it ends a file: no row after it belongs to any series.
+TEST_F(TableGroups, ByteTwentySixEndsTheTable) {
+    WriteFile("t.csv", "k,t,y\na,1,2\nb,1,3\na,2\x1a,4\nc,1,1\na,3,3\n");
+    TGroupingRule rule;
+    rule.GroupBy = "k";
+    rule.Fields = TDelimitedFields{2, 3, ',', 0};
+    TReadSource source("t.csv", false);
+    const TTableGroups groups = IndexTableGroups(source, rule);
+    ASSERT_EQ(groups.Groups.size(), 2u);
+    EXPECT_EQ(Content(*source.Seekable(), groups, 0), "k,t,y\na,1,2\na,2\n");
+    EXPECT_EQ(Content(*source.Seekable(), groups, 1), "k,t,y\nb,1,3\n");
 }
 
 // A last line without its end is given one, so that the next run does not join it; the lines

@@ -2,8 +2,10 @@
 
 #include "LightCurves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace zeltrovan {
@@ -40,9 +42,10 @@ TEST(BoxLeastSquares, FindsATessLikeTransitToItsPeriodEpochAndDepth) {
     const TTrialGrid grid = EvenFrequencyPeriods(2.5, 4.5, 17779);
     const std::vector<TFoundBox> found = FindBoxes(curve.T, curve.Y, {}, HourDurations(), grid, 1, 4);
     ASSERT_EQ(found.size(), 1U);
-    // Two grid steps: a shift of the transits by less than the 2-minute cadence over the eight
-    // periods moves no point in or out.
-    EXPECT_NEAR(found[0].Period, planet.Period, 2e-4);
+    // A shift of the transits by less than the 2-minute cadence over the eight periods moves no
+    // point in or out, so several grid points hold the best boxes: the middle of them is within
+    // a grid step.
+    EXPECT_NEAR(found[0].Period, planet.Period, 1e-4);
     EXPECT_LT(EpochDistance(found[0].Fit.TransitTime - start, planet.Epoch, planet.Period), 10.0 / 1440);
     EXPECT_NEAR(found[0].Fit.Depth, planet.Depth, 0.1 * planet.Depth);
     EXPECT_EQ(found[0].Statistics.TransitCount, 9U);
@@ -93,6 +96,43 @@ TEST(BoxLeastSquares, TheScanDoesNotDependOnTheThreads) {
         EXPECT_EQ(one[k].Power, many[k].Power);
         EXPECT_EQ(one[k].TransitTime, many[k].TransitTime);
         EXPECT_EQ(one[k].Depth, many[k].Depth);
+    }
+}
+
+TEST(BoxLeastSquares, TheSearchAtSurveySpeedKeepsTheBestBoxOfTheRule) {
+    // A dense series, whose folds come from running sums over time, and a sparse one over a
+    // long span, whose folds bin each point: the search's best is the rule's best, and its
+    // row the rule's row, whatever the threads.
+    const TBox planet{2.7, 0.9, 0.1, 0.004};
+    const TLightCurve dense = LightCurve(15, 20, 10, {planet}, 1e-3);
+    testing::TDraws draws(16);
+    std::vector<double> sparseT = testing::ExponentialTimes(draws, 1500, 0.5);
+    std::vector<double> sparseY(sparseT.size());
+    for (std::size_t j = 0; j < sparseT.size(); ++j) {
+        const bool in = std::abs(std::fmod(sparseT[j] - 0.9 + 1.35, 2.7) - 1.35) < 0.15;
+        sparseY[j] = 1 - (in ? 0.004 : 0) + 1e-3 * draws.Normal();
+    }
+    const TTrialGrid grid = EvenFrequencyPeriods(1.5, 4, 3001);
+    for (const auto& [t, y] : {std::pair{dense.T, dense.Y}, std::pair{sparseT, sparseY}}) {
+        const TBoxLeastSquares search(t, y, {}, {{0.08, 0.1, 0.3}, 10, TBoxObjective::Likelihood});
+        const std::vector<TBoxFit> rule = search.Scan(grid, 4);
+        const TBoxLeastSquares::TSearch fast = search.Search(grid, 4);
+        double highest = 0;
+        for (const TBoxFit& fit : rule) {
+            highest = std::max(highest, fit.Power);
+        }
+        const TBoxFit& best = fast.Fits[fast.Best];
+        EXPECT_NEAR(best.Power, highest, 1e-12 * highest);
+        EXPECT_EQ(best.Power, rule[fast.Best].Power);
+        EXPECT_EQ(best.TransitTime, rule[fast.Best].TransitTime);
+        EXPECT_EQ(best.Depth, rule[fast.Best].Depth);
+        EXPECT_NEAR(grid.Periods[fast.Best], planet.Period, 0.01);
+        // The same on one thread.
+        const TBoxLeastSquares::TSearch alone = search.Search(grid, 1);
+        EXPECT_EQ(alone.Best, fast.Best);
+        for (std::size_t k = 0; k < grid.Periods.size(); ++k) {
+            ASSERT_EQ(alone.Fits[k].Power, fast.Fits[k].Power) << k;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "periodogram/PhaseDispersion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -18,6 +19,9 @@ double LowestAt(const TTrialGrid& grid, const std::vector<double>& statistic) {
 TEST(PhaseFolding, AnEclipsingBinaryWithUnequalEclipsesGivesTheFullPeriod) {
     // P = 2.6996 d, eclipses of 1 % and 0.6 % half a period apart, 0.2 d long: bins narrower
     // than an eclipse tell the two apart, so half the period folds them into one bin in vain.
+    // In the default ten bins an eclipse, 7 % of the period, shares its bins with the light
+    // about it, and at half the period, where it is twice as wide in phase, theta and the
+    // entropy are lower by their definitions themselves (0.41 against 0.56, 0.86 against 0.94).
     const double period = 2.6996;
     const testing::TLightCurve curve = testing::LightCurve(
         21, 27, 30, {{period, 0.8, 0.2, 0.01}, {period, 0.8 + period / 2, 0.2, 0.006}}, 1e-3);
@@ -39,6 +43,37 @@ TEST(PhaseFolding, TheStatisticsDoNotDependOnTheThreads) {
     const TTrialGrid grid = EvenFrequencyPeriods(0.5, 5, 997);
     EXPECT_EQ(PhaseDispersion(t, y, grid, {}, 1), PhaseDispersion(t, y, grid, {}, 7));
     EXPECT_EQ(ConditionalEntropy(t, y, grid, {}, 1), ConditionalEntropy(t, y, grid, {}, 7));
+}
+
+TEST(PhaseFolding, BinsSummedAsRunsInTimeHoldWhatEachPointBinnedHolds) {
+    // Even steps of 0.005 over 30 days: at whole periods points fall on the bins' edges, where
+    // rounding decides. Times out of order (the first still the earliest) are binned point by
+    // point; in order, as runs of neighbours in time.
+    testing::TDraws draws(25);
+    std::vector<double> t(6000), y(t.size());
+    for (std::size_t j = 0; j < t.size(); ++j) {
+        t[j] = 0.005 * static_cast<double>(j);
+        y[j] = std::sin(t[j] / 0.7) + draws.Normal();
+    }
+    std::vector<std::size_t> order(t.size());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        order[j] = j == 0 ? 0 : 1 + (j * 3571) % (t.size() - 1);
+    }
+    std::vector<double> shuffledT, shuffledY;
+    for (const std::size_t j : order) {
+        shuffledT.push_back(t[j]);
+        shuffledY.push_back(y[j]);
+    }
+    const TTrialGrid grid = ListedPeriods({5.0, 4.0, 3.3, 2.5, 2.0, 1.7, 1.0});
+    for (const TPhaseDispersionOptions options :
+         {TPhaseDispersionOptions{10, 2}, TPhaseDispersionOptions{8, 1}}) {
+        const std::vector<double> runs = PhaseDispersion(t, y, grid, options, 1);
+        const std::vector<double> points = PhaseDispersion(shuffledT, shuffledY, grid, options, 1);
+        for (std::size_t k = 0; k < grid.Periods.size(); ++k) {
+            EXPECT_NEAR(runs[k], points[k], 1e-13) << grid.Periods[k];
+        }
+    }
+    EXPECT_EQ(ConditionalEntropy(t, y, grid, {}, 1), ConditionalEntropy(shuffledT, shuffledY, grid, {}, 1));
 }
 
 TEST(PhaseFolding, EqualValuesAndTooFewPointsAreNoSignal) {

@@ -18,9 +18,9 @@ check() { # ARGUMENTS EXPECTED_STATUS EXPECTED_FIRST_LINE
 }
 check "--help" 0 "Usage: zeltrovan [FILE]"
 check "-h" 0 "Usage: zeltrovan [FILE]"
-check "--version" 0 "zeltrovan $version"
-check "-V" 0 "zeltrovan $version"
-check "data.txt --version" 0 "zeltrovan $version"
+check "--version" 0 "zeltrovan (ZELTROVAN) $version"
+check "-V" 0 "zeltrovan (ZELTROVAN) $version"
+check "data.txt --version" 0 "zeltrovan (ZELTROVAN) $version"
 check "-- --help" 1 ""
 # A help that cannot be written is a failure, not a silent success.
 if [ -w /dev/full ]; then

@@ -1,9 +1,11 @@
 from collections.abc import Callable, Iterable, Sequence
 from os import PathLike
-from typing import Any, Literal
+from typing import Any, Literal, NotRequired, TypedDict, overload
 
 import numpy as np
 import numpy.typing as npt
+# Where pandas has no types of its own (Debian's has none), a DataFrame is Any.
+import pandas  # type: ignore[import]
 
 __version__: str
 columns: tuple[str, ...]
@@ -20,6 +22,62 @@ _Progress = bool | Callable[[int, int], object] | None
 _Grid = tuple[float, float, int] | str
 _Method = Literal["derivative", "lomb-scargle", "bls", "pdm", "ce", "multiband"]
 _Objective = Literal["likelihood", "snr"]
+# The value of an option of summary() and survey(), which are read()'s and scan()'s by name
+# with the batch tool's --bootstrap, --seed, --components, --block, --detrend, --segments,
+# --snr-width, --epoch and --group-by.
+_Option = str | int | float | Sequence[int | float | str] | npt.NDArray[np.float64] | None
+
+class SummaryRow(TypedDict):
+    """A row of summary() and survey(), as zeltrovan-batch --summary writes it; None where its
+    field is empty. The keys after note are present only in runs that compute them."""
+
+    file: str
+    points: int
+    reading: Literal["none", "M4", "M5", "header", "cancelled"]
+    removed: int | None
+    deriv_mean: float | None
+    best_period: float | None
+    best_amplitude: float | None
+    status: int
+    note: str | None
+    reason: str | None
+    # Reading by fields, and a table of many series.
+    skipped: NotRequired[int | None]
+    series: NotRequired[str | None]
+    # The periodogram: method, bootstrap or components given.
+    component: NotRequired[int | None]
+    power: NotRequired[float | None]
+    fap: NotRequired[float | None]
+    fap_bootstrap: NotRequired[float | None]
+    snr: NotRequired[float | None]
+    snr_median: NotRequired[float | None]
+    significant: NotRequired[Literal["yes", "no"] | None]
+    flags: NotRequired[str | None]
+    fit_period: NotRequired[float | None]
+    fit_period_error: NotRequired[float | None]
+    fit_amplitude: NotRequired[float | None]
+    fit_amplitude_error: NotRequired[float | None]
+    fit_phase: NotRequired[float | None]
+    fit_phase_error: NotRequired[float | None]
+    fit_epoch: NotRequired[float | None]
+    fit_period_error_white: NotRequired[float | None]
+    fit_amplitude_error_white: NotRequired[float | None]
+    fit_phase_error_white: NotRequired[float | None]
+    noise_runs: NotRequired[float | None]
+    noise_beta: NotRequired[float | None]
+    terms: NotRequired[int | None]
+    peak_to_peak: NotRequired[float | None]
+    relation: NotRequired[str | None]
+    # The box search.
+    period: NotRequired[float | None]
+    duration: NotRequired[float | None]
+    depth: NotRequired[float | None]
+    depth_error: NotRequired[float | None]
+    depth_snr: NotRequired[float | None]
+    transit_time: NotRequired[float | None]
+    log_likelihood: NotRequired[float | None]
+    transit_count: NotRequired[int | None]
+    odd_even_sigma: NotRequired[float | None]
 
 # Every mistake any call finds, whoever checks it: status 2 for a bad argument value (an
 # option, a grid, periods, a count, the arrays, a scan too large for the memory), 1 for a step
@@ -188,13 +246,26 @@ def window(
     threads: int | None = None,
     time_format: str = "jd",
 ) -> Spectrum: ...
-def summary(source: _Source, **options: Any) -> dict[str, Any] | list[dict[str, Any]]: ...
+# One row a file, or the list of the rows of its components or of its table's series.
+@overload
+def summary(source: _Source, *, components: None = None, group_by: None = None, **options: _Option) -> SummaryRow: ...
+@overload
+def summary(
+    source: _Source, *, components: int, group_by: int | str | None = None, **options: _Option
+) -> list[SummaryRow]: ...
+@overload
+def summary(
+    source: _Source, *, components: int | None = None, group_by: int | str, **options: _Option
+) -> list[SummaryRow]: ...
+
+# A pandas DataFrame of the rows (SummaryRow's columns); the list of them where pandas is missing.
 def survey(
     paths: Iterable[_Source],
     jobs: int | None = None,
     output: _Path | None = None,
     *,
     progress: _Progress = None,
-    **options: Any,
-) -> Any: ...
-def survey_table(path: _Path, group_by: int | str, jobs: int | None = None, **options: Any) -> Any: ...
+    **options: _Option,
+) -> pandas.DataFrame: ...
+def survey_table(path: _Path, group_by: int | str, jobs: int | None = None, **options: _Option) -> pandas.DataFrame: ...
+def read_catalogue(path: _Path) -> pandas.DataFrame: ...
