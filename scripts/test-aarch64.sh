@@ -31,7 +31,17 @@ TOOLCHAIN
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/$build/toolchain.cmake" \
     -DZELTROVAN_BUILD_UI=OFF -DZELTROVAN_BUILD_BENCHMARKS=OFF -DZELTROVAN_WERROR=ON
-cmake --build "$build" -j "$jobs"
+# On a machine of few cores the whole emulated suite would take most of a half-hour run: there
+# only the arithmetic layers' suites are built and run (labelled so in tests/), which are what
+# the emulator is here for, aarch64's quad long double and its rounding. Reading, output and
+# the batch tool's runs are the same code on every machine.
+targets=()
+selection=()
+if ((jobs < 8)); then
+    targets=(--target test_numtext test_model test_numeric test_nufft test_analysis test_periodogram)
+    selection=(-L '^arithmetic$')
+fi
+cmake --build "$build" -j "$jobs" "${targets[@]}"
 # A hang fails on the time limit instead of holding the run. Left out: the tests of what a
 # survey leaves behind under an open-file limit, random kills and readers beside it, which test
 # processes and files, not arithmetic (the emulator holds descriptors of its own, and at its
@@ -40,6 +50,6 @@ cmake --build "$build" -j "$jobs"
 # emulator itself does not survive (its own assertion, in qemu's plugin and CPU loops); and the
 # simulations of a search's or a significance's behaviour over many series, whose arithmetic
 # the exactness tests here already cover and which take most of the emulated time.
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 \
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "${selection[@]}" \
     -E '^(Resume|Catalogue|RedNoise|ImportStress)\.|^BatchClusterRecipe|^Parallel\.KeptThreadsServeLaterRegionsAndAForkedChild$|^BatchSummary\.AnOpenFileLimit|^BoxLeastSquares\.(FindsATessLike|TwoPlanets)|^Bootstrap\.(KeepsEachValueWithItsError|SameShareOnAnyNumberOfThreads)|^Prewhitening\.SignalToNoiseDoesNotDependOnTheGridDensity|^Multiband\.SharedPeriodFound'
 

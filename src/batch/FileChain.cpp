@@ -218,6 +218,12 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
             ownLines.ShowMessage(
                 texts::FixedColumnsCutNumber(reading.CutField == TCutField::Time, reading.LikelyDelimiter));
         }
+        if (reading.LineTooLong) {
+            ownLines.ShowMessage(std::string(texts::LineTooLongHint));
+        }
+        if (reading.ByteOrderMark != TByteOrderMark::None) {
+            ownLines.ShowMessage(texts::ByteOrderMarkHint(reading.ByteOrderMark == TByteOrderMark::Utf16));
+        }
         if (reading.OtherSeparatorReads) {
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));
         }

@@ -3,6 +3,7 @@
 #include "batch/BatchTexts.h"
 #include "batch/OptionChecks.h"
 #include "model/UsableMemory.h"
+#include "numeric/Turns.h"
 #include "periodogram/Fold.h"
 #include "periodogram/SamplingWindow.h"
 #include "periodogram/ZechmeisterKurster.h"
@@ -120,6 +121,13 @@ std::string AutoGridProblem(const TChainSettings& settings, std::span<const doub
     const double longest = grid.Periods.front();
     if (!PeriodWithinBounds(shortest) || !PeriodWithinBounds(longest)) {
         return texts::AutoGridOutOfBounds(shortest, longest, PeriodBoundsText);
+    }
+    // The transform places each time's phase at the highest frequency below 2^50 cycles; a
+    // tiny S with a large Q asks for more over a span of a few cycles.
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    const double span = times.empty() ? 0 : *last - *first;
+    if (!(span / shortest < LargestTurns)) {
+        return texts::AutoGridTooManyTurns(shortest, span);
     }
     return {};
 }

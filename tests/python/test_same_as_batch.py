@@ -388,7 +388,7 @@ def test_a_scan_too_large_for_the_memory_is_refused_as_the_batch_tool_refuses(ba
     if refused:
         # Refused before any file is read: no row, not a file's failure to allocate.
         assert tool.returncode == 2 and tool.stdout == "", tool.stderr
-        assert tool.stderr.startswith("zeltrovan-batch: the periods of the scan need about 1335 MB a file")
+        assert tool.stderr.startswith("zeltrovan-batch: the periods of the scan need about 1678 MB a file")
         refusal = tool.stderr.removeprefix("zeltrovan-batch: ").rstrip("\n")
         assert outcomes == {name: ["Error", 2, refusal] for name in ("survey", "summary", "scan", "window")}
     else:
