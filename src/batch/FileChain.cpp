@@ -134,6 +134,11 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     result.Best = BestBar(data.Series2);
     if (settings.FindComponents) {
+        // A row shows no bar of a wide scan besides the best: the periodogram scans again on
+        // the grid, and the bars' memory is better given to it. The 21 bars are its grid.
+        if (wide != nullptr) {
+            data.Series2.Clear();
+        }
         DerivativePeriodogram(data, settings, result);
     }
     return &data.Series2;

@@ -2,6 +2,7 @@
 
 #include "batch/BatchTexts.h"
 #include "batch/OptionChecks.h"
+#include "batch/ScanBytes.h"
 #include "model/UsableMemory.h"
 #include "numeric/Turns.h"
 #include "periodogram/Fold.h"
@@ -108,7 +109,7 @@ std::string AutoGridProblem(const TChainSettings& settings, std::span<const doub
         return {};
     }
     const double need =
-        AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(GridScanBytes(1));
+        AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(ScanBytes(options, 1));
     const std::uint64_t usable = UsableMemoryBytes();
     if (need > static_cast<double>(usable)) {
         constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();

@@ -1,8 +1,8 @@
 #include "batch/RunPlan.h"
 
 #include "batch/BatchTexts.h"
+#include "batch/ScanBytes.h"
 #include "model/Parallel.h"
-#include "model/TrialGrid.h"
 #include "model/UsableCpus.h"
 #include "model/UsableMemory.h"
 
@@ -136,7 +136,7 @@ TMachine UsableMachine() {
 TRunPlan PlanRun(const TBatchOptions& options, std::size_t scanPeriods, const std::vector<std::string>& files,
                  const TMachine& machine) {
     TRunPlan plan;
-    const std::uint64_t scanBytes = GridScanBytes(scanPeriods);
+    const std::uint64_t scanBytes = ScanBytes(options, scanPeriods);
     if (scanBytes > machine.UsableBytes) {
         plan.Problem = texts::ScanNeedsMemory(scanBytes, machine.UsableBytes);
         return plan;

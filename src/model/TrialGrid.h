@@ -39,12 +39,4 @@ TTrialGrid ListedPeriods(std::vector<double> periods);
 // near).
 std::size_t NearestFrequencyIndex(const TTrialGrid& grid, double frequency);
 
-// Bytes a scan of a grid of `points` points takes in one file, besides the file's series: the
-// periods and bars, the sums and their correction, and the transform's fine grid. At least
-// what the widest of the methods takes at its peak (Lomb-Scargle's, 159 to 168 a point for
-// 10^5 to 10^7 periods of a short series; the derivative's 140), with some to spare.
-constexpr std::uint64_t GridScanBytes(std::size_t points) noexcept {
-    return 176 * static_cast<std::uint64_t>(points);
-}
-
 } // namespace zeltrovan

@@ -21,7 +21,7 @@ limited=(prlimit --as=$((600 * 1024 * 1024)))
 
 status=0
 "${limited[@]}" "$batch" --scan 1:2:10000000 "$work/missing.txt" > "$work/out" 2> "$work/err" || status=$?
-if [ "$status" != 2 ] || ! grep -q "the periods of the scan need about 1678 MB a file, more than the" "$work/err" ||
+if [ "$status" != 2 ] || ! grep -q "the periods of the scan need about 848 MB a file, more than the" "$work/err" ||
     grep -q "missing.txt" "$work/err"; then
     echo "10^7 periods under 600 MB: exit $status" >&2
     head -c 600 "$work/err" >&2
