@@ -154,13 +154,14 @@ struct TUnevenErrorsCase {
 // nearly every series. On pure noise with such errors the draws with replacement are a little
 // cautious (a draw repeats points, so its best peak is higher than the series' own): 3.05 % of
 // 2,000 series below 0.05, where 5 % would be exact. The noise's grid stops at a fifth of the
-// sine's frequency, which keeps 1,000 series affordable.
+// sine's frequency, which keeps 1,000 series affordable. The reduced run's 100 series expect
+// about three below 0.05, too few to bound from below: it holds the upper bound alone.
 TEST(Bootstrap, KeepsEachValueWithItsError) {
     const std::size_t resamples = testing::SimulationCount(19, 100);
     const std::vector<TUnevenErrorsCase> cases = {
         {"a sine of 0.6", 0.6, testing::SimulationCount(60, 100), 0.5, 0.9, 1.0},
         {"noise alone", 0, testing::ReducedRun ? 100 : testing::SimulationCount(1000, 2000), 0.2,
-         testing::ReducedRun ? 0.01 : 0.03, testing::ReducedRun ? 0.15 : 0.08},
+         testing::ReducedRun ? 0.0 : 0.03, testing::ReducedRun ? 0.15 : 0.08},
     };
     const TLombScargleMethod method;
     for (const TUnevenErrorsCase& c : cases) {
