@@ -89,27 +89,13 @@ TExactPower LeastSquaresPower(const std::vector<double>& t, const std::vector<do
     return {explained / squares, conditioned};
 }
 
-struct TSampling {
-    const char* Name;
-    std::function<std::vector<double>(TDraws&)> Times;
-    bool WithErrors;
-};
-
 // Every sampling, K = 1, 2, 3 and 6, on the automatic grid (the transform at every harmonic)
 // and on listed frequencies (each term its own sine): the power within 1e-9 of the largest of
 // the least-squares fit's, at every fifth frequency of the even grid, every listed one and the
 // highest peak.
 TEST(HarmonicSums, PowerMatchesTheLeastSquaresFit) {
-    const TSampling samplings[] = {
-        {"even", testing::EvenTimes, false},
-        {"jittered, errors", testing::JitteredTimes, true},
-        {"night runs", [](TDraws& d) { return testing::NightRuns(d, 0); }, true},
-        {"night runs, Julian dates", [](TDraws& d) { return testing::NightRuns(d, 2459000.5); }, false},
-        {"exponential, Julian dates, errors",
-         [](TDraws& d) { return testing::ExponentialTimes(d, 300, 0.1, 2460123.25); }, true},
-    };
     std::uint64_t seed = 70;
-    for (const TSampling& sampling : samplings) {
+    for (const testing::TSampling& sampling : testing::FitSamplings()) {
         TDraws draws(seed++);
         const std::vector<double> t = sampling.Times(draws);
         // A shape of three harmonics.

@@ -132,27 +132,13 @@ TBandSeries ThreeBands(TDraws& draws, const std::vector<double>& t, bool withErr
     return series;
 }
 
-struct TSampling {
-    const char* Name;
-    std::function<std::vector<double>(TDraws&)> Times;
-    bool WithErrors;
-};
-
 // Every sampling and K0, K1 in {0, 1, 2}, on the automatic grid (the transform at every
 // harmonic) and on listed frequencies (each term its own sine): the power within 1e-9 of the
 // largest of the least-squares fit's, at frequencies spread over the even grid, every listed
 // one and the highest peak.
 TEST(Multiband, PowerMatchesTheLeastSquaresFit) {
-    const TSampling samplings[] = {
-        {"even", testing::EvenTimes, false},
-        {"jittered, errors", testing::JitteredTimes, true},
-        {"night runs", [](TDraws& d) { return testing::NightRuns(d, 0); }, true},
-        {"night runs, Julian dates", [](TDraws& d) { return testing::NightRuns(d, 2459000.5); }, false},
-        {"exponential, Julian dates, errors",
-         [](TDraws& d) { return testing::ExponentialTimes(d, 300, 0.1, 2460123.25); }, true},
-    };
     std::uint64_t seed = 280;
-    for (const TSampling& sampling : samplings) {
+    for (const testing::TSampling& sampling : testing::FitSamplings()) {
         TDraws draws(seed++);
         const std::vector<double> t = sampling.Times(draws);
         const TBandSeries series = ThreeBands(draws, t, sampling.WithErrors);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -98,6 +99,25 @@ inline std::vector<double> NightRuns(TDraws& draws, double start) {
         }
     }
     return t;
+}
+
+// A sampling of the exactness tests: its times, drawn, and whether its points carry errors.
+struct TSampling {
+    const char* Name;
+    std::function<std::vector<double>(TDraws&)> Times;
+    bool WithErrors;
+};
+
+// The samplings the multi-term fits are checked on: even, jittered, night runs, Julian dates.
+inline std::vector<TSampling> FitSamplings() {
+    return {
+        {"even", EvenTimes, false},
+        {"jittered, errors", JitteredTimes, true},
+        {"night runs", [](TDraws& d) { return NightRuns(d, 0); }, true},
+        {"night runs, Julian dates", [](TDraws& d) { return NightRuns(d, 2459000.5); }, false},
+        {"exponential, Julian dates, errors",
+         [](TDraws& d) { return ExponentialTimes(d, 300, 0.1, 2460123.25); }, true},
+    };
 }
 
 // The sines under noise of 0.5 on a large offset, so a centring fault shows, and errors of 0.3 to
