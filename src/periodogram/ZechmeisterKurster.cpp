@@ -110,7 +110,7 @@ long double WeightedMean(std::span<const double> values, std::span<const double>
 }
 
 TWeightedCentred WeightedCentred(std::span<const double> values, std::span<const double> normalised) {
-    TWeightedCentred centred{WeightedMean(values, normalised), std::vector<double>(values.size()), 0};
+    TWeightedCentred centred{WeightedMean(values, normalised), TUnwrittenVector<double>(values.size()), 0};
     for (std::size_t j = 0; j < values.size(); ++j) {
         const long double deviation = values[j] - centred.Mean;
         centred.Weighted[j] = static_cast<double>(normalised[j] * deviation);
@@ -230,7 +230,7 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
     // YC = sum w y cos - Y C, YS = sum w y sin - Y S lose their second halves.
     // Named, not bound in a structured binding, as the threads' lambdas below take them.
     const TWeightedCentred centred = WeightedCentred(y, w);
-    const std::vector<double>& wy = centred.Weighted;
+    const TUnwrittenVector<double>& wy = centred.Weighted;
     const long double YY = centred.Squares;
     const std::size_t count = FDoubleWeightSums.size();
     TLombScargle result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TrialGrid.h"
+#include "numeric/UnwrittenVector.h"
 #include "periodogram/TrigSums.h"
 
 #include <complex>
@@ -73,10 +74,11 @@ std::vector<double> NormalisedWeights(std::span<const double> weights, std::size
 long double WeightedMean(std::span<const double> values, std::span<const double> normalised);
 long double WeightedVariance(std::span<const double> values, std::span<const double> normalised);
 // The values less their weighted mean, each times its weight, and the weighted sum of their
-// squares: what the periodograms' sums are taken of.
+// squares: what the periodograms' sums are taken of. Weighted is written on first touch, a
+// scan's largest array of the values after its grid.
 struct TWeightedCentred {
     long double Mean;
-    std::vector<double> Weighted;
+    TUnwrittenVector<double> Weighted;
     long double Squares;
 };
 TWeightedCentred WeightedCentred(std::span<const double> values, std::span<const double> normalised);
