@@ -11,7 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libsleef-dev libfftw3-dev zlib1g-dev libcfitsio-dev libsqlite3-dev
     xvfb xauth fonts-dejavu-core openbox xdotool x11-utils
     qt6-translations-l10n
-    parallel slurm-wlm munge openssh-server openssh-client strace
+    parallel slurm-wlm munge openssh-server openssh-client strace time
     help2man man-db dpkg-dev file librsvg2-bin desktop-file-utils appstream lintian
     python3-numpy python3-dev pybind11-dev python3-pytest python3-distributed python3-matplotlib
     python3-astropy python3-statsmodels python3-pandas python3-tqdm python3-mypy python3-venv python3-setuptools

@@ -171,12 +171,9 @@ std::vector<double> BestSums(TWideSums wide) {
 
 std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std::span<const double> residuals,
                                              const TTrialGrid& grid, unsigned threads) {
-    TWideSums sums;
     const std::size_t count = grid.Periods.size();
-    sums.Sin.assign(count, 0.0);
-    sums.Cos.assign(count, 0.0);
     if (count == 0 || ScanIntervalCount(times.size(), residuals.size()) == 0) {
-        return sums;
+        return TWideSums{std::vector<double>(count, 0.0), std::vector<double>(count, 0.0)};
     }
     TIntervals intervals;
     if (!PrepareIntervals(times, residuals, grid, threads, intervals)) {
@@ -188,6 +185,8 @@ std::optional<TWideSums> WideCorrelationSums(std::span<const double> times, std:
             return even;
         }
     }
+    // Made only here: the transform's sums come in vectors of their own.
+    TWideSums sums{std::vector<double>(count, 0.0), std::vector<double>(count, 0.0)};
     InParallel(count, 16, threads,
                [&](std::size_t first, std::size_t last) { ExactUnit(intervals, grid, first, last, sums); });
     return sums;
@@ -201,12 +200,16 @@ TOutcome WideSpectrum(TWorkData& data, const TTrialGrid& grid, unsigned threads,
     const auto times = data.Series5.XValues();
     const std::span<const double> residuals = data.State.Residuals;
     // The bars run by ascending period: the grid's points from its highest frequency down.
-    const std::vector<double> periods(grid.Periods.rbegin(), grid.Periods.rend());
+    // Reversed only once the sums are made, which hold the most memory while they are.
+    const auto ascending = [&grid] {
+        return std::vector<double>(grid.Periods.rbegin(), grid.Periods.rend());
+    };
     if (std::optional<TWideSums> wide = WideCorrelationSums(times, residuals, grid, threads)) {
         std::vector<double> best = BestSums(std::move(*wide));
         std::reverse(best.begin(), best.end());
-        FillSpectrumFromBest(data.Series2, data.Series1, periods, best);
+        FillSpectrumFromBest(data.Series2, data.Series1, ascending(), best);
     } else {
+        const std::vector<double> periods = ascending();
         FillSpectrum(data.Series2, data.Series1, periods, LiteralPhaseSums(times, residuals, periods));
     }
     return TOutcome::Completed;

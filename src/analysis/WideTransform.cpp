@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <mutex>
 
 namespace zeltrovan {
 
@@ -42,21 +43,25 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
     const TDoubleDouble stepTurns = TurnsOf(domega);
     const TDoubleDouble scanTurns = TurnsOf(ScanTwoPi);
 
-    // Per period: the frequency at the printed period, in turns, and its shift from the grid.
+    // Per period: the frequency at the printed period, in turns, and its shift from the grid;
+    // made again where it is used rather than kept, a vector as long as the grid.
+    const auto shiftAt = [&](std::size_t k) {
+        const TDoubleDouble printed = Quotient(scanTurns, periods.Periods[top - k]);
+        const TDoubleDouble grid = Sum(firstTurns, Product(stepTurns, {static_cast<double>(k), 0}));
+        const TDoubleDouble difference = Sum(printed, {-grid.Hi, -grid.Lo});
+        return TwoPi * (difference.Hi + difference.Lo);
+    };
     const unsigned periodThreads = ThreadsFor(count, PeriodsPerThread, threads);
-    TUnwrittenVector<double> shift(count);
-    ForEachPart(count, periodThreads, [&](std::size_t first, std::size_t last) {
-        for (std::size_t k = first; k < last; ++k) {
-            const TDoubleDouble printed = Quotient(scanTurns, periods.Periods[top - k]);
-            const TDoubleDouble grid = Sum(firstTurns, Product(stepTurns, {static_cast<double>(k), 0}));
-            const TDoubleDouble difference = Sum(printed, {-grid.Hi, -grid.Lo});
-            shift[k] = TwoPi * (difference.Hi + difference.Lo);
-        }
-    });
+    std::mutex largestLock;
     double largestShift = 0;
-    for (const double s : shift) {
-        largestShift = std::max(largestShift, std::fabs(s));
-    }
+    ForEachPart(count, periodThreads, [&](std::size_t first, std::size_t last) {
+        double largest = 0;
+        for (std::size_t k = first; k < last; ++k) {
+            largest = std::max(largest, std::fabs(shiftAt(k)));
+        }
+        const std::lock_guard guard(largestLock);
+        largestShift = std::max(largestShift, largest);
+    });
     const double lean = largestShift * lever;
     if (!(lean <= LargestShift)) {
         return std::nullopt;
@@ -64,43 +69,57 @@ std::optional<TWideSums> EvenFrequencySums(std::span<const double> time, std::sp
 
     const TEvenGridPlan plan(omega0, domega, count, epoch, Tolerance, threads);
     const TEvenGridPlan::TPlacedTimes placed = plan.Place(time);
-    std::vector<std::complex<double>> sums;
-    std::vector<std::complex<double>> slopes;
-    if (lean > NegligibleShift) {
-        // The slopes ride along in the same spreading, which costs them little beside the sums.
-        TUnwrittenVector<double> timed(time.size());
-        ForEachPart(time.size(), ThreadsFor(time.size(), PointsPerThread, threads),
-                    [&](std::size_t first, std::size_t last) {
-                        for (std::size_t i = first; i < last; ++i) {
-                            timed[i] = weight[i] * (time[i] - epoch);
-                        }
-                    });
-        const std::span<const double> strengths[] = {weight, timed};
-        auto together = plan.ExecuteTogether(placed, strengths);
-        sums = std::move(together[0]);
-        slopes = std::move(together[1]);
-    } else {
-        sums = plan.Execute(placed, weight);
-    }
-
     TWideSums wide;
     wide.Sin.resize(count);
     wide.Cos.resize(count);
     const TDoubleDouble epochSplit = {epoch, 0};
-    ForEachPart(count, periodThreads, [&](std::size_t first, std::size_t last) {
-        for (std::size_t k = first; k < last; ++k) {
-            std::complex<double> z = sums[k];
-            if (!slopes.empty()) {
-                z += std::complex<double>(-shift[k] * slopes[k].imag(), shift[k] * slopes[k].real());
+    // Back from the epoch: e^{i w_k epoch} at the printed period's frequency.
+    const auto fromEpoch = [&](std::size_t k, std::complex<double> z) {
+        const TDoubleDouble turns =
+            Fraction(Product(Quotient(scanTurns, periods.Periods[top - k]), epochSplit));
+        const TCosSin turn = CosSinOfTurns(turns.Hi + turns.Lo);
+        wide.Cos[top - k] = z.real() * turn.Cos - z.imag() * turn.Sin;
+        wide.Sin[top - k] = z.real() * turn.Sin + z.imag() * turn.Cos;
+    };
+    if (!(lean > NegligibleShift)) {
+        const TNufftType1Plan::TModeSink take[] = {
+            [&](std::size_t first, std::span<const std::complex<double>> z) {
+                for (std::size_t m = 0; m < z.size(); ++m) {
+                    fromEpoch(first + m, z[m]);
+                }
+            }};
+        const std::span<const double> strengths[] = {weight};
+        plan.ExecuteInto(placed, strengths, take);
+        return wide;
+    }
+    // The slopes ride along in the same spreading, which costs them little beside the sums.
+    // The sums wait for them in the result's memory, their real parts as cosines and their
+    // imaginary parts as sines: every sum is made before the first slope.
+    TUnwrittenVector<double> timed(time.size());
+    ForEachPart(time.size(), ThreadsFor(time.size(), PointsPerThread, threads),
+                [&](std::size_t first, std::size_t last) {
+                    for (std::size_t i = first; i < last; ++i) {
+                        timed[i] = weight[i] * (time[i] - epoch);
+                    }
+                });
+    const TNufftType1Plan::TModeSink take[] = {
+        [&](std::size_t first, std::span<const std::complex<double>> sums) {
+            for (std::size_t m = 0; m < sums.size(); ++m) {
+                wide.Cos[top - (first + m)] = sums[m].real();
+                wide.Sin[top - (first + m)] = sums[m].imag();
             }
-            // Back from the epoch: e^{i w_k epoch} at the printed period's frequency.
-            const TDoubleDouble turns =
-                Fraction(Product(Quotient(scanTurns, periods.Periods[top - k]), epochSplit));
-            const TCosSin turn = CosSinOfTurns(turns.Hi + turns.Lo);
-            wide.Cos[top - k] = z.real() * turn.Cos - z.imag() * turn.Sin;
-            wide.Sin[top - k] = z.real() * turn.Sin + z.imag() * turn.Cos;
-        }
-    });
+        },
+        [&](std::size_t first, std::span<const std::complex<double>> slopes) {
+            for (std::size_t m = 0; m < slopes.size(); ++m) {
+                const std::size_t k = first + m;
+                const double shift = shiftAt(k);
+                std::complex<double> z(wide.Cos[top - k], wide.Sin[top - k]);
+                z += std::complex<double>(-shift * slopes[m].imag(), shift * slopes[m].real());
+                fromEpoch(k, z);
+            }
+        }};
+    const std::span<const double> strengths[] = {weight, timed};
+    plan.ExecuteInto(placed, strengths, take);
     return wide;
 }
 

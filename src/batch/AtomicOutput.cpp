@@ -363,11 +363,14 @@ void TAtomicOutput::CreateTemporary() {
         return;
     }
     // A folder that is there and takes no file (/proc, a read-only mount) is said as such: the
-    // bare reason would name the target, which is there.
+    // bare reason would name the target, which is there, and a kernel's folder that makes
+    // no new files says so by "No such file or directory".
     const int error = errno;
     struct stat status {};
     if (::stat(folder.c_str(), &status) == 0) {
-        FProblem = texts::CannotWriteOutput(FPath, texts::FolderTakesNoFile(folder, ErrorText(error)));
+        FProblem = texts::CannotWriteOutput(
+            FPath,
+            texts::FolderTakesNoFile(folder, error == ENOENT ? texts::MakesNoNewFiles : ErrorText(error)));
     }
 }
 

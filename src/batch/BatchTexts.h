@@ -150,6 +150,7 @@ inline std::string CannotRead(std::string_view what, std::string_view file, std:
 inline std::string CannotWriteOutput(std::string_view file, std::string_view reason) {
     return "cannot write the output file " + Quoted(file) + ": " + std::string(reason);
 }
+inline constexpr std::string_view MakesNoNewFiles = "its file system makes no new files";
 inline std::string FolderTakesNoFile(std::string_view folder, std::string_view reason) {
     return "no file can be made beside it in its folder " + Quoted(folder) + " (" + std::string(reason) + ")";
 }
@@ -268,6 +269,12 @@ inline std::string AutoGridOutOfBounds(double shortest, double longest, std::str
            ShortestText(longest) + ", beyond the " + std::string(bounds) +
            " every scan keeps to: give --scan auto:S:Q other factors, or --scan FROM:TO:COUNT";
 }
+inline std::string AutoGridTooManyTurns(double shortest, double span) {
+    return "the automatic grid of this file would go down to a period of " + ShortestText(shortest) +
+           ", more than 2^50 cycles over the times' span of " + ShortestText(span) +
+           ", which the scan cannot place: give --scan auto:S:Q a smaller Nyquist factor Q, or --scan "
+           "FROM:TO:COUNT";
+}
 inline std::string CannotUseJournal(std::string_view path, std::string_view reason) {
     return "cannot keep the rows for --resume in " + Quoted(path) + ": " + std::string(reason);
 }
@@ -290,6 +297,18 @@ inline constexpr std::string_view StandardInputTwice =
 inline constexpr std::string_view LineFeedHint =
     "the first line holds a line feed: lines that end in a line feed alone are read with "
     "--line-ends any";
+
+inline constexpr std::string_view LineTooLongHint =
+    "a line of the file is longer than 64 MiB, which no row of fields is: it was not read (the file "
+    "may hold no line ends where --fields looks for them, or not be text)";
+
+inline std::string ByteOrderMarkHint(bool utf16) {
+    return utf16
+               ? "the file is UTF-16 text (it begins with a byte-order mark): save it as 8-bit text, such as "
+                 "UTF-8 without a byte-order mark"
+               : "the file begins with a UTF-8 byte-order mark (bytes EF BB BF), which the first line "
+                 "does not convert with: save the file without it";
+}
 
 inline std::string OtherSeparatorHint(char otherSeparator) {
     return "the first data line reads with '" + std::string(1, otherSeparator) +

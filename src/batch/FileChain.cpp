@@ -134,6 +134,11 @@ const TSeries* RunSteps(TWorkData& data, const TChainSettings& settings, TMessag
     }
     result.Best = BestBar(data.Series2);
     if (settings.FindComponents) {
+        // A row shows no bar of a wide scan besides the best: the periodogram scans again on
+        // the grid, and the bars' memory is better given to it. The 21 bars are its grid.
+        if (wide != nullptr) {
+            data.Series2.Clear();
+        }
         DerivativePeriodogram(data, settings, result);
     }
     return &data.Series2;
@@ -216,6 +221,12 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         if (reading.CutField != TCutField::None) {
             ownLines.ShowMessage(
                 texts::FixedColumnsCutNumber(reading.CutField == TCutField::Time, reading.LikelyDelimiter));
+        }
+        if (reading.LineTooLong) {
+            ownLines.ShowMessage(std::string(texts::LineTooLongHint));
+        }
+        if (reading.ByteOrderMark != TByteOrderMark::None) {
+            ownLines.ShowMessage(texts::ByteOrderMarkHint(reading.ByteOrderMark == TByteOrderMark::Utf16));
         }
         if (reading.OtherSeparatorReads) {
             ownLines.ShowMessage(texts::OtherSeparatorHint(OtherSeparator(options.DecimalSeparator)));

@@ -2,7 +2,9 @@
 
 #include "batch/BatchTexts.h"
 #include "batch/OptionChecks.h"
+#include "batch/ScanBytes.h"
 #include "model/UsableMemory.h"
+#include "numeric/Turns.h"
 #include "periodogram/Fold.h"
 #include "periodogram/SamplingWindow.h"
 #include "periodogram/ZechmeisterKurster.h"
@@ -107,7 +109,7 @@ std::string AutoGridProblem(const TChainSettings& settings, std::span<const doub
         return {};
     }
     const double need =
-        AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(GridScanBytes(1));
+        AutoFrequencyCount(times, AutoScanRule(options)) * static_cast<double>(ScanBytes(options, 1));
     const std::uint64_t usable = UsableMemoryBytes();
     if (need > static_cast<double>(usable)) {
         constexpr auto Largest = std::numeric_limits<std::uint64_t>::max();
@@ -120,6 +122,13 @@ std::string AutoGridProblem(const TChainSettings& settings, std::span<const doub
     const double longest = grid.Periods.front();
     if (!PeriodWithinBounds(shortest) || !PeriodWithinBounds(longest)) {
         return texts::AutoGridOutOfBounds(shortest, longest, PeriodBoundsText);
+    }
+    // The transform places each time's phase at the highest frequency below 2^50 cycles; a
+    // tiny S with a large Q asks for more over a span of a few cycles.
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    const double span = times.empty() ? 0 : *last - *first;
+    if (!(span / shortest < LargestTurns)) {
+        return texts::AutoGridTooManyTurns(shortest, span);
     }
     return {};
 }

@@ -1,7 +1,8 @@
 #include "batch/RunPlan.h"
 
 #include "batch/BatchTexts.h"
-#include "model/TrialGrid.h"
+#include "batch/ScanBytes.h"
+#include "model/Parallel.h"
 #include "model/UsableCpus.h"
 #include "model/UsableMemory.h"
 
@@ -9,8 +10,10 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace zeltrovan::batch {
 
@@ -64,10 +67,56 @@ unsigned ThreadsPerFile(unsigned jobs, std::size_t files, unsigned cpus) noexcep
     return std::max(1u, static_cast<unsigned>(cpus / inFlight));
 }
 
+// Under an address-space limit each thread's stack counts. The files in flight are fewer
+// (where --jobs does not set them) and their threads fewer until the work and stacks of all
+// fit in the room left.
+void FitAddressSpace(TRunPlan& plan, std::size_t files, const TMachine& machine, bool jobsGiven) {
+    const std::uint64_t perThread = std::max<std::uint64_t>(machine.ThreadAddressBytes, 1);
+    if (!jobsGiven) {
+        const std::uint64_t fit = machine.AddressRoom / (plan.FileBytes + perThread);
+        plan.Jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(fit, 1, plan.Jobs));
+    }
+    const std::uint64_t inFlight = std::clamp<std::uint64_t>(files, 1, plan.Jobs);
+    const std::uint64_t share = machine.AddressRoom / inFlight;
+    const std::uint64_t threads = share > plan.FileBytes ? (share - plan.FileBytes) / perThread : 1;
+    plan.Threads = static_cast<unsigned>(std::clamp<std::uint64_t>(threads, 1, plan.Threads));
+}
+
+// The heap an arena maps whole at once: twice malloc's largest mmap threshold (64 MiB on a
+// 64-bit system).
+constexpr std::uint64_t ArenaHeap = 2 * 4 * 1024 * 1024 * sizeof(long);
+
+// The bytes a thread started now maps: the stack glibc gives it by default (that of ulimit -s).
+std::uint64_t ThreadAddressBytes() {
+    std::size_t stack = 8 * 1024 * 1024;
+    pthread_attr_t defaults;
+    if (::pthread_getattr_default_np(&defaults) == 0) {
+        ::pthread_attr_getstacksize(&defaults, &stack);
+        ::pthread_attr_destroy(&defaults);
+    }
+    return stack;
+}
+
+// The address-space limit less what the process has mapped now (its size in /proc/self/statm)
+// and the heaps of the arenas its threads share under such a limit; 0 where there is none.
+std::uint64_t AddressRoom() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return 0;
+    }
+    std::uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const std::uint64_t mapped =
+        pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + LimitedArenas * ArenaHeap;
+    return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 1;
+}
+
 } // namespace
 
 TMachine UsableMachine() {
     TMachine machine{UsableCpuCount(), UsableMemoryBytes()};
+    machine.AddressRoom = AddressRoom();
+    machine.ThreadAddressBytes = ThreadAddressBytes();
     struct rlimit files {};
     if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) {
         return machine;
@@ -87,7 +136,7 @@ TMachine UsableMachine() {
 TRunPlan PlanRun(const TBatchOptions& options, std::size_t scanPeriods, const std::vector<std::string>& files,
                  const TMachine& machine) {
     TRunPlan plan;
-    const std::uint64_t scanBytes = GridScanBytes(scanPeriods);
+    const std::uint64_t scanBytes = ScanBytes(options, scanPeriods);
     if (scanBytes > machine.UsableBytes) {
         plan.Problem = texts::ScanNeedsMemory(scanBytes, machine.UsableBytes);
         return plan;
@@ -101,6 +150,9 @@ TRunPlan PlanRun(const TBatchOptions& options, std::size_t scanPeriods, const st
         plan.Jobs = static_cast<unsigned>(std::clamp<std::uint64_t>(free / DescriptorsPerJob, 1, plan.Jobs));
     }
     plan.Threads = ThreadsPerFile(plan.Jobs, files.size(), cpus);
+    if (machine.AddressRoom != 0) {
+        FitAddressSpace(plan, files.size(), machine, options.Jobs != 0);
+    }
     return plan;
 }
 

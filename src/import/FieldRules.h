@@ -7,6 +7,7 @@
 #include "model/WorkState.h"
 #include "numtext/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -71,6 +72,18 @@ class TFixedColumns {
 
     static constexpr bool ReadsErrors() noexcept { return false; }
     static constexpr bool ReadsBands() noexcept { return false; }
+
+    // A line of any length is read.
+    static constexpr std::size_t LongestLine() noexcept { return std::numeric_limits<std::size_t>::max(); }
+
+    // The bytes of a line the fields and the look past their ends need: a line of any length
+    // costs no more (all of it where a field runs to the line's end).
+    std::size_t LineBytesNeeded() const noexcept {
+        if (FTimeToEnd || FFuncToEnd) {
+            return std::numeric_limits<std::size_t>::max();
+        }
+        return static_cast<std::size_t>(std::max({FTimeTo, FFuncTo, std::int32_t{0}})) + 1;
+    }
 
     // Which field of line ends where the number in it goes on: its last character a digit or
     // the separator, and the next one a digit, a point, the separator or an exponent.
@@ -143,6 +156,9 @@ class TDelimitedColumns {
 
     TLineValues Convert(std::string_view line, char separator) const noexcept {
         TLineValues values;
+        if (line.size() > LongestLine()) {
+            return values;
+        }
         if (FSkipMissing && HoldsNoFields(line)) {
             values.Missing = true;
             return values;
@@ -164,16 +180,16 @@ class TDelimitedColumns {
             values.Missing = true;
             return values;
         }
-        const auto time = ParseFraction(timeText, separator);
+        const auto time = ParseFieldFraction(timeText, separator);
         if (!time) {
             return values;
         }
-        const auto value = ParseFraction(valueText, separator);
+        const auto value = ParseFieldFraction(valueText, separator);
         values.Converted = static_cast<bool>(value);
         values.Time = time.Value;
         values.Value = value.Value;
         if (values.Converted && ReadsErrors()) {
-            const auto error = ParseFraction(errorText, separator);
+            const auto error = ParseFieldFraction(errorText, separator);
             // Below SmallestError the weight 1 / sigma^2 would not be a number.
             values.Converted = static_cast<bool>(error) && error.Value >= SmallestError;
             values.Error = error.Value;
@@ -184,6 +200,11 @@ class TDelimitedColumns {
 
     bool ReadsErrors() const noexcept { return FErrorField != 0; }
     bool ReadsBands() const noexcept { return FBandField != 0; }
+
+    // No row of a table is this long: a longer line is not converted, and only one byte more
+    // than this of it is held to tell so.
+    static constexpr std::size_t LongestLine() noexcept { return std::size_t{64} << 20; }
+    static constexpr std::size_t LineBytesNeeded() noexcept { return LongestLine() + 1; }
 
     // Why a line that Convert refuses gives no point: the line lacks a field, or the first of
     // its time, value and error fields that is no number (or no usable error), with its text,
@@ -205,7 +226,7 @@ class TDelimitedColumns {
             if (field == 0) {
                 continue;
             }
-            const auto number = ParseFraction(Unquoted(text), separator);
+            const auto number = ParseFieldFraction(Unquoted(text), separator);
             if (!number || (field == FErrorField && number.Value < SmallestError)) {
                 return FirstRowFieldNot(field, text,
                                         field == FErrorField && number ? "a usable error" : "a number");

@@ -1,5 +1,7 @@
 #include "import/LineReader.h"
 
+#include <algorithm>
+
 namespace zeltrovan {
 
 TLineReader::TLineReader(TByteSource& file, TLineEnds ends, TReadProgress* progress)
@@ -76,14 +78,18 @@ std::string_view TLineReader::NextLine() {
 }
 
 std::string_view TLineReader::LineAcrossBlocks(const char* start) {
+    const auto keep = [this](const char* first, const char* last) {
+        const std::size_t room = FKeptBytes - std::min(FKeptBytes, FCrossing.View().size());
+        FCrossing.Append(first, first + std::min(room, static_cast<std::size_t>(last - first)));
+    };
     // The bytes from start to the block's end were looked at already and hold no line end.
     FCrossing.Clear();
-    FCrossing.Append(start, FLast);
+    keep(start, FLast);
     FNext = FLast;
     while (Fill()) {
         const char* const piece = FNext;
         const char* const stop = FindStop(piece);
-        FCrossing.Append(piece, stop);
+        keep(piece, stop);
         if (stop != FLast) {
             EndLineAt(stop);
             break;

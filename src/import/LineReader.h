@@ -37,8 +37,13 @@ class TLineReader {
     }
 
     // The next line without its end. At the end of the file every call gives an empty line.
-    // The view stays valid until the next call.
+    // The view stays valid until the next call. A line that runs across blocks is given only
+    // up to the bytes KeepLineBytes asks for (one inside a block may be given whole).
     std::string_view NextLine();
+
+    // The bytes of each line the reading needs from now on; the rest of a long line is passed
+    // over, not held.
+    void KeepLineBytes(std::size_t most) noexcept { FKeptBytes = most; }
 
     // Where the next line starts in the bytes, once a line feed that may belong to the last
     // line's end has been looked at (which may read a block).
@@ -77,8 +82,9 @@ class TLineReader {
     bool FFirstLineHoldsLineFeed = false;
     // A CR ended the last line and the byte after it has not been looked at yet.
     bool FPendingLineFeed = false;
-    // Holds a line that crosses a block boundary.
+    // Holds a line that crosses a block boundary, up to FKeptBytes of it.
     TLineBuffer FCrossing;
+    std::size_t FKeptBytes = static_cast<std::size_t>(-1);
 };
 
 } // namespace zeltrovan

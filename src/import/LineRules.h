@@ -84,8 +84,9 @@ template <class TRule> class TLineRules {
         const char other = OtherSeparator(FSeparator);
         TReadSummary summary =
             FFill.BadLine(messages, FFirstLine && other != '\0' && FRule.Convert(line, other).Converted);
+        summary.LineTooLong = line.size() > FRule.LongestLine();
         if constexpr (requires { FRule.Unconverted(line, FSeparator); }) {
-            if (FFirstLine) {
+            if (FFirstLine && !summary.LineTooLong) {
                 summary.Unconverted = FRule.Unconverted(line, FSeparator);
             }
         }

@@ -430,7 +430,7 @@ template <class TRule> class TParallelReading {
         if (FCarrying) {
             // The line that ran on past the last window ends at the first line end here.
             const char* const stop = TWindowLines<TRule::Ends>(window).FindStop(window.Begin, window.End);
-            FCarry.Append(window.Begin, stop);
+            Carry(window.Begin, stop);
             if (stop != window.End || window.EndsTheData) {
                 FCarrying = false;
                 if (!FPass.Line(FCarry.View(), FMessages, FSummary)) {
@@ -451,7 +451,7 @@ template <class TRule> class TParallelReading {
             }
             if (block.Stop == TBlockStop::Open) {
                 FCarry.Clear();
-                FCarry.Append(block.OpenStart, window.End);
+                Carry(block.OpenStart, window.End);
                 FCarrying = true;
                 blocksLeft = false;
             }
@@ -460,6 +460,13 @@ template <class TRule> class TParallelReading {
             FFile.FailChanged();
         }
         return true;
+    }
+
+    // Keeps the bytes of the line that runs on past the window that the fields need, no more.
+    void Carry(const char* first, const char* last) {
+        const std::size_t need = FRule.LineBytesNeeded();
+        const std::size_t room = need - std::min(need, FCarry.View().size());
+        FCarry.Append(first, first + std::min(room, static_cast<std::size_t>(last - first)));
     }
 
     const TDataFile& FFile;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -124,14 +125,18 @@ TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, c
     try {
         TLineReader reader(source.Bytes(), TRule::Ends, options.Progress);
         // Lines skipped past the end of the file are empty; there is no need to count them out.
+        reader.KeepLineBytes(0);
         for (std::int32_t skipped = 0; skipped < skip && !reader.AtEnd(); ++skipped) {
             (void)reader.NextLine();
         }
+        // A header line is held as far as a line the rule takes, and one byte more.
+        reader.KeepLineBytes(std::max(TRule::LongestLine(), TRule::LongestLine() + 1));
         const std::optional<TRule> made = makeRule(reader, messages);
         if (!made) {
             return {TReadEnd::HeaderRefused};
         }
         const TRule& rule = *made;
+        reader.KeepLineBytes(rule.LineBytesNeeded());
         const std::uint64_t start = reader.NextLineOffset();
         const TDataFile* const file = source.Seekable();
         // Band labels are numbered as they first come: in file order, one thread.
@@ -155,6 +160,38 @@ TReadSummary ReadFile(TWorkData& data, TReadSource& source, std::int32_t skip, c
     } catch (const TReadCancelled&) {
         return {TReadEnd::Cancelled};
     }
+}
+
+TByteOrderMark ByteOrderMarkOf(std::string_view head) noexcept {
+    if (head.starts_with("\xef\xbb\xbf")) {
+        return TByteOrderMark::Utf8;
+    }
+    return head.starts_with("\xff\xfe") || head.starts_with("\xfe\xff") ? TByteOrderMark::Utf16
+                                                                        : TByteOrderMark::None;
+}
+
+// The reading of the source by the options' rule.
+TReadSummary ReadByRule(TWorkData& data, TReadSource& source, std::int32_t skip, const TImportBoxes& boxes,
+                        char decimalSeparator, TMessageSink& messages, const TReadOptions& options) {
+    if (options.Fields && NamesAnyField(options.FieldNames)) {
+        return ReadFile<TDelimitedColumns>(data, source, skip,
+                                           THeaderRule{*options.Fields, options.FieldNames, options.Missing},
+                                           decimalSeparator, messages, options);
+    }
+    if (options.Fields) {
+        const TDelimitedColumns columns(*options.Fields, options.Missing);
+        return ReadFile<TDelimitedColumns>(data, source, skip, TGivenRule<TDelimitedColumns>{columns},
+                                           decimalSeparator, messages, options);
+    }
+    const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
+    if (options.FixedLineEnds == TLineEnds::AnyBreak) {
+        const TFixedColumnsAnyBreak anyBreak(columns);
+        return ReadFile<TFixedColumnsAnyBreak>(data, source, skip,
+                                               TGivenRule<TFixedColumnsAnyBreak>{anyBreak}, decimalSeparator,
+                                               messages, options);
+    }
+    return ReadFile<TFixedColumns>(data, source, skip, TGivenRule<TFixedColumns>{columns}, decimalSeparator,
+                                   messages, options);
 }
 
 } // namespace
@@ -193,25 +230,13 @@ TReadSummary ProcessDataFile(TWorkData& data, const TImportBoxes& boxes, char de
     if (options.Streams && StartsAsFits(source.Head(FitsMagicBytes))) {
         return ReadFitsTable(data, source, options, messages);
     }
-    if (options.Fields && NamesAnyField(options.FieldNames)) {
-        return ReadFile<TDelimitedColumns>(data, source, skip,
-                                           THeaderRule{*options.Fields, options.FieldNames, options.Missing},
-                                           decimalSeparator, messages, options);
+    const TByteOrderMark mark =
+        options.Streams && skip <= 0 ? ByteOrderMarkOf(source.Head(3)) : TByteOrderMark::None;
+    TReadSummary summary = ReadByRule(data, source, skip, boxes, decimalSeparator, messages, options);
+    if (summary.End == TReadEnd::BadLine && data.Series1.Count() == 0) {
+        summary.ByteOrderMark = mark;
     }
-    if (options.Fields) {
-        const TDelimitedColumns columns(*options.Fields, options.Missing);
-        return ReadFile<TDelimitedColumns>(data, source, skip, TGivenRule<TDelimitedColumns>{columns},
-                                           decimalSeparator, messages, options);
-    }
-    const TFixedColumns columns(data.State, IsEndOfLineWord(boxes.Edit4), IsEndOfLineWord(boxes.Edit6));
-    if (options.FixedLineEnds == TLineEnds::AnyBreak) {
-        const TFixedColumnsAnyBreak anyBreak(columns);
-        return ReadFile<TFixedColumnsAnyBreak>(data, source, skip,
-                                               TGivenRule<TFixedColumnsAnyBreak>{anyBreak}, decimalSeparator,
-                                               messages, options);
-    }
-    return ReadFile<TFixedColumns>(data, source, skip, TGivenRule<TFixedColumns>{columns}, decimalSeparator,
-                                   messages, options);
+    return summary;
 }
 
 } // namespace zeltrovan

@@ -59,6 +59,9 @@ enum class TCutField : std::uint8_t { None, Time, Value };
 // asked (a message says why); nothing was read.
 enum class TReadEnd : std::uint8_t { Whole, TimeDecreased, BadLine, Cancelled, HeaderRefused };
 
+// The byte-order mark a text may begin with: UTF-8 (EF BB BF) or UTF-16 (FF FE, FE FF).
+enum class TByteOrderMark : std::uint8_t { None, Utf8, Utf16 };
+
 struct TReadSummary {
     TReadEnd End = TReadEnd::Whole;
     // BadLine at the first data line only: that line converts with the other of '.' and ','
@@ -67,6 +70,11 @@ struct TReadSummary {
     // Fixed columns under CR line ends only: the first line holds a line feed, so the file
     // most likely ends its lines in LF alone (the batch tool then names its option).
     bool FirstLineHoldsLineFeed = false;
+    // Streams allowed only: nothing was skipped and the first line, which did not convert,
+    // begins with a Unicode byte-order mark (the batch tool then says so).
+    TByteOrderMark ByteOrderMark = TByteOrderMark::None;
+    // BadLine at a line longer than any the rule takes (TDelimitedColumns::LongestLine).
+    bool LineTooLong = false;
     // Lines left out under TMissingRows::Skip.
     std::uint64_t Skipped = 0;
     // Times came out of order under AnyOrder, and the points were sorted.

@@ -25,13 +25,26 @@ namespace zeltrovan {
 
 namespace {
 
-// Allocation arenas of a process under an address-space limit.
-constexpr int LimitedArenas = 2;
-
 // Starts left before the test hook refuses them; negative: no hook.
 std::atomic<long long> StartsLeft{-1};
 
+// glibc gives each thread that allocates an arena of its own, which reserves 64 MB of address
+// space; kept threads keep theirs. Under an address-space limit (ulimit -v) those reservations
+// count as memory, and a few shared arenas are the cheaper choice; without one they cost
+// nothing until used. Capped before the first thread starts, as an arena made stays.
+void CapArenasUnderAddressLimit() noexcept {
+    static const bool capped = [] {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            mallopt(M_ARENA_MAX, LimitedArenas);
+        }
+        return true;
+    }();
+    static_cast<void>(capped);
+}
+
 bool StartAllowed() noexcept {
+    CapArenasUnderAddressLimit();
     long long left = StartsLeft.load(std::memory_order_relaxed);
     while (left >= 0) {
         if (left == 0) {
@@ -110,14 +123,6 @@ class TThreadHome {
         static const bool registered = [] {
             pthread_atfork(nullptr, nullptr,
                            [] { Current.store(new TThreadHome, std::memory_order_release); });
-            // glibc gives each thread that allocates an arena of its own, which reserves 64 MB
-            // of address space; kept threads keep theirs. Under an address-space limit
-            // (ulimit -v) those reservations count as memory, and a few shared arenas are
-            // the cheaper choice; without one they cost nothing until used.
-            rlimit limit{};
-            if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-                mallopt(M_ARENA_MAX, LimitedArenas);
-            }
             return true;
         }();
         static_cast<void>(registered);

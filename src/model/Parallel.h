@@ -10,6 +10,10 @@
 
 namespace zeltrovan {
 
+// The malloc arenas of a process under an address-space limit (ulimit -v), capped so once
+// threads are started: each reserves 64 MB of the address space, which the limit counts.
+inline constexpr int LimitedArenas = 2;
+
 // `threads`, or the usable CPUs when 0: what a thread count of 0 means wherever one is taken.
 // The CPUs are looked up only for 0.
 unsigned UsableThreads(unsigned threads) noexcept;

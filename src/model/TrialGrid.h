@@ -39,12 +39,4 @@ TTrialGrid ListedPeriods(std::vector<double> periods);
 // near).
 std::size_t NearestFrequencyIndex(const TTrialGrid& grid, double frequency);
 
-// Bytes a scan of a grid of `points` points takes in one file, besides the file's series: the
-// periods and bars, the sums and their correction, and the transform's fine grid. About 140 a
-// point (measured for the derivative method's wide scan: 1.33 GB at its peak for 10^7 periods
-// of a short series).
-constexpr std::uint64_t GridScanBytes(std::size_t points) noexcept {
-    return 140 * static_cast<std::uint64_t>(points);
-}
-
 } // namespace zeltrovan

@@ -4,6 +4,7 @@
 #include "nufft/NufftPlan.h"
 #include "nufft/PlaceKernel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -126,24 +127,34 @@ TEvenGridPlan::TPlacedTimes TEvenGridPlan::Binned(TGridPoints points,
     return placed;
 }
 
-std::vector<std::vector<std::complex<double>>>
-TEvenGridPlan::ExecuteTogether(const TPlacedTimes& placed,
-                               std::span<const std::span<const double>> strengths) const {
+void TEvenGridPlan::ExecuteInto(const TPlacedTimes& placed,
+                                std::span<const std::span<const double>> strengths,
+                                std::span<const TNufftType1Plan::TModeSink> take) const {
     const auto same = [](TDoubleDouble a, TDoubleDouble b) { return a.Hi == b.Hi && a.Lo == b.Lo; };
     if (placed.GridSize != Nufft_.GridSize() || !same(placed.CentreTurns, CentreTurns_) ||
         !same(placed.StepTurns, StepTurns_) || !same(placed.Epoch, Epoch_)) {
         throw std::invalid_argument("times placed for another grid, frequencies or epoch");
     }
-    std::vector<std::vector<std::complex<double>>> sums(strengths.size());
-    std::vector<std::span<std::complex<double>>> out;
-    for (std::size_t s = 0; s < strengths.size(); ++s) {
-        if (strengths[s].size() != placed.Rotation.size()) {
+    for (const std::span<const double> strength : strengths) {
+        if (strength.size() != placed.Rotation.size()) {
             throw std::invalid_argument("times and strengths of different counts");
         }
-        sums[s].resize(Nufft_.ModeCount());
-        out.emplace_back(sums[s]);
     }
-    Nufft_.ExecuteBinned(placed.Points, placed.Rotation, strengths, out);
+    Nufft_.ExecuteBinned(placed.Points, placed.Rotation, strengths, take);
+}
+
+std::vector<std::vector<std::complex<double>>>
+TEvenGridPlan::ExecuteTogether(const TPlacedTimes& placed,
+                               std::span<const std::span<const double>> strengths) const {
+    std::vector<std::vector<std::complex<double>>> sums(strengths.size());
+    std::vector<TNufftType1Plan::TModeSink> take;
+    for (std::vector<std::complex<double>>& modes : sums) {
+        modes.resize(Nufft_.ModeCount());
+        take.emplace_back([&modes](std::size_t first, std::span<const std::complex<double>> made) {
+            std::copy(made.begin(), made.end(), modes.begin() + static_cast<std::ptrdiff_t>(first));
+        });
+    }
+    ExecuteInto(placed, strengths, take);
     return sums;
 }
 

@@ -84,9 +84,14 @@ TFftwPlan::TFftwPlan(std::size_t size) : Size_(size) {
     // Planned on an array of the alignment every later one has; FFTW_ESTIMATE leaves it alone.
     TFftwArray probe = AllocateFftwArray(size);
     auto* data = reinterpret_cast<fftw_complex*>(probe.get());
+    // FFTW ends the process where its planner's own allocations fail: the room for its
+    // twiddles and buffers (under two transforms' worth) is had here first, where a failure
+    // is std::bad_alloc, and handed back just before the planner takes it.
+    TFftwArray room = AllocateFftwArray(2 * size);
     const std::lock_guard lock(PlannerLock());
     InitialiseThreadedPlans();
     fftw_plan_with_nthreads(size >= ThreadedFftSize ? FftParts : 1);
+    room.reset();
     Plan_ = fftw_plan_dft_1d(static_cast<int>(size), data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
     if (Plan_ == nullptr) {
         throw std::runtime_error("FFTW could not plan a transform");

@@ -21,6 +21,8 @@ namespace {
 // Points or modes a thread takes at least: each costs some nanoseconds, a thread some tens of
 // microseconds.
 constexpr std::size_t BlockIndices = std::size_t{1} << 14;
+// Modes handed on at a time.
+constexpr std::size_t SinkModes = 1024;
 
 // The corrections of the last plans made, kept while they take little memory: a survey's
 // files, one plan each, share them instead of integrating the kernel again for every file.
@@ -107,27 +109,29 @@ void TNufftType1Plan::Execute(std::span<const double> x, std::span<const std::co
     TFftwArray grid = AllocateFftwArray(size);
     SpreadPoints(Kernel_, size, std::move(points), c, grid.get(), Threads_,
                  BestNufftKernel().Run.SpreadRuns());
-    Finish(grid.get(), out);
+    Finish(grid.get(), [out](std::size_t first, std::span<const std::complex<double>> modes) {
+        std::copy(modes.begin(), modes.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
+    });
 }
 
 void TNufftType1Plan::ExecuteBinned(const TBinnedPoints& points,
                                     std::span<const std::complex<double>> rotation,
                                     std::span<const std::span<const double>> strengths,
-                                    std::span<const std::span<std::complex<double>>> out) const {
-    if (out.size() != strengths.size()) {
+                                    std::span<const TModeSink> take) const {
+    if (take.size() != strengths.size()) {
         throw std::invalid_argument("NUFFT strength vectors and outputs of different counts");
-    }
-    for (const std::span<std::complex<double>> modes : out) {
-        if (modes.size() != Modes_) {
-            throw std::invalid_argument("NUFFT output not of the plan's mode count");
-        }
     }
     if (points.Points.Cell.size() != rotation.size()) {
         throw std::invalid_argument("NUFFT points and strengths of different counts");
     }
+    // Vectors spread together share the kernel's values at each point, but each needs a fine
+    // grid of its own at once. Where the grid outnumbers the points, the grid's memory is what
+    // the scan holds most of and the kernel's values cost little: they go one at a time through
+    // one grid. Either way each vector's spreading is the same arithmetic, so the bits agree.
+    const std::size_t atOnce = rotation.size() < GridSize() ? 1 : MaxSpreadTogether;
     std::array<TFftwArray, MaxSpreadTogether> grids;
-    for (std::size_t first = 0; first < strengths.size(); first += MaxSpreadTogether) {
-        const std::size_t together = std::min(MaxSpreadTogether, strengths.size() - first);
+    for (std::size_t first = 0; first < strengths.size(); first += atOnce) {
+        const std::size_t together = std::min(atOnce, strengths.size() - first);
         std::array<std::complex<double>*, MaxSpreadTogether> grid{};
         for (std::size_t s = 0; s < together; ++s) {
             if (!grids[s]) {
@@ -138,21 +142,27 @@ void TNufftType1Plan::ExecuteBinned(const TBinnedPoints& points,
         SpreadBinnedPoints(Kernel_, GridSize(), points, rotation, strengths.subspan(first, together),
                            std::span(grid).first(together), Threads_, BestNufftKernel().Run.SpreadRuns());
         for (std::size_t s = 0; s < together; ++s) {
-            Finish(grid[s], out[first + s]);
+            Finish(grid[s], take[first + s]);
         }
     }
 }
 
-void TNufftType1Plan::Finish(std::complex<double>* grid, std::span<std::complex<double>> out) const {
+void TNufftType1Plan::Finish(std::complex<double>* grid, const TModeSink& take) const {
     const std::size_t size = GridSize();
     Fft_->Execute(grid, Threads_);
     const std::size_t half = Modes_ / 2;
     ForEachNufftBlock(Modes_, BlockIndices, Threads_, [&](std::size_t first, std::size_t last) {
-        for (std::size_t m = first; m < last; ++m) {
-            // Mode k = m - half sits at k modulo the grid's size.
-            const std::size_t fine = m >= half ? m - half : size - (half - m);
-            const std::size_t k = m >= half ? m - half : half - m;
-            out[m] = grid[fine] * (*InverseCorrections_)[k];
+        // A thread's part goes on in pieces, so that what it holds besides the grid stays small.
+        std::array<std::complex<double>, SinkModes> modes;
+        for (std::size_t piece = first; piece < last; piece += SinkModes) {
+            const std::size_t end = std::min(last, piece + SinkModes);
+            for (std::size_t m = piece; m < end; ++m) {
+                // Mode k = m - half sits at k modulo the grid's size.
+                const std::size_t fine = m >= half ? m - half : size - (half - m);
+                const std::size_t k = m >= half ? m - half : half - m;
+                modes[m - piece] = grid[fine] * (*InverseCorrections_)[k];
+            }
+            take(piece, std::span(modes).first(end - piece));
         }
     });
 }

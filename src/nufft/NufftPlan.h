@@ -7,6 +7,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -36,18 +37,24 @@ class TNufftType1Plan {
     void Execute(std::span<const double> x, std::span<const std::complex<double>> c,
                  std::span<std::complex<double>> out) const;
 
+    // Modes handed on as they are made rather than kept: take(first, modes) receives the modes
+    // first .. first + modes.size() - 1, on several threads at once for parts that never overlap.
+    using TModeSink = std::function<void(std::size_t first, std::span<const std::complex<double>> modes)>;
+
     // The same for callers that reduce phases more finely than a double in radians holds, each
     // x_j given on the fine grid as 2 pi (Cell + Offset) / GridSize() and binned by BinPoints
-    // once for every strength vector: out[s] from the coefficients strengths[s][Original(j)]
-    // rotation[j], the rotation in the binned order. The vectors are spread up to
-    // MaxSpreadTogether at a time, which costs little more than one.
+    // once for every strength vector: take[s] gets the modes from the coefficients
+    // strengths[s][Original(j)] rotation[j], the rotation in the binned order, every mode of a
+    // vector before any of the next. The vectors are spread up to MaxSpreadTogether at a time,
+    // which costs little more than one, unless the fine grid outnumbers the points: then one at
+    // a time through a single grid.
     void ExecuteBinned(const TBinnedPoints& points, std::span<const std::complex<double>> rotation,
                        std::span<const std::span<const double>> strengths,
-                       std::span<const std::span<std::complex<double>>> out) const;
+                       std::span<const TModeSink> take) const;
 
   private:
     // The FFT of the spread grid and the division by the kernel's transform.
-    void Finish(std::complex<double>* grid, std::span<std::complex<double>> out) const;
+    void Finish(std::complex<double>* grid, const TModeSink& take) const;
 
     std::size_t Modes_;
     unsigned Threads_;
@@ -102,6 +109,10 @@ class TEvenGridPlan {
     // computed once for two of them.
     std::vector<std::vector<std::complex<double>>>
     ExecuteTogether(const TPlacedTimes& placed, std::span<const std::span<const double>> strengths) const;
+    // The same with each vector's sums handed on as they are made (TNufftType1Plan::ExecuteBinned),
+    // for callers that keep less than the sums themselves.
+    void ExecuteInto(const TPlacedTimes& placed, std::span<const std::span<const double>> strengths,
+                     std::span<const TNufftType1Plan::TModeSink> take) const;
 
   private:
     // Points and rotations in the order `order` gives them (theirs where empty) binned.

@@ -339,6 +339,20 @@ TParsed<double> ParseFraction(std::string_view text, char decimalSeparator) noex
     return Scale(mantissa.Value, mantissa.Exponent, negative);
 }
 
+TParsed<double> ParseFieldFraction(std::string_view text, char decimalSeparator) noexcept {
+    if (text.find('\0') != std::string_view::npos) {
+        return Failed<double>(TParseError::WrongCharacter);
+    }
+    std::string_view number = text.substr(0, text.find_last_not_of(' ') + 1);
+    if (!number.empty() && (number.back() == '+' || number.back() == '-')) {
+        number.remove_suffix(1);
+    }
+    if (number.size() > 1 && (number.back() == 'E' || number.back() == 'e')) {
+        return Failed<double>(TParseError::NoDigits);
+    }
+    return ParseFraction(text, decimalSeparator);
+}
+
 TParsed<std::uint64_t> ParseDecimalDigits(std::string_view text) noexcept {
     if (text.empty()) {
         return Failed<std::uint64_t>(TParseError::Empty);

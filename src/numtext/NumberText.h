@@ -31,6 +31,11 @@ TParsed<std::int32_t> ParseWholeNumber(std::string_view text) noexcept;
 // Raises no floating-point fault flag.
 TParsed<double> ParseFraction(std::string_view text, char decimalSeparator) noexcept;
 
+// The fields of a delimited table: as ParseFraction, but a NUL byte anywhere is a wrong
+// character and an exponent letter needs its digits (1e and 1e+ fail), since such a field is
+// damage in a table, not a value the window's column reading would take.
+TParsed<double> ParseFieldFraction(std::string_view text, char decimalSeparator) noexcept;
+
 // A count or index as a command line writes it: decimal digits only, at least one, below 2^64.
 TParsed<std::uint64_t> ParseDecimalDigits(std::string_view text) noexcept;
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace zeltrovan {
 
@@ -154,7 +155,10 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     // The values less every frozen component, which the joint fits work on.
     std::vector<double> target(FValues.begin(), FValues.end());
     std::vector<double> residuals = target;
-    TSpectrum spectrum = FSpectrum;
+    // The spectrum the next peak is taken from: the values' own until residuals are scanned,
+    // read where it is rather than copied.
+    std::optional<TSpectrum> rescanned;
+    const TSpectrum* spectrum = &FSpectrum;
     // The trend and zero points, removed before every scan and refitted with the sines.
     const TBaseline baseline(FTimes, FWeights, options.Baseline);
     std::vector<double> trend(target.size(), 0.0);
@@ -163,7 +167,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         for (std::size_t j = 0; j < residuals.size(); ++j) {
             residuals[j] = target[j] - trend[j];
         }
-        spectrum = FScanner->Scan(residuals, options.Threads);
+        spectrum = &rescanned.emplace(FScanner->Scan(residuals, options.Threads));
     }
     const auto lessTrend = [&] {
         std::vector<double> adjusted(target.size());
@@ -207,18 +211,18 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     for (std::size_t round = 0; round < options.Components; ++round) {
         CheckCancel();
         const std::size_t best =
-            ShapeFundamental(spectrum, FGrid, spectrum.Best(), FTimes, residuals, FWeights, FHarmonics);
+            ShapeFundamental(*spectrum, FGrid, spectrum->Best(), FTimes, residuals, FWeights, FHarmonics);
         TFoundComponent found;
         found.Flags = sampling;
         found.GridPeriod = FGrid.Periods[best];
         found.GridFrequency = static_cast<double>(TrialFrequency(FGrid, best));
-        found.GridAmplitude = spectrum.Amplitude[best];
+        found.GridAmplitude = spectrum->Amplitude[best];
         found.Flags.Set(TComponentFlag::EdgeOfGrid, best == 0 || best + 1 == FGrid.Periods.size());
         found.Flags.Set(TComponentFlag::BeyondSpan, found.GridPeriod > span);
         found.Flags.Set(TComponentFlag::FewPoints,
                         FTimes.size() < FewestPointsPerParameter * (1 + (1 + 2 * FHarmonics) * (round + 1)));
-        if (!spectrum.Power.empty()) {
-            found.Power = std::min(spectrum.Power[best], 1.0);
+        if (!spectrum->Power.empty()) {
+            found.Power = std::min(spectrum->Power[best], 1.0);
         }
         if (FHasPower) {
             found.Fap = BaluevFalseAlarmProbability(
@@ -270,7 +274,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
                     NoiseColour(fit.Residuals, FWeights, periodPoints(fit.Components)), FTimes.size());
             }
             found.FapBootstrap = BootstrapFalseAlarm({FMethod, *FScanner, FTimes, residuals, FWeights, FGrid},
-                                                     spectrum.Score(best), bootstrap);
+                                                     spectrum->Score(best), bootstrap);
             // Where asked, the bootstrap judges a later peak: it holds where the noise is red.
             if (round > 0 && FHasPower && *found.FapBootstrap >= options.FapLimit) {
                 target = targetBefore;
@@ -295,7 +299,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
         result.OffsetError = fit.OffsetError;
         fitted = fit.Components;
         residuals = std::move(fit.Residuals);
-        spectrum = std::move(after);
+        spectrum = &rescanned.emplace(std::move(after));
     }
     const double epoch =
         options.EpochAtMean
@@ -309,7 +313,7 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
     std::vector<double> earlier;
     for (TFoundComponent& component : result.Components) {
         const double errorFactor = FMethod.SineAmplitudes()
-                                       ? SpectralErrorFactor(component, 1 / span, FGrid, spectrum.Amplitude)
+                                       ? SpectralErrorFactor(component, 1 / span, FGrid, spectrum->Amplitude)
                                        : ErrorFactor(result.Noise);
         component.ErrorWhite = component.Error;
         component.Error = {component.Error.Frequency * errorFactor, component.Error.Amplitude * errorFactor,
@@ -327,9 +331,9 @@ TPrewhitening TPeriodogram::Prewhiten(const TPrewhiteningOptions& options) const
             continue;
         }
         component.Snr = BregerSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency, snrHalfWidth,
-                                            FGrid, spectrum.Amplitude);
+                                            FGrid, spectrum->Amplitude);
         component.SnrMedian = MedianSignalToNoise(component.Fit.Amplitude, component.Fit.Frequency,
-                                                  snrHalfWidth, 1 / span, FGrid, spectrum.Amplitude);
+                                                  snrHalfWidth, 1 / span, FGrid, spectrum->Amplitude);
     }
     return result;
 }

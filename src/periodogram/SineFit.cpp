@@ -130,7 +130,7 @@ class TSineModel {
             long double chi2 = 0;
             for (std::size_t j = part * PartPoints; j < std::min(FTau.size(), (part + 1) * PartPoints); ++j) {
                 double model = p[0];
-                double* angles = keep ? &FKept[j * kept] : nullptr;
+                double* angles = keep ? FKept.data() + j * kept : nullptr;
                 for (std::size_t c = 1; c + 2 < p.size(); c += FStride) {
                     for (unsigned h = 1; h <= FHarmonics; ++h) {
                         const std::size_t i = c + 2 * h - 1;
@@ -178,7 +178,7 @@ class TSineModel {
             for (std::size_t j = part * PartPoints; j < std::min(FTau.size(), (part + 1) * PartPoints); ++j) {
                 double model = p[0];
                 row[0] = 1;
-                const double* angles = known ? &FKept[j * kept] : nullptr;
+                const double* angles = known ? FKept.data() + j * kept : nullptr;
                 for (std::size_t c = 1; c + 2 < n; c += FStride) {
                     row[c] = 0;
                     for (unsigned h = 1; h <= FHarmonics; ++h) {

@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t TableTerms = std::size_t{1} << 16;
 // Independent partial sums the compiler can keep in vector registers.
 constexpr std::size_t Lanes = 8;
+// Sums a thread hands on at least, where the plan made them whole: each costs its taker some
+// tens of nanoseconds in extended precision.
+constexpr std::size_t SinkBlock = std::size_t{1} << 14;
 
 // The transform's accuracy: its error stays near this share of the largest sum, so the powers
 // keep nine digits of the largest also where D is small, at the lowest frequencies.
@@ -74,6 +77,12 @@ class TTransformPlan final : public TTrigSumPlan {
                                                                    unsigned threads) const override {
         const auto [plan, placed] = For(threads);
         return plan.ExecuteTogether(placed, c);
+    }
+
+    void ExecuteInto(std::span<const std::span<const double>> c, std::span<const TSumSink> take,
+                     unsigned threads) const override {
+        const auto [plan, placed] = For(threads);
+        plan.ExecuteInto(placed, c, take);
     }
 
   private:
@@ -203,6 +212,16 @@ TTrigSumPlan::ExecuteTogether(std::span<const std::span<const double>> c, unsign
         sums.push_back(Execute(coefficients, threads));
     }
     return sums;
+}
+
+void TTrigSumPlan::ExecuteInto(std::span<const std::span<const double>> c, std::span<const TSumSink> take,
+                               unsigned threads) const {
+    for (std::size_t s = 0; s < c.size(); ++s) {
+        const std::vector<std::complex<double>> sums = Execute(c[s], threads);
+        ForEachBlock(sums.size(), SinkBlock, threads, [&](std::size_t first, std::size_t last) {
+            take[s](first, std::span(sums).subspan(first, last - first));
+        });
+    }
 }
 
 long double MidTime(std::span<const double> t) {

@@ -3,6 +3,8 @@
 #include "model/TrialGrid.h"
 
 #include <complex>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -28,6 +30,14 @@ class TTrigSumPlan {
     // The sums of several coefficient vectors, for plans that share work between them.
     virtual std::vector<std::vector<std::complex<double>>>
     ExecuteTogether(std::span<const std::span<const double>> c, unsigned threads) const;
+
+    // Sums handed on rather than kept: take(first, sums) gets those of k = first .. first +
+    // sums.size() - 1, on several threads at once for parts that never overlap.
+    using TSumSink = std::function<void(std::size_t first, std::span<const std::complex<double>> sums)>;
+    // The sums of each coefficient vector to take[s], every sum of a vector before any of the
+    // next; the transform's plan keeps none of them at once, the others make them whole first.
+    virtual void ExecuteInto(std::span<const std::span<const double>> c, std::span<const TSumSink> take,
+                             unsigned threads) const;
 };
 
 // The plan for the grid's frequencies, every phase reduced by 2 pi in extended precision. A

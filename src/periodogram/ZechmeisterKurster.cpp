@@ -1,7 +1,6 @@
 #include "periodogram/ZechmeisterKurster.h"
 
 #include "numeric/Turns.h"
-#include "periodogram/Parts.h"
 
 #include <algorithm>
 #include <array>
@@ -52,9 +51,6 @@ struct TPowerAndAmplitude {
 // compiler can keep in vector registers.
 constexpr std::size_t PowerBlock = 1024;
 constexpr std::size_t PowerLanes = 8;
-// Frequencies a thread takes at a time: each costs some tens of nanoseconds in extended
-// precision.
-constexpr std::size_t FrequencyBlock = std::size_t{1} << 14;
 
 // sum_j start_j u_j^n for n = 1 .. orders, u padded with zeros to whole blocks: a block of points
 // at a time, each power from the last by one product, in partial sums a block long that join in
@@ -239,21 +235,13 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
     if (!(YY > 0)) {
         return result;
     }
-    // The weights' sums at omega share the first scan's spreading.
-    std::vector<std::complex<double>> yTrig;
-    std::call_once(FWeightSumsMade, [&] {
-        const std::span<const double> coefficients[] = {w, wy};
-        auto sums = FSums->ExecuteTogether(coefficients, threads);
-        FWeightSums = std::move(sums[0]);
-        yTrig = std::move(sums[1]);
-    });
-    if (yTrig.size() != count) {
-        yTrig = FSums->Execute(wy, threads);
-    }
-    ForEachBlock(count, FrequencyBlock, threads, [&](std::size_t first, std::size_t last) {
-        for (std::size_t k = first; k < last; ++k) {
-            const long double YC = yTrig[k].real();
-            const long double YS = yTrig[k].imag();
+    // Each frequency's power as its sums of the values come, which are not kept.
+    const TTrigSumPlan::TSumSink powers = [&](std::size_t first,
+                                              std::span<const std::complex<double>> yTrig) {
+        for (std::size_t m = 0; m < yTrig.size(); ++m) {
+            const std::size_t k = first + m;
+            const long double YC = yTrig[m].real();
+            const long double YS = yTrig[m].imag();
             const long double C = FWeightSums[k].real();
             const long double S = FWeightSums[k].imag();
             // cos^2 = (1 + cos 2wt) / 2, sin^2 = (1 - cos 2wt) / 2, sin cos = sin 2wt / 2.
@@ -264,7 +252,25 @@ TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigne
             result.Power[k] = found.Power;
             result.Amplitude[k] = found.Amplitude;
         }
+    };
+    // The weights' sums at omega share the first scan's spreading, and are all made before the
+    // first power needs them.
+    bool scanned = false;
+    std::call_once(FWeightSumsMade, [&] {
+        FWeightSums.resize(count);
+        const std::span<const double> coefficients[] = {w, wy};
+        const TTrigSumPlan::TSumSink take[] = {
+            [this](std::size_t first, std::span<const std::complex<double>> sums) {
+                std::copy(sums.begin(), sums.end(), FWeightSums.begin() + static_cast<std::ptrdiff_t>(first));
+            },
+            powers};
+        FSums->ExecuteInto(coefficients, take, threads);
+        scanned = true;
     });
+    if (!scanned) {
+        const std::span<const double> coefficients[] = {wy};
+        FSums->ExecuteInto(coefficients, std::span(&powers, 1), threads);
+    }
     FLongPeriods.Fill(wy, YY, result.Power, result.Amplitude);
     return result;
 }

@@ -162,6 +162,18 @@ TEST_F(BatchInputKinds, ABrokenGzipFileOrLineFeedLineEndsAreSaidOnStandardError)
     Write("bad-check.txt.gz", packed.substr(0, packed.size() - 8) + std::string(8, '\0'));
     Write("lf.txt", Rows("\n"));
     Write("lf-header.txt", "time value\n" + Rows("\n"));
+    Write("bom.txt", "\xef\xbb\xbf" + Rows("\r\n"));
+    Write("bom.txt.gz", GzipBytes("\xef\xbb\xbf"
+                                  "1 10\n2 20\n"));
+    Write("bom-header.txt", "\xef\xbb\xbftime value\r\n" + Rows("\r\n"));
+    Write("utf16.txt", std::string("\xff\xfe"
+                                   "1\0 \0"
+                                   "1\0"
+                                   "0\0\r\0\n\0",
+                                   12));
+    const std::string utf8Mark =
+        "zeltrovan-batch: the file begins with a UTF-8 byte-order mark (bytes EF BB BF), "
+        "which the first line does not convert with: save the file without it\n";
     const struct {
         const char* Name;
         std::vector<std::string> Args;
@@ -185,6 +197,10 @@ TEST_F(BatchInputKinds, ABrokenGzipFileOrLineFeedLineEndsAreSaidOnStandardError)
          1,
          LineFeedHint + "Файл не обработан!\n"},
         {"LF line ends read as lines", {"--line-ends", "any", "--stage", "import", "lf.txt"}, 0, ""},
+        {"a byte-order mark on a skipped line",
+         {"--skip", "1", "--stage", "import", "bom-header.txt"},
+         0,
+         ""},
         // Delimited fields end lines at LF already: no hint.
         {"LF line ends in fields", {"--fields", "1,2", "--stage", "import", "lf.txt"}, 0, ""},
     };
@@ -193,6 +209,29 @@ TEST_F(BatchInputKinds, ABrokenGzipFileOrLineFeedLineEndsAreSaidOnStandardError)
         const TRunResult result = Run(c.Args, FScratch);
         EXPECT_EQ(result.ExitStatus, c.ExitStatus);
         EXPECT_EQ(result.Err, c.Err);
+    }
+    // A byte-order mark is said after the window's message about the columns, and is the
+    // summary's note.
+    const std::string utf16Mark =
+        "zeltrovan-batch: the file is UTF-16 text (it begins with a byte-order mark): "
+        "save it as 8-bit text, such as UTF-8 without a byte-order mark\n";
+    const struct {
+        std::vector<std::string> Args;
+        std::string Hint;
+    } marked[] = {
+        {{"bom.txt"}, utf8Mark},
+        {{"--fields", "1,2", "bom.txt.gz"}, utf8Mark},
+        {{"--fields", "1,2", "utf16.txt"}, utf16Mark},
+    };
+    for (const auto& c : marked) {
+        SCOPED_TRACE(c.Args.back());
+        const TRunResult result = Run(c.Args, FScratch);
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_TRUE(result.Err.ends_with(c.Hint + "Файл не обработан!\n")) << result.Err;
+        std::vector<std::string> summaryArgs = c.Args;
+        summaryArgs.insert(summaryArgs.begin(), "--summary");
+        const TRunResult row = Run(summaryArgs, FScratch);
+        EXPECT_TRUE(row.Out.ends_with("\\n" + c.Hint.substr(17))) << row.Out;
     }
     // A summary gives the hint in the file's note.
     const TRunResult summary = Run({"--summary", "--stage", "import", "lf.txt"}, FScratch);

@@ -254,7 +254,7 @@ TEST_F(BatchOutput, ATargetThatCannotBeTheResultIsRefusedBeforeAnythingIsRead) {
          3,
          ::geteuid() == 0
              ? "cannot write the output file '/proc/version': no file can be made beside it in its "
-               "folder '/proc' (No such file or directory)\n"
+               "folder '/proc' (its file system makes no new files)\n"
              : "cannot write the output file '/proc/version': Permission denied\n"},
         {{"--output", "./data.txt", "data.txt"},
          2,
@@ -427,6 +427,32 @@ TEST_F(BatchOutput, NoSignalLeavesATemporaryAndEachEndsTheRunAsItWould) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
         EXPECT_FALSE(fs::exists(FOut / "r.tsv"));
+    }
+}
+
+// ulimit -f: the output stops at the limit, by SIGXFSZ or, where that is ignored, by the write
+// error; either way the old file stays as it was and no temporary is left.
+TEST_F(BatchOutput, AFileSizeLimitLeavesTheTargetAsItWas) {
+    const std::string limit = "prlimit --fsize=100000 \"$0\" \"$@\"";
+    const struct {
+        const char* Script;
+        int ExitStatus;
+        std::string Err;
+    } cases[] = {
+        {"exec ", 128 + SIGXFSZ, ""},
+        {"trap '' XFSZ; exec ", 3, "zeltrovan-batch: cannot write the output file 'r.tsv': File too large\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Script);
+        std::ofstream(FOut / "r.tsv") << "old rows\n";
+        TProcessSetup setup(FOut);
+        setup.Through = {"/bin/sh", "-c", c.Script + limit};
+        const TRunResult result =
+            Run({"--scan", "0.5:50:100000", "--output", "r.tsv", Fixture("three_points.txt")}, setup);
+        EXPECT_EQ(result.ExitStatus, c.ExitStatus) << result.Err;
+        EXPECT_TRUE(result.Err.ends_with(c.Err)) << result.Err;
+        EXPECT_EQ(ReadFile(FOut / "r.tsv"), "old rows\n");
+        EXPECT_EQ(LeftTemporaries(FOut), std::vector<std::string>{});
     }
 }
 

@@ -646,6 +646,29 @@ TEST_F(BatchPeriodogram, AnAutomaticGridBeyondThePeriodBoundsStops) {
     }
 }
 
+// Periods within the bounds but more than 2^50 cycles of the highest frequency over the span
+// stop the file in words (status 1), not as a failure of the transform.
+TEST_F(BatchPeriodogram, AnAutomaticGridOfTooManyCyclesStops) {
+    std::ofstream(FScratch / "even.txt") << "0 1\n1 2\n2 1\n3 3\n4 2\n";
+    for (const char* method : {"lomb-scargle", "derivative"}) {
+        const TRunResult result =
+            Run({"--fields", "1,2", "--strict", "--method", method, "--scan", "auto:1e-9:1e15", "even.txt"},
+                FScratch);
+        SCOPED_TRACE(method);
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_NE(result.Err.find(
+                      "the automatic grid of this file would go down to a period of 1.5999999999999996e-15, "
+                      "more than 2^50 cycles over the times' span of 4, which the scan cannot place"),
+                  std::string::npos)
+            << result.Err;
+    }
+    // Just below: the scan runs.
+    const TRunResult below = Run(
+        {"--fields", "1,2", "--method", "lomb-scargle", "--summary", "--scan", "auto:1e-9:1e11", "even.txt"},
+        FScratch);
+    EXPECT_EQ(below.ExitStatus, 0) << below.Out;
+}
+
 // A single point stops the Lomb–Scargle and the window where it stops the derivative: status 1
 // with the chain's own message.
 TEST_F(BatchPeriodogram, OnePointStopsAsTheChainDoes) {

@@ -29,8 +29,10 @@ class RunPlan : public ::testing::Test {
     testing::TScratchFolder FFolder{"zeltrovan-plan"};
 };
 
-// One file's need is 140 bytes a scan period and 8 a byte of the largest file; the files in
-// flight share the CPUs and keep to the descriptors the process may still open.
+// One file's spectrum by the derivative chain needs 89 bytes a scan period and 8 a byte of the
+// largest file; the files in flight share the CPUs and keep to the descriptors the process may
+// still open and, under an address-space limit, to its room, where each thread costs its stack
+// besides.
 TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
     struct TCase {
         const char* What;
@@ -42,21 +44,31 @@ TEST_F(RunPlan, JobsAndThreadsFitTheMachine) {
         std::uint64_t FileBytes;
         unsigned Threads;
     };
+    // ulimit -v: 100 000 bytes a thread, of a room of 400 000, 1 000 000, 1 or 10^8 bytes.
+    const TMachine narrow{15, 1'000'000'000, 0, 400'000, 100'000};
+    const TMachine roomy{15, 1'000'000'000, 0, 1'000'000, 100'000};
+    const TMachine full{15, 1'000'000'000, 0, 1, 100'000};
+    const TMachine spare{15, 1'000'000'000, 0, 100'000'000, 100'000};
     const TCase cases[] = {
         {"nothing known to be needed", {15, 100'000}, 0, 0, {}, 15, 0, 15},
-        {"room for more files than CPUs", {15, 100'000}, 0, 10, {0, 0}, 15, 1'400, 5},
-        {"room for 7", {15, 100'000}, 0, 100, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 7, 14'000, 2},
-        {"the largest file's reading counts", {15, 100'000}, 0, 100, {2'000, 500}, 3, 30'000, 5},
-        {"not even one fits: one at a time still", {15, 20'000}, 0, 100, {2'000}, 1, 30'000, 15},
-        {"--jobs over the memory", {15, 20'000}, 4, 100, {2'000, 0, 0, 0, 0, 0, 0, 0, 0}, 4, 30'000, 3},
-        {"a scan that just fits", {8, 140'000}, 0, 1'000, {}, 1, 140'000, 8},
-        {"one CPU, memory unknown", {1, std::numeric_limits<std::uint64_t>::max()}, 0, 5, {0, 0}, 1, 700, 1},
+        {"room for more files than CPUs", {15, 100'000}, 0, 10, {0, 0}, 15, 890, 5},
+        {"room for 7", {15, 100'000}, 0, 150, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 7, 13'350, 2},
+        {"the largest file's reading counts", {15, 100'000}, 0, 160, {2'000, 500}, 3, 30'240, 5},
+        {"not even one fits: one at a time still", {15, 20'000}, 0, 160, {2'000}, 1, 30'240, 15},
+        {"--jobs over the memory", {15, 20'000}, 4, 160, {2'000, 0, 0, 0, 0, 0, 0, 0, 0}, 4, 30'240, 3},
+        {"a scan that just fits", {8, 89'000}, 0, 1'000, {}, 1, 89'000, 8},
+        {"one CPU, memory unknown", {1, std::numeric_limits<std::uint64_t>::max()}, 0, 5, {0, 0}, 1, 445, 1},
         {"no CPU known", {0, 100'000}, 0, 0, {0}, 1, 0, 1},
         // Two descriptors a file in flight, four for the run itself.
         {"descriptors for 2 files", {15, 100'000, 8}, 0, 0, {0, 0, 0, 0}, 2, 0, 7},
         {"--jobs over the descriptors", {15, 100'000, 9}, 6, 0, {0, 0, 0, 0}, 2, 0, 7},
         {"descriptors for none: one at a time still", {15, 100'000, 3}, 0, 0, {0, 0}, 1, 0, 15},
         {"descriptors to spare", {15, 100'000, 1'000}, 0, 0, {0, 0}, 15, 0, 5},
+        {"address space for 3 files, a thread each", narrow, 0, 10, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 3, 890, 1},
+        {"address space for 4 threads of each of 2 files", roomy, 0, 10, {0}, 9, 890, 4},
+        {"--jobs over address space: a thread each", narrow, 6, 10, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 6, 890, 1},
+        {"no address space left: one at a time still", full, 0, 0, {0, 0}, 1, 0, 1},
+        {"address space to spare", spare, 0, 0, {0, 0}, 15, 0, 5},
     };
     for (const TCase& c : cases) {
         TBatchOptions options;
@@ -82,13 +94,12 @@ TEST_F(RunPlan, AGzipFileWeighsItsInflatedSize) {
 TEST_F(RunPlan, AScanWhosePeriodsAloneWouldNotFitIsRefused) {
     TBatchOptions options;
     options.Jobs = 2;
-    // ulimit -v 1200000: the 10^7 periods of the largest --scan need about 1.34 GB.
-    const TRunPlan plan = PlanRun(options, 10'000'000, Files({100}), {15, 1'200'000ull * 1024});
-    EXPECT_EQ(
-        plan.Problem,
-        "the periods of the scan need about 1335 MB a file, more than the 1171 MB this process may use");
-    // 1000 periods take exactly the 140 000 bytes and run; one more is refused.
-    EXPECT_NE(PlanRun(options, 1'001, {}, {8, 140'000}).Problem, "");
+    // ulimit -v 800000: the 10^7 periods of the largest --scan need about 0.89 GB.
+    const TRunPlan plan = PlanRun(options, 10'000'000, Files({100}), {15, 800'000ull * 1024});
+    EXPECT_EQ(plan.Problem,
+              "the periods of the scan need about 848 MB a file, more than the 781 MB this process may use");
+    // 1000 periods take exactly the 89 000 bytes and run; one more is refused.
+    EXPECT_NE(PlanRun(options, 1'001, {}, {8, 89'000}).Problem, "");
 }
 
 } // namespace

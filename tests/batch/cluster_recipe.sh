@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one of README's "Across machines" recipes exactly as printed there, on the real engine
 # started for the test alone, and compares its rows byte for byte with one --summary run over
-# the same files:
+# the same files; on Slurm also a task killed and submitted again, which must give them too:
 #   ssh:   an sshd on a free port of 127.0.0.1 with its own host and user keys; the recipe's
 #          host1 and host2 both lead to it through an ssh configuration given in PARALLEL_SSH.
 #   slurm: munged with its own key and socket, slurmctld and slurmd on 127.0.0.1 with their own
@@ -251,6 +251,40 @@ run_slurm() {
         echo "the job left ${#logs[@]} logs and ${#outputs[@]} slurm-*.out files, not one log"
         return 1
     fi
+    kill_and_resume
+}
+
+# A task killed while it runs and submitted again, as README says: `sbatch --array=K` of the
+# same script. Run alone, the task's slice is the whole list. Its second file is a FIFO while
+# the first task runs, so that it is killed with the first file's row kept and the rest to do;
+# the FIFO is then the data file again, and the task run again writes the rows of one whole run.
+kill_and_resume() {
+    rm -f rows-*.tsv .rows-*.zeltrovan-resume survey-*.log
+    local second job
+    second=$(sed -n 2p files.txt)
+    mv "$second" "$scratch/second.txt"
+    mkfifo "$second"
+    job=$(sbatch --parsable --array=0 survey.sbatch)
+    if ! wait_for 30 test -s .rows-0.tsv.zeltrovan-resume; then
+        echo "the task kept no row before its FIFO"
+        return 1
+    fi
+    scancel --signal=KILL --full "$job"
+    wait_for 20 no_job_left || {
+        echo "the killed task did not end"
+        return 1
+    }
+    if [[ -s rows-0.tsv ]]; then
+        echo "the killed task wrote its output"
+        return 1
+    fi
+    rm "$second"
+    mv "$scratch/second.txt" "$second"
+    if ! timeout -k 5 60 sbatch --wait --array=0 survey.sbatch > /dev/null; then
+        echo "the task run again failed"
+        return 1
+    fi
+    compare rows-0.tsv
 }
 
 compare() {

@@ -1,12 +1,14 @@
 // The fractional fields take arbitrary bytes from data files, with any separator character.
 // The first input byte picks the separator. A value that converts must be finite, and no
-// floating-point fault flag may be left raised by the conversion.
+// floating-point fault flag may be left raised by the conversion. A table's field converts
+// only where the window's does, to the same bits, and never with a NUL byte in it.
 #include "numtext/NumberText.h"
 
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (parsed && !std::isfinite(parsed.Value)) {
+        std::abort();
+    }
+    const auto field = zeltrovan::ParseFieldFraction(text, separator);
+    if (field && (!parsed || std::memcmp(&field.Value, &parsed.Value, sizeof(double)) != 0 ||
+                  text.find('\0') != std::string_view::npos)) {
         std::abort();
     }
     return 0;

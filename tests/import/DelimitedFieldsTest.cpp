@@ -1,6 +1,7 @@
 // Time and value in numbered, delimited fields: the same numbers, order rule, skip count and
 // messages as the fixed columns.
 #include "ImportFixture.h"
+#include "import/FieldRules.h"
 
 #include <cstdio>
 #include <random>
@@ -120,6 +121,12 @@ TEST_F(DelimitedFields, LinesThatConvertAndLinesThatDoNot) {
         {"a quote inside a field", "1,1\"0\n", {1, 2, ','}, {}, {M5}},
         {"the same field for both", "7;x\n", {1, 1, ';'}, {{7, 7}}, {}},
         {"field 0", "1 10\n", {0, 2, 0}, {}, {M5}},
+        // Unlike the window's columns, which end a field at a NUL and read 1e as 1.
+        {"a NUL inside a field", "1 10\n2 1.0\0xyz\n"s, {1, 2, 0}, {{1, 10}}, {M5}},
+        {"a NUL after a field", "1 10\n2 20\0\n"s, {1, 2, 0}, {{1, 10}}, {M5}},
+        {"an exponent letter without digits", "1 10\n2 1e\n", {1, 2, 0}, {{1, 10}}, {M5}},
+        {"an exponent sign without digits", "1 10\n2 1E+\n", {1, 2, 0}, {{1, 10}}, {M5}},
+        {"exponents with their digits", "1 1e1\n2 2E+1\n", {1, 2, 0}, {{1, 10}, {2, 20}}, {}},
         {"decreasing time quotes the field",
          "2,20\n 1.5 ,10\n",
          {1, 2, ','},
@@ -169,6 +176,32 @@ TEST_F(DelimitedFields, LinesThatConvertAndLinesThatDoNot) {
     // from the delimiter.
     ReadDelimited("\"1,5\",\"10,5\"\n", {1, 2, ','}, ',');
     EXPECT_EQ(Points(), (std::vector<TPointXY>{{1.5, 10.5}}));
+}
+
+// A row of fields is never longer than TDelimitedColumns::LongestLine: a line of that length
+// reads, one byte more is a bad line said as too long, read serially and in parallel alike.
+TEST_F(DelimitedFields, ALineLongerThanAnyRowIsABadLine) {
+    const std::size_t longest = TDelimitedColumns::LongestLine();
+    for (const unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(threads);
+        for (const std::size_t length : {longest, longest + 1}) {
+            const std::string line = "2 20" + std::string(length - 4, ' ');
+            Data = {};
+            Messages.Texts.clear();
+            TReadOptions options;
+            options.Fields = TDelimitedFields{1, 2, 0};
+            options.Threads = threads;
+            const TReadSummary summary = ReadWith("1 10\n" + line + "\n3 30\n", options, '.');
+            if (length == longest) {
+                EXPECT_EQ(Points(), (std::vector<TPointXY>{{1, 10}, {2, 20}, {3, 30}}));
+                EXPECT_FALSE(summary.LineTooLong);
+            } else {
+                EXPECT_EQ(Points(), (std::vector<TPointXY>{{1, 10}}));
+                EXPECT_EQ(Messages.Texts, std::vector<std::string>{M5});
+                EXPECT_TRUE(summary.LineTooLong);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "ImportFixture.h"
 #include "import/DataFile.h"
 
+#include <algorithm>
+#include <array>
 #include <random>
+#include <string>
 
 namespace zeltrovan::testing {
 namespace {
@@ -72,6 +75,21 @@ TEST_F(LineReader, SplitsLikeTheRulesAppliedToTheWholeText) {
             // Past the end every line is empty.
             EXPECT_EQ(reader.NextLine(), "");
             EXPECT_TRUE(reader.AtEnd());
+
+            // Keeping only the first bytes of each line gives at least those of every line,
+            // and the same lines.
+            const std::size_t kept = std::array<std::size_t, 4>{0, 1, 19, 70'000}[random() % 4];
+            SCOPED_TRACE("kept " + std::to_string(kept));
+            TDataFile again("lines.txt");
+            TLineReader cut(again, ends);
+            cut.KeepLineBytes(kept);
+            for (const std::string& whole : expected) {
+                ASSERT_FALSE(cut.AtEnd());
+                const std::string_view line = cut.NextLine();
+                ASSERT_EQ(line, std::string_view(whole).substr(0, line.size()));
+                ASSERT_GE(line.size(), std::min(kept, whole.size()));
+            }
+            EXPECT_TRUE(cut.AtEnd());
         }
     }
 }

@@ -239,6 +239,37 @@ TEST(ParseFraction, ReadsOnlyTheSeparatorPassedIn) {
     EXPECT_EQ(ParseFraction("1,5", ',').Value, 1.5);
 }
 
+// A table's field takes what the window's field takes, but neither a NUL byte anywhere nor an
+// exponent without its digits.
+TEST(ParseFieldFraction, RefusesNulBytesAndBareExponents) {
+    using namespace std::string_literals;
+    const struct {
+        std::string Text;
+        char Separator;
+        TParseError Error;
+        double Value;
+    } cases[] = {
+        {" -1.5e+2 ", '.', TParseError::None, -150},
+        {"2,5E1", ',', TParseError::None, 25},
+        {",", ',', TParseError::None, 0},
+        {"1.0\0xyz"s, '.', TParseError::WrongCharacter, 0},
+        {"1.0\0"s, '.', TParseError::WrongCharacter, 0},
+        {"\0"s, '.', TParseError::WrongCharacter, 0},
+        {"1e", '.', TParseError::NoDigits, 0},
+        {"1.E-  ", '.', TParseError::NoDigits, 0},
+        {"1e+", '.', TParseError::NoDigits, 0},
+        {"e", '.', TParseError::NoDigits, 0},
+        {"1e 5", '.', TParseError::WrongCharacter, 0},
+        {"  ", '.', TParseError::Empty, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Printable(c.Text));
+        const auto parsed = ParseFieldFraction(c.Text, c.Separator);
+        EXPECT_EQ(parsed.Error, c.Error);
+        EXPECT_EQ(parsed.Value, c.Value);
+    }
+}
+
 TEST(ParseFraction, RaisesNoFloatFaultFlagOnAnyOutcome) {
     const std::string texts[] = {
         "1e400",

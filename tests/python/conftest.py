@@ -5,6 +5,7 @@ CTest sets both, and PYTHONPATH to the build tree's package.
 """
 import os
 import pathlib
+import signal
 import subprocess
 
 import numpy as np
@@ -50,3 +51,12 @@ def sine_file(path, lines, period=1.0, seed=1):
     with open(path, "w", newline="") as out:
         out.writelines(f"{a:9.3f} {b:8.4f}\r\n" for a, b in zip(t, y))
     return path
+
+
+@pytest.fixture
+def interruptible():
+    """Python's own Ctrl-C handler for the test's length: a shell that starts the suite in the
+    background has the interpreter inherit an ignored SIGINT, and no KeyboardInterrupt comes."""
+    before = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, before)

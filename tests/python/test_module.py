@@ -171,7 +171,7 @@ def test_a_scan_lets_other_threads_run():
     assert middle, (last - first, len(noted))
 
 
-def test_ctrl_c_stops_a_survey_between_files(tmp_path):
+def test_ctrl_c_stops_a_survey_between_files(tmp_path, interruptible):
     data = sine_file(tmp_path / "sine.txt", 20_000)
     options = {"grid": (0.5, 50, 20_000), "jobs": 1}
     start = time.perf_counter()
@@ -191,7 +191,7 @@ def test_ctrl_c_stops_a_survey_between_files(tmp_path):
     assert zeltrovan.summary(data, grid=options["grid"]) == one_file
 
 
-def test_ctrl_c_stops_a_reading_between_blocks(tmp_path):
+def test_ctrl_c_stops_a_reading_between_blocks(tmp_path, interruptible):
     path = tmp_path / "long.txt"
     path.write_bytes(b"        1        5\r\n" * 8_000_000)
 
@@ -264,7 +264,7 @@ def processor_seconds_while_idle(wait=0.3):
     ("a file's bootstrap", lambda t, y, path: zeltrovan.summary(path, method="lomb-scargle",
                                                                 bootstrap=1_000_000)),
 ])
-def test_ctrl_c_stops_a_long_call_within_a_second_and_ends_its_threads(name, call, tmp_path):
+def test_ctrl_c_stops_a_long_call_within_a_second_and_ends_its_threads(name, call, tmp_path, interruptible):
     t = 1 + 0.001 * np.arange(100_000)
     y = np.sin(2 * np.pi * t) + 0.1 * np.cos(7 * t) + np.random.default_rng(1).normal(0, 1, t.size)
     path = sine_file(tmp_path / "sine.txt", 3000)

@@ -342,7 +342,7 @@ def test_periodogram_rows_are_the_batch_tools(batch, tmp_path, options, args, fo
 # The limit of tests/batch/memory_limit.sh's kind, ulimit -v 1200000: too small for the 10^7
 # periods of the largest --scan, room enough for a small one. The module's process takes it
 # once its imports are done, the batch tool's from its start.
-MEMORY_LIMIT = 1_200_000 * 1024
+MEMORY_LIMIT = 800_000 * 1024
 LIMITED_CALLS = """
 import json, resource, sys
 import zeltrovan
@@ -388,7 +388,7 @@ def test_a_scan_too_large_for_the_memory_is_refused_as_the_batch_tool_refuses(ba
     if refused:
         # Refused before any file is read: no row, not a file's failure to allocate.
         assert tool.returncode == 2 and tool.stdout == "", tool.stderr
-        assert tool.stderr.startswith("zeltrovan-batch: the periods of the scan need about 1335 MB a file")
+        assert tool.stderr.startswith("zeltrovan-batch: the periods of the scan need about 848 MB a file")
         refusal = tool.stderr.removeprefix("zeltrovan-batch: ").rstrip("\n")
         assert outcomes == {name: ["Error", 2, refusal] for name in ("survey", "summary", "scan", "window")}
     else:
