@@ -15,8 +15,8 @@ namespace zeltrovan {
 // From this size on an array is laid in huge pages where the system grants them. A transform's
 // arrays of 10^6 points and more are written once a call: in 4 KiB pages their first-touch
 // faults cost more than the work on them, in 2 MiB pages a 512th of that.
-inline constexpr std::size_t LargeArrayBytes = std::size_t{4} << 20;
 inline constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
+inline constexpr std::size_t LargeArrayBytes = HugePageBytes;
 // Enough for any vector load on every processor the kernels are built for.
 inline constexpr std::size_t SimdAlignment = 64;
 
