@@ -356,8 +356,9 @@ constexpr TOptionRow Rows[] = {
              return std::string();
          },
      .Help = "a table of many series, its rows told apart by FIELD (a number or a\n"
-             "name of the header line) of --fields: a summary row for each, in\n"
-             "the order they first appear, its name in column series"},
+             "name of the header line) of --fields, or by a FITS table's column\n"
+             "of integers or text: a summary row for each, in the order they\n"
+             "first appear, its name in column series"},
     {.Name = "--hdu",
      .ValueName = "N|NAME",
      .Kind = TValueKind::Text,

@@ -89,7 +89,8 @@ inline std::string UnknownQualityRule(std::string_view value) {
 }
 inline constexpr std::string_view EmptyGroupBy = "--group-by needs a field's number or name";
 inline constexpr std::string_view GroupByNeedsFields = "--group-by reads the fields of --fields";
-inline constexpr std::string_view GroupByNotFits = "--group-by reads delimited tables, not FITS ones";
+inline constexpr std::string_view GroupByNotFits =
+    "--group-by reads a FITS table where it lies on disk: inflate a compressed one, save a streamed one";
 inline constexpr std::string_view EmptyHdu = "--hdu needs an HDU's number or name";
 inline std::string DelimiterNotOneByte(std::string_view value) {
     return "the delimiter must be one byte, not " + Quoted(value);

@@ -173,7 +173,7 @@ std::string FailureText(const std::exception& failure) {
 
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress,
-                         TByteSource* bytes) {
+                         TByteSource* bytes, const std::vector<TRowRun>* rows) {
     const TBatchOptions& options = settings.Options;
     TFileResult result;
     TLastMessage shown(messages);
@@ -200,6 +200,7 @@ TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const 
         readOptions.Streams = true;
         readOptions.FixedLineEnds = options.LineEnds;
         readOptions.Bytes = bytes;
+        readOptions.Rows = rows;
         shown.Last.clear();
         const TReadSummary reading =
             ProcessDataFile(data, options.Boxes, options.DecimalSeparator, shown, readOptions);

@@ -117,10 +117,11 @@ std::string FailureText(const std::exception& failure);
 // current directory, which is never changed) up to the stage asked for. Failures are caught
 // and become status 3 with their report text; messages go to messages as they are shown, and
 // the program's own lines about the file (the decimal separator hint) to ownLines. bytes,
-// when given, are read in place of the file's (one series of a table of many).
+// when given, are read in place of the file's, and rows, when given, are the rows of its FITS
+// table read (one series of a table of many).
 TFileResult RunFileChain(TWorkData& data, const TChainSettings& settings, const std::string& path,
                          TMessageSink& messages, TMessageSink& ownLines, TReadProgress* progress,
-                         TByteSource* bytes = nullptr);
+                         TByteSource* bytes = nullptr, const std::vector<TRowRun>* rows = nullptr);
 
 // The same chain after the reading, on a function already in Series1 (the Python module's
 // arrays): the steps up to the stage asked for, with their statuses, notes and failures as

@@ -13,6 +13,7 @@
 #include "model/UsableCpus.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -347,41 +348,93 @@ std::string SeriesEntry(const std::string& file, const std::string& key) {
     return file + '\0' + key;
 }
 
+// The rows of a table's series, count of them, in the order the series first appear:
+// readSeries(series) reads one, on the threads. Under --resume each series' rows are kept as
+// they are written, and a series kept is not read again.
+void RunSeriesInOrder(const std::string& file, std::size_t count,
+                      const std::function<std::string(std::size_t)>& keyOf,
+                      const std::function<std::vector<TSummaryRow>(std::size_t)>& readSeries,
+                      unsigned threads, const std::optional<TFileStamp>& stamp, TSummaryRows& rows,
+                      TResumeJournal* journal) {
+    // A slot a series: its rows are all a slot keeps once the series is read, so that no
+    // thread waits for a slot while the rows before are written.
+    std::vector<std::vector<TSummaryRow>> finished(count);
+    std::vector<bool> kept(count, false);
+    for (std::size_t series = 0; journal != nullptr && series < count; ++series) {
+        if (auto rowsKept = journal->Take(SeriesEntry(file, keyOf(series)), stamp)) {
+            finished[series] = std::move(*rowsKept);
+            kept[series] = true;
+        }
+    }
+    TOrderedWork work;
+    work.Count = count;
+    work.Slots = finished.size();
+    work.Make = [&](std::size_t series, std::size_t slot) {
+        if (!kept[series]) {
+            finished[slot] = readSeries(series);
+        }
+    };
+    work.Consume = [&](std::size_t series, std::size_t slot) {
+        KeepAndTake(journal, SeriesEntry(file, keyOf(series)), stamp, kept[series], finished[slot], rows);
+    };
+    work.Waiting = [&](std::size_t made) { rows.FilesDone(made, count); };
+    RunOrdered(work, threads);
+}
+
 // The series of one table, on the CPUs the run gives the table: one pass indexes the rows of
 // each series, and each series is then read alone from its runs into its own working data,
-// so that memory holds the index and the series under way, never the table. Their rows come
-// in the order the series first appear. Under --resume each series' rows are kept as they are
-// written, and a series kept is not read again; the series are then read after the index, not
-// ahead while it runs, so that each is kept as soon as it is done.
+// so that memory holds the index and the series under way, never the table. A delimited
+// table's series are read from their runs of lines; under --resume they are read after the
+// index, not ahead while it runs, so that each is kept as soon as it is done. A FITS table's
+// index reads its group column alone, and each series is then read by its runs of rows.
 void RunTableSeries(const TChainSettings& settings, const std::string& file, unsigned jobs,
                     TSummaryRows& rows, TResumeJournal* journal) {
     const TBatchOptions& options = settings.Options;
-    if (!options.Fields) {
-        TakeRefusedTable(options, file, ExitStopped, std::string(texts::GroupByNeedsFields), rows);
-        return;
-    }
     try {
         TReadSource source(file, true);
-        if (StartsAsFits(source.Head(FitsMagicBytes))) {
+        const bool fits = StartsAsFits(source.Head(FitsMagicBytes));
+        if (!fits && !options.Fields) {
+            TakeRefusedTable(options, file, ExitStopped, std::string(texts::GroupByNeedsFields), rows);
+            return;
+        }
+        if (fits && !source.OnDisk()) {
             TakeRefusedTable(options, file, ExitStopped, std::string(texts::GroupByNotFits), rows);
             return;
         }
-        const TGroupingRule rule{options.GroupBy, *options.Fields, options.FieldNames,
-                                 SkipCount(options.Boxes.Edit7)};
         // The run planned the table's CPUs for files of its size: its series, each far smaller,
         // take one each.
         const unsigned threads =
             std::min(std::max(jobs, 1u) * std::max(settings.Threads, 1u), UsableCpuCount());
         TChainSettings seriesSettings = settings;
         seriesSettings.Threads = 1;
-        const auto seriesRows = [&](TByteSource& bytes, const std::string& key) {
+        const auto seriesRows = [&](TByteSource* bytes, const std::vector<TRowRun>* rowRuns,
+                                    const std::string& key) {
             TWorkData data;
             TDiscardingSink messages;
             TCollectingSink hint;
             const TFileResult result =
-                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, &bytes);
+                RunFileChain(data, seriesSettings, file, messages, hint, nullptr, bytes, rowRuns);
             return SummaryRowsOf(file, result, hint.Text, ShownColumns(options), key);
         };
+        const std::optional<TFileStamp> stamp = journal != nullptr ? StampOf(file) : std::nullopt;
+        if (fits) {
+            const TReadOptions fitsOptions{
+                .Fields = options.Fields, .FieldNames = options.FieldNames, .Hdu = options.Hdu};
+            const TFitsGroups groups = IndexFitsGroups(source, fitsOptions, options.GroupBy);
+            if (!groups.Problem.empty()) {
+                TakeRefusedTable(options, file, ExitStopped, groups.Problem, rows);
+                return;
+            }
+            RunSeriesInOrder(
+                file, groups.Groups.size(), [&](std::size_t series) { return groups.Groups[series].Key; },
+                [&](std::size_t series) {
+                    return seriesRows(nullptr, &groups.Groups[series].Runs, groups.Groups[series].Key);
+                },
+                threads, stamp, rows, journal);
+            return;
+        }
+        const TGroupingRule rule{options.GroupBy, *options.Fields, options.FieldNames,
+                                 SkipCount(options.Boxes.Edit7)};
         // The rows of series read while the index held their runs, by the offset of the run.
         struct TReadAheadRows {
             std::uint64_t Size;
@@ -389,11 +442,10 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
         };
         std::mutex readAheadGuard;
         std::unordered_map<std::uint64_t, TReadAheadRows> readAhead;
-        const std::optional<TFileStamp> stamp = journal != nullptr ? StampOf(file) : std::nullopt;
         TReadAhead ahead;
         if (journal == nullptr) {
             ahead = [&](const TRunAhead& run) {
-                std::vector<TSummaryRow> read = seriesRows(run.Bytes, std::string(run.Key));
+                std::vector<TSummaryRow> read = seriesRows(&run.Bytes, nullptr, std::string(run.Key));
                 const std::scoped_lock lock(readAheadGuard);
                 readAhead.insert_or_assign(run.Run.Offset, TReadAheadRows{run.Run.Size, std::move(read)});
             };
@@ -404,40 +456,20 @@ void RunTableSeries(const TChainSettings& settings, const std::string& file, uns
             return;
         }
         const TDataFile& disk = *source.Seekable();
-        // A slot a series: its rows are all a slot keeps once the series is read, so that no
-        // thread waits for a slot while the rows before are written.
-        std::vector<std::vector<TSummaryRow>> finished(groups.Groups.size());
-        std::vector<bool> kept(groups.Groups.size(), false);
-        for (std::size_t group = 0; journal != nullptr && group < groups.Groups.size(); ++group) {
-            if (auto rowsKept = journal->Take(SeriesEntry(file, groups.Groups[group].Key), stamp)) {
-                finished[group] = std::move(*rowsKept);
-                kept[group] = true;
-            }
-        }
-        TOrderedWork work;
-        work.Count = groups.Groups.size();
-        work.Slots = finished.size();
-        work.Make = [&](std::size_t group, std::size_t slot) {
-            if (kept[group]) {
-                return;
-            }
-            const std::vector<TTableGroup::TRun>& runs = groups.Groups[group].Runs;
-            if (runs.size() == 1) {
-                const auto read = readAhead.find(runs.front().Offset);
-                if (read != readAhead.end() && read->second.Size == runs.front().Size) {
-                    finished[slot] = std::move(read->second.Rows);
-                    return;
+        RunSeriesInOrder(
+            file, groups.Groups.size(), [&](std::size_t group) { return groups.Groups[group].Key; },
+            [&](std::size_t group) {
+                const std::vector<TTableGroup::TRun>& runs = groups.Groups[group].Runs;
+                if (runs.size() == 1) {
+                    const auto read = readAhead.find(runs.front().Offset);
+                    if (read != readAhead.end() && read->second.Size == runs.front().Size) {
+                        return std::move(read->second.Rows);
+                    }
                 }
-            }
-            TGroupBytes bytes(disk, groups, group);
-            finished[slot] = seriesRows(bytes, groups.Groups[group].Key);
-        };
-        work.Consume = [&](std::size_t group, std::size_t slot) {
-            KeepAndTake(journal, SeriesEntry(file, groups.Groups[group].Key), stamp, kept[group],
-                        finished[slot], rows);
-        };
-        work.Waiting = [&](std::size_t made) { rows.FilesDone(made, groups.Groups.size()); };
-        RunOrdered(work, threads);
+                TGroupBytes bytes(disk, groups, group);
+                return seriesRows(&bytes, nullptr, groups.Groups[group].Key);
+            },
+            threads, stamp, rows, journal);
     } catch (const std::exception& failure) {
         TakeRefusedTable(options, file, ExitFailure, ErrorReportText(failure.what()), rows);
     }

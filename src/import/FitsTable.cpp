@@ -5,6 +5,7 @@
 #include "import/ImportMessages.h"
 #include "import/LineReader.h"
 #include "import/SeriesFill.h"
+#include "import/TableGroups.h"
 #include "model/Parallel.h"
 #include "numtext/ShortestDigits.h"
 
@@ -20,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zeltrovan {
@@ -299,25 +302,35 @@ int ColumnByNumber(std::int32_t number, const std::vector<std::string>& names) {
     return number;
 }
 
+// A column's type code, its values a row (the characters of a text) and the bytes of one,
+// refused where it would be read past the row: not every way of opening has cfitsio weigh
+// the columns against the row's width.
+struct TColumnType {
+    int Code = 0;
+    long Repeat = 0;
+    long Width = 0;
+};
+
+TColumnType ColumnTypeOf(fitsfile* file, int column, const std::string& name) {
+    int status = 0;
+    TColumnType type;
+    Check(fits_get_coltype(file, column, &type.Code, &type.Repeat, &type.Width, &status));
+    const FITSfile& table = *file->Fptr;
+    if (table.tableptr[column - 1].tbcol + type.Width > table.rowlength) {
+        throw TFitsRefusal{FitsColumnPastRow(name, static_cast<long long>(table.rowlength))};
+    }
+    return type;
+}
+
 // A column read as one number a row.
 void CheckNumbers(fitsfile* file, int column, const std::vector<std::string>& names) {
-    int status = 0;
-    int type = 0;
-    long repeat = 0;
-    long width = 0;
-    Check(fits_get_coltype(file, column, &type, &repeat, &width, &status));
     const std::string& name = names[static_cast<std::size_t>(column) - 1];
-    if (type == TSTRING) {
+    const TColumnType type = ColumnTypeOf(file, column, name);
+    if (type.Code == TSTRING) {
         throw TFitsRefusal{FitsColumnNotNumbers(name)};
     }
-    if (repeat != 1) {
-        throw TFitsRefusal{FitsColumnNotScalar(name, repeat)};
-    }
-    // Not every way of opening has cfitsio weigh the columns against the row's width: a value
-    // that would be read past the row is refused here.
-    const FITSfile& table = *file->Fptr;
-    if (table.tableptr[column - 1].tbcol + width > table.rowlength) {
-        throw TFitsRefusal{FitsColumnPastRow(name, static_cast<long long>(table.rowlength))};
+    if (type.Repeat != 1) {
+        throw TFitsRefusal{FitsColumnNotScalar(name, type.Repeat)};
     }
 }
 
@@ -519,8 +532,25 @@ class TTableRows {
         long bufferRows = 0;
         Check(fits_get_rowsize(FFile, &bufferRows, &status));
         const LONGLONG windowRows = std::clamp<long>(bufferRows * 16, 256, 1L << 18);
-        FFill.PreSize(static_cast<std::uint64_t>(rows) * 8, 6);
-        const auto windows = static_cast<std::size_t>((rows + windowRows - 1) / windowRows);
+        const std::vector<TRowRun> everyRow{{0, static_cast<std::uint64_t>(rows)}};
+        // Each run's windows start at the run, so that the windows of a series of a table of
+        // many hold its rows alone.
+        std::vector<std::pair<LONGLONG, LONGLONG>> spans; // the first row (from 1), the count
+        std::uint64_t total = 0;
+        for (const TRowRun& run : FOptions.Rows != nullptr ? *FOptions.Rows : everyRow) {
+            if (run.First + run.Count > static_cast<std::uint64_t>(rows)) {
+                throw TFitsRefusal{
+                    FitsRowsPastTable(static_cast<std::uint64_t>(rows), run.First + run.Count)};
+            }
+            const auto count = static_cast<LONGLONG>(run.Count);
+            for (LONGLONG at = 0; at < count; at += windowRows) {
+                spans.emplace_back(static_cast<LONGLONG>(run.First) + at + 1,
+                                   std::min(windowRows, count - at));
+            }
+            total += run.Count;
+        }
+        FFill.PreSize(total * 8, 6);
+        const std::size_t windows = spans.size();
         const unsigned threads = ThreadsFor(windows, 2, FOptions.Threads);
         std::vector<TWindow> slots(threads > 1 ? 2 * std::size_t{threads} : 1);
         TReadSummary summary;
@@ -535,19 +565,18 @@ class TTableRows {
             if (threads > 1 && !FRaw && window.Handle.File == nullptr) {
                 OpenAgain(window.Handle, FSource, FBytes, hdu);
             }
-            const LONGLONG first = static_cast<LONGLONG>(item) * windowRows + 1;
-            ReadWindow(threads > 1 ? window.Handle.File.get() : FFile, first,
-                       std::min(windowRows, rows - first + 1), window);
+            ReadWindow(threads > 1 ? window.Handle.File.get() : FFile, spans[item].first, spans[item].second,
+                       window);
         };
+        std::uint64_t done = 0;
         work.Consume = [&](std::size_t item, std::size_t slot) {
             if (FStopped) {
                 return;
             }
             summary = TakeWindow(slots[slot], messages);
-            const auto done = static_cast<std::uint64_t>(
-                std::min<LONGLONG>(static_cast<LONGLONG>(item + 1) * windowRows, rows));
+            done += static_cast<std::uint64_t>(spans[item].second);
             if (summary.End == TReadEnd::Whole && FOptions.Progress != nullptr &&
-                !FOptions.Progress->Advance(done, static_cast<std::uint64_t>(rows))) {
+                !FOptions.Progress->Advance(done, total)) {
                 summary.End = TReadEnd::Cancelled;
             }
             FStopped = summary.End != TReadEnd::Whole;
@@ -738,6 +767,123 @@ TReadSummary ReadFitsTable(TWorkData& data, TReadSource& source, const TReadOpti
     data.Errors.clear();
     messages.ShowMessage(FitsProblem(source.Name(), refusal));
     return {TReadEnd::HeaderRefused};
+}
+
+namespace {
+
+// The group column's number: a name of the table's, or a number from 1.
+int GroupColumn(const std::vector<std::string>& names, const std::string& groupBy) {
+    if (groupBy.find_first_not_of("0123456789") != std::string::npos) {
+        return ColumnByName(names, groupBy, true);
+    }
+    const int number = groupBy.size() <= 9 ? std::stoi(groupBy) : 0;
+    if (number < 1) {
+        throw TFitsRefusal{std::string(GroupFieldFromOne)};
+    }
+    return ColumnByNumber(number, names);
+}
+
+// Each row's key joined into runs of rows and groups, in order of first appearance.
+class TRowGroups {
+  public:
+    explicit TRowGroups(TFitsGroups& table) : FTable(table) {}
+
+    void Take(std::string_view key, std::uint64_t row) {
+        if (!FTable.Groups.empty() && key == FTable.Groups[FCurrent].Key) {
+            ++FTable.Groups[FCurrent].Runs.back().Count;
+            return;
+        }
+        const auto [place, added] = FPlaces.try_emplace(std::string(key), FTable.Groups.size());
+        if (added) {
+            if (FTable.Groups.size() == MostTableGroups) {
+                throw TFitsRefusal{GroupedTableTooManyGroups(MostTableGroups)};
+            }
+            FTable.Groups.push_back({std::string(key), {}});
+        }
+        if (++FRuns > MostTableRuns) {
+            throw TFitsRefusal{GroupedTableTooManyRuns(MostTableRuns)};
+        }
+        FCurrent = place->second;
+        FTable.Groups[FCurrent].Runs.push_back({row, 1});
+    }
+
+  private:
+    TFitsGroups& FTable;
+    std::unordered_map<std::string, std::size_t> FPlaces;
+    std::size_t FCurrent = 0;
+    std::size_t FRuns = 0;
+};
+
+} // namespace
+
+TFitsGroups IndexFitsGroups(TReadSource& source, const TReadOptions& options, const std::string& groupBy) {
+    TFitsGroups table;
+    try {
+        TFitsBytes bytes;
+        const TFitsFile opened = Open(source, bytes);
+        fitsfile* const file = opened.get();
+        MoveToTable(file, options.Hdu);
+        CheckWhole(file, bytes.FileSize);
+        // The reading's own columns are refused here as its reading would refuse them.
+        const std::vector<std::string> names = FindColumns(file, options).Names;
+        const int column = GroupColumn(names, groupBy);
+        const std::string& name = names[static_cast<std::size_t>(column) - 1];
+        const TColumnType type = ColumnTypeOf(file, column, name);
+        const bool text = type.Code == TSTRING;
+        const int code = type.Code;
+        if (!text && code != TBYTE && code != TSHORT && code != TLONG && code != TLONGLONG) {
+            throw TFitsRefusal{FitsGroupColumnNotKeys(name)};
+        }
+        // A text column of rAw holds r / w texts a row.
+        const long values = text ? type.Repeat / std::max(type.Width, 1L) : type.Repeat;
+        if (values != 1) {
+            throw TFitsRefusal{FitsColumnNotScalar(name, values)};
+        }
+        int status = 0;
+        LONGLONG rows = 0;
+        Check(fits_get_num_rowsll(file, &rows, &status));
+        constexpr LONGLONG WindowRows = 1 << 16;
+        const auto textBytes = static_cast<std::size_t>(std::max(type.Width, 1L)) + 1;
+        std::vector<LONGLONG> numbers;
+        std::vector<char> texts;
+        std::vector<char*> textRows;
+        TRowGroups groups(table);
+        for (LONGLONG first = 1; first <= rows; first += WindowRows) {
+            const LONGLONG count = std::min(WindowRows, rows - first + 1);
+            const auto size = static_cast<std::size_t>(count);
+            int anyNull = 0;
+            if (text) {
+                texts.assign(size * textBytes, '\0');
+                textRows.resize(size);
+                for (std::size_t i = 0; i < size; ++i) {
+                    textRows[i] = texts.data() + i * textBytes;
+                }
+                char noNull[] = "";
+                Check(fits_read_col(file, TSTRING, column, first, 1, count, noNull, textRows.data(), &anyNull,
+                                    &status));
+            } else {
+                numbers.resize(size);
+                LONGLONG noNull = 0;
+                Check(fits_read_col(file, TLONGLONG, column, first, 1, count, &noNull, numbers.data(),
+                                    &anyNull, &status));
+            }
+            for (std::size_t i = 0; i < size; ++i) {
+                const auto row = static_cast<std::uint64_t>(first - 1) + i;
+                if (text) {
+                    std::string_view key(textRows[i]);
+                    while (!key.empty() && key.back() == ' ') {
+                        key.remove_suffix(1);
+                    }
+                    groups.Take(key, row);
+                } else {
+                    groups.Take(std::to_string(numbers[i]), row);
+                }
+            }
+        }
+        return table;
+    } catch (const TFitsRefusal& refused) {
+        return {{}, FitsProblem(source.Name(), refused.Reason)};
+    }
 }
 
 } // namespace zeltrovan

@@ -125,6 +125,16 @@ inline std::string FitsTableCut(std::uint64_t size, std::uint64_t needed) {
            std::to_string(needed) + " the table needs";
 }
 
+inline std::string FitsRowsPastTable(std::uint64_t rows, std::uint64_t needed) {
+    return "the table holds " + std::to_string(rows) + " rows, not the " + std::to_string(needed) +
+           " its groups were found in";
+}
+
+inline std::string FitsGroupColumnNotKeys(std::string_view column) {
+    return "column \"" + std::string(column) +
+           "\" holds neither integers nor text, which groups are named by";
+}
+
 inline constexpr std::string_view FitsNoFluxColumn = "the table has no PDCSAP_FLUX, SAP_FLUX or FLUX column";
 
 // The failures of the skip box and of opening and reading the data file, as the general error

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zeltrovan {
 
@@ -87,6 +88,12 @@ struct TReadSummary {
     std::string Unconverted{};
 };
 
+// Rows of a table that follow each other: the first (from 0) and how many.
+struct TRowRun {
+    std::uint64_t First = 0;
+    std::uint64_t Count = 0;
+};
+
 struct TReadOptions {
     // Fixed character columns from the position boxes when empty.
     std::optional<TDelimitedFields> Fields;
@@ -115,6 +122,8 @@ struct TReadOptions {
     // AnyQuality.
     std::string Hdu{};
     bool AnyQuality = false;
+    // A FITS table's rows read, in this order (one series of a table of many); null: all.
+    const std::vector<TRowRun>* Rows = nullptr;
     // The bytes to read in place of the file's, which they stand for (one series of a table
     // of many), as a stream; null reads the file.
     TByteSource* Bytes = nullptr;

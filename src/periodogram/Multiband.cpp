@@ -145,7 +145,8 @@ TSumsFit FitFromSums(std::span<const TBandSums> bands, std::span<const long doub
                 m[i * shared + s] = sums.Product(i, own + s);
             }
         }
-        for (std::size_t s = 0; s < shared; ++s) {
+        // A model of no band terms has no own rows to solve for, and m no element to point at.
+        for (std::size_t s = 0; s < shared && own != 0; ++s) {
             factor.Forward(&m[s], shared);
         }
         for (std::size_t s = 0; s < shared; ++s) {

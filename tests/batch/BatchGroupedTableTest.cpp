@@ -174,12 +174,6 @@ TEST_F(BatchGroupedTable, TablesThatCannotBeSplitStopWithTheirReason) {
         ASSERT_EQ(rows.size(), 1u) << run.Out;
         EXPECT_TRUE(rows[0].ends_with("\t1\t" + c.Note + "\t" + c.Note)) << rows[0];
     }
-    const std::string fits = (FScratch / "lc.fits").string();
-    WriteFits(fits, TessLayout({{1, 2}, {3, 4}, {0.5, 0.5}, {0, 0}}));
-    const TRunResult fitsTable = Run({"--strict", "--fields", "1,2", "--group-by", "QUALITY", fits});
-    EXPECT_EQ(fitsTable.ExitStatus, 1);
-    const std::string notFits = "--group-by reads delimited tables, not FITS ones";
-    EXPECT_TRUE(Lines(fitsTable.Out).at(0).ends_with("\t1\t" + notFits + "\t" + notFits)) << fitsTable.Out;
     const TRunResult noFields = Run({"--strict", "--group-by", "1", Write("fixed.txt", plain)});
     EXPECT_EQ(noFields.ExitStatus, 1);
     EXPECT_NE(noFields.Out.find("--group-by reads the fields of --fields"), std::string::npos)
@@ -187,6 +181,108 @@ TEST_F(BatchGroupedTable, TablesThatCannotBeSplitStopWithTheirReason) {
     const TRunResult empty = Run({"--group-by", "", "--fields", "1,2", Write("e.txt", plain)});
     EXPECT_EQ(empty.ExitStatus, 2);
     EXPECT_NE(empty.Err.find("--group-by needs a field's number or name"), std::string::npos) << empty.Err;
+}
+
+// A TESS-like table of several objects, their rows in runs (a flagged row and a missing flux
+// among them), against each object's rows in a light curve file of its own.
+TEST_F(BatchGroupedTable, FitsTableSeriesGiveTheRowsOfTheirOwnFiles) {
+    const std::vector<double> ids = {407, 12, 99};
+    const std::vector<std::string> names = {"TIC 407", "TIC 12", "TIC 99"};
+    std::vector<TLightCurve> own(ids.size());
+    TLightCurve all;
+    std::vector<double> idColumn;
+    std::vector<std::string> nameColumn;
+    for (int i = 0; i < 300; ++i) {
+        for (std::size_t s = 0; s < ids.size(); ++s) {
+            if ((i / (static_cast<int>(s) + 3)) % 2 != 0) {
+                continue;
+            }
+            const double t = 1325.3 + 0.02 * i;
+            const double flux = 1000 + 10 * std::sin(2 * M_PI * t / (0.7 + 0.3 * static_cast<double>(s)));
+            const double quality = s == 0 && i == 12 ? 128 : 0;
+            const double value = s == 2 && i == 30 ? std::nan("") : flux;
+            for (TLightCurve* curve : {&own[s], &all}) {
+                curve->Time.push_back(t);
+                curve->Flux.push_back(value);
+                curve->FluxError.push_back(0.5 + 0.01 * (i % 7));
+                curve->Quality.push_back(quality);
+            }
+            idColumn.push_back(ids[s]);
+            nameColumn.push_back(names[s]);
+        }
+    }
+    const std::string table = (FScratch / "sector.fits").string();
+    WriteFits(table, {{"LIGHTCURVE",
+                       {{"TIME", "D", all.Time, {}},
+                        {"OBJECT_ID", "J", idColumn, {}},
+                        {"PDCSAP_FLUX", "E", all.Flux, {}},
+                        {"PDCSAP_FLUX_ERR", "E", all.FluxError, {}},
+                        {"TICNAME", "10A", {}, nameColumn},
+                        {"QUALITY", "J", all.Quality, {}}},
+                       all.Time.size()}});
+    const std::vector<std::string> common = {"--summary", "--format", "csv", "--method", "lomb-scargle"};
+    std::vector<std::string> aloneFields;
+    for (std::size_t s = 0; s < ids.size(); ++s) {
+        const std::string path = (FScratch / ("own" + std::to_string(s) + ".fits")).string();
+        WriteFits(path, TessLayout(own[s]));
+        std::vector<std::string> single = common;
+        single.push_back(path);
+        const TRunResult alone = Run(single);
+        ASSERT_EQ(alone.ExitStatus, 0) << alone.Out << alone.Err;
+        const std::vector<std::string> rows = Lines(alone.Out);
+        ASSERT_EQ(rows.size(), 2u) << alone.Out;
+        aloneFields.push_back(rows[1].substr(path.size()));
+    }
+    // The flagged row and the missing flux are left out, as in the files of their own.
+    EXPECT_TRUE(aloneFields[0].starts_with(",149,")) << aloneFields[0];
+    EXPECT_TRUE(aloneFields[2].starts_with(",149,")) << aloneFields[2];
+    for (const auto& [column, keys] :
+         {std::pair{"OBJECT_ID", std::vector<std::string>{"407", "12", "99"}}, std::pair{"ticname", names}}) {
+        SCOPED_TRACE(column);
+        for (const char* jobs : {"1", "3"}) {
+            std::vector<std::string> grouped = common;
+            grouped.insert(grouped.end(), {"--group-by", column, "--jobs", jobs, table});
+            const TRunResult byGroup = Run(grouped);
+            EXPECT_EQ(byGroup.ExitStatus, 0) << byGroup.Err;
+            const std::vector<std::string> rows = Lines(byGroup.Out);
+            ASSERT_EQ(rows.size(), 1 + keys.size()) << byGroup.Out;
+            EXPECT_TRUE(rows[0].starts_with("file,series,points,")) << rows[0];
+            for (std::size_t s = 0; s < keys.size(); ++s) {
+                EXPECT_EQ(rows[s + 1], table + "," + keys[s] + aloneFields[s]);
+            }
+        }
+    }
+}
+
+// What keeps a FITS table from being grouped: each gives one row with its note.
+TEST_F(BatchGroupedTable, FitsTablesThatCannotBeGrouped) {
+    const std::string fits = (FScratch / "lc.fits").string();
+    WriteFits(fits, TessLayout({{1, 2}, {3, 4}, {0.5, 0.5}, {0, 0}}));
+    const std::string compressed = Write("lc.fits.gz", GzipBytes(ReadFile(fits)));
+    const std::string prefix = "Cannot read the FITS table of \"" + fits + "\": ";
+    struct TCase {
+        std::string GroupBy;
+        std::string File;
+        std::string Note;
+    };
+    const std::vector<TCase> cases = {
+        {"OBJECT_ID", fits,
+         prefix + "The header names no field \"OBJECT_ID\"; it names: \"TIME\", \"TIMECORR\""},
+        {"13", fits, prefix + "the table has 12 columns, not 13"},
+        {"0", fits, prefix + "The group field is numbered from 1"},
+        {"TIME", fits, prefix + "column \"TIME\" holds neither integers nor text, which groups are named by"},
+        {"QUALITY", compressed,
+         "--group-by reads a FITS table where it lies on disk: inflate a compressed one, save a streamed "
+         "one"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.GroupBy);
+        const TRunResult run = Run({"--strict", "--stage", "import", "--group-by", c.GroupBy, c.File});
+        EXPECT_EQ(run.ExitStatus, 1);
+        const std::vector<std::string> rows = Lines(run.Out);
+        ASSERT_EQ(rows.size(), 1u) << run.Out;
+        EXPECT_NE(rows[0].find("\t1\t" + c.Note), std::string::npos) << rows[0];
+    }
 }
 
 } // namespace

@@ -695,13 +695,14 @@ def summary(source, **options):
 def survey_table(path, group_by, jobs=None, **options):
     """Summary rows of the many series of one delimited table, told apart by the field
     group_by (its number, or a name of the header line, with fields naming or numbering the
-    others): zeltrovan-batch's --group-by. One row a series, as the series in a file of its own
+    others), or of one FITS table, told apart by its column group_by of integers or text:
+    zeltrovan-batch's --group-by. One row a series, as the series in a file of its own
     would give, in the order the series first appear, with the column series (its key) after
     file; jobs as in survey() (the series then share the CPUs it leaves the table), and options
     as in summary().
 
     A table that cannot be split into series (no such field, more than 100,000 series, rows
-    of the series alternating more than 10**6 times, a compressed file) is one row with
+    of the series alternating more than 10**6 times, a compressed FITS file) is one row with
     status 1 and the reason as its note. Returns a pandas DataFrame when pandas imports, a list
     of dicts otherwise.
     """

@@ -12,9 +12,6 @@ from . import _zeltrovan
 #: How a reading ends, the categories of the column reading.
 READING_ENDS = ("none", "M4", "M5", "cancelled", "header")
 
-_TYPES = {"integer": "Int64", "real": "float64"}
-
-
 def table(rows, names):
     """A pandas DataFrame of the rows (dicts), the columns names in their order, when pandas
     imports; the list of dicts otherwise."""
@@ -22,19 +19,30 @@ def table(rows, names):
         import pandas
     except ImportError:
         return rows
+    import numpy
+
+    # Built from numpy arrays rather than through pandas' inference: a Dask survey builds one
+    # table a partition, where the inference's cost a column would outweigh the rows.
+    reading = pandas.CategoricalDtype(READING_ENDS)
+    codes = {end: code for code, end in enumerate(READING_ENDS)}
     columns = {}
     for name in names:
         kind = _zeltrovan.column_types.get(name, "text")
         cells = [row.get(name) for row in rows]
         if name == "reading":
-            columns[name] = pandas.Categorical(cells, categories=READING_ENDS)
-        elif kind in _TYPES:
-            columns[name] = pandas.array([None if cell is None else cell for cell in cells], dtype=_TYPES[kind])
+            columns[name] = pandas.Categorical.from_codes(numpy.array([codes.get(cell, -1) for cell in cells],
+                                                                      dtype=numpy.int8), dtype=reading)
+        elif kind == "real":
+            columns[name] = numpy.array([numpy.nan if cell is None else cell for cell in cells], dtype=numpy.float64)
+        elif kind == "integer":
+            missing = numpy.array([cell is None for cell in cells], dtype=bool)
+            values = numpy.array([0 if cell is None else cell for cell in cells], dtype=numpy.int64)
+            columns[name] = pandas.arrays.IntegerArray(values, missing)
         else:
-            columns[name] = pandas.Series(cells, dtype=object)
-    frame = pandas.DataFrame(columns, columns=list(names))
-    # An empty float column comes out of pandas.array as float64 already; NaN stands for None.
-    return frame.astype({name: "float64" for name in names if _zeltrovan.column_types.get(name) == "real"})
+            texts = numpy.empty(len(cells), dtype=object)
+            texts[:] = cells
+            columns[name] = texts
+    return pandas.DataFrame(columns, columns=list(names))
 
 
 def read_json(path):
