@@ -200,7 +200,7 @@ const TSeries* FoldedPoints(TWorkData& data, const TChainSettings& settings, TFi
     if (shape.empty()) {
         shape = LinearHarmonics(times, values, weights, frequency, terms);
         // The least-squares offset: the weighted mean of what the harmonics leave.
-        const std::vector<double> normalised = NormalisedWeights(weights, times.size());
+        const TUnwrittenVector<double> normalised = NormalisedWeights(weights, times.size());
         long double mean = 0;
         for (std::size_t j = 0; j < times.size(); ++j) {
             mean += static_cast<long double>(normalised[j]) *

@@ -1,11 +1,13 @@
 #include "nufft/FftwPlan.h"
 
 #include "model/Parallel.h"
+#include "numeric/LargePages.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <fftw3.h>
 #include <mutex>
@@ -64,18 +66,15 @@ void InitialiseThreadedPlans() {
 } // namespace
 
 void TFftwFree::operator()(std::complex<double>* p) const noexcept {
-    fftw_free(p);
+    std::free(p);
 }
 
 TFftwArray AllocateFftwArray(std::size_t size) {
     if (size > SIZE_MAX / sizeof(fftw_complex)) {
         throw std::bad_alloc();
     }
-    void* memory = fftw_malloc(size * sizeof(fftw_complex));
-    if (memory == nullptr && size > 0) {
-        throw std::bad_alloc();
-    }
-    return TFftwArray(static_cast<std::complex<double>*>(memory));
+    // More than the alignment FFTW's own allocator gives, and a large grid in huge pages.
+    return TFftwArray(static_cast<std::complex<double>*>(AllocateAligned(size * sizeof(fftw_complex))));
 }
 
 TFftwPlan::TFftwPlan(std::size_t size) : Size_(size) {

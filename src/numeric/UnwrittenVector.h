@@ -1,7 +1,12 @@
 #pragma once
 
+#include "numeric/LargePages.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -15,6 +20,17 @@ template <class T> struct TUnwrittenAllocator : std::allocator<T> {
     template <class U> struct rebind { using other = TUnwrittenAllocator<U>; };
     TUnwrittenAllocator() noexcept = default;
     template <class U> TUnwrittenAllocator(const TUnwrittenAllocator<U>&) noexcept {}
+
+    // Aligned for vector loads, and a large array in huge pages: its pages are first touched
+    // by the threads filling it, and a fault a huge page is a 512th of the small pages' count.
+    T* allocate(std::size_t count) {
+        if (count > SIZE_MAX / sizeof(T)) {
+            throw std::bad_alloc();
+        }
+        static_assert(alignof(T) <= SimdAlignment);
+        return static_cast<T*>(AllocateAligned(count * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
 
     template <class U> void construct(U*) noexcept {
         static_assert(std::is_trivially_destructible_v<U> && std::is_trivially_copyable_v<U>,

@@ -199,7 +199,7 @@ TLombScargle THarmonicSums::Periodogram(std::span<const double> y, unsigned thre
     // Named, not bound in a structured binding, as the threads' lambda below takes them.
     const TWeightedCentred centred = WeightedCentred(y, FWeights);
     const long double Y = centred.Mean;
-    const std::vector<double>& wy = centred.Weighted;
+    const TUnwrittenVector<double>& wy = centred.Weighted;
     const long double YY = centred.Squares;
     const std::size_t count = FWeightSums.front().size();
     TLombScargle result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TrialGrid.h"
+#include "numeric/UnwrittenVector.h"
 #include "periodogram/TrigSums.h"
 #include "periodogram/ZechmeisterKurster.h"
 
@@ -51,7 +52,7 @@ class THarmonicSums {
     std::span<const double> FTimes;
     unsigned FTerms;
     long double FEpoch;
-    std::vector<double> FWeights;
+    TUnwrittenVector<double> FWeights;
     const TTrialGrid& FGrid;
     // The plans at m omega, m = 1 .. 2 terms, the later ones through the first's placement, and
     // the weights' sums through them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TrialGrid.h"
+#include "numeric/UnwrittenVector.h"
 #include "periodogram/TrigSums.h"
 #include "periodogram/ZechmeisterKurster.h"
 
@@ -93,7 +94,7 @@ class TMultibandSums {
     // time and its weight normalised over them all.
     std::vector<std::size_t> FOrder;
     std::vector<double> FTimes;
-    std::vector<double> FWeights;
+    TUnwrittenVector<double> FWeights;
     std::vector<TBandRange> FRanges;
     std::vector<long double> FBandWeights; // each kept band's share of the weights
     // For each kept band, the plans at m omega, m = 1 .. 2 FHarmonics, through its first's

@@ -7,7 +7,7 @@ namespace zeltrovan {
 
 std::vector<double> SpectralWindow(std::span<const double> times, std::span<const double> weights,
                                    const TTrialGrid& grid, unsigned threads) {
-    const std::vector<double> w = NormalisedWeights(weights, times.size());
+    const TUnwrittenVector<double> w = NormalisedWeights(weights, times.size());
     const auto sums = PlanGridSums(times, grid, MidTime(times))->Execute(w, threads);
     std::vector<double> window(sums.size());
     for (std::size_t k = 0; k < sums.size(); ++k) {

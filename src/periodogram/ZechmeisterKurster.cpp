@@ -82,15 +82,15 @@ std::vector<long double> PowerSums(std::span<const double> u, std::span<const do
 
 } // namespace
 
-std::vector<double> NormalisedWeights(std::span<const double> weights, std::size_t count) {
+TUnwrittenVector<double> NormalisedWeights(std::span<const double> weights, std::size_t count) {
     if (weights.empty()) {
-        return std::vector<double>(count, 1.0 / static_cast<double>(count));
+        return TUnwrittenVector<double>(count, 1.0 / static_cast<double>(count));
     }
     long double total = 0;
     for (const double w : weights) {
         total += w;
     }
-    std::vector<double> normalised(weights.size());
+    TUnwrittenVector<double> normalised(weights.size());
     for (std::size_t j = 0; j < weights.size(); ++j) {
         normalised[j] = static_cast<double>(weights[j] / total);
     }
@@ -106,7 +106,7 @@ long double WeightedMean(std::span<const double> values, std::span<const double>
 }
 
 TWeightedCentred WeightedCentred(std::span<const double> values, std::span<const double> normalised) {
-    TWeightedCentred centred{WeightedMean(values, normalised), std::vector<double>(values.size()), 0};
+    TWeightedCentred centred{WeightedMean(values, normalised), TUnwrittenVector<double>(values.size()), 0};
     for (std::size_t j = 0; j < values.size(); ++j) {
         const long double deviation = values[j] - centred.Mean;
         centred.Weighted[j] = static_cast<double>(normalised[j] * deviation);
@@ -221,12 +221,12 @@ TZechmeisterKurster::TZechmeisterKurster(std::span<const double> t, std::span<co
 }
 
 TLombScargle TZechmeisterKurster::Periodogram(std::span<const double> y, unsigned threads) const {
-    const std::vector<double>& w = FWeights;
+    const TUnwrittenVector<double>& w = FWeights;
     // The values centred on their weighted mean: then Y = sum w y vanishes, and the terms
     // YC = sum w y cos - Y C, YS = sum w y sin - Y S lose their second halves.
     // Named, not bound in a structured binding, as the threads' lambdas below take them.
     const TWeightedCentred centred = WeightedCentred(y, w);
-    const std::vector<double>& wy = centred.Weighted;
+    const TUnwrittenVector<double>& wy = centred.Weighted;
     const long double YY = centred.Squares;
     const std::size_t count = FDoubleWeightSums.size();
     TLombScargle result;

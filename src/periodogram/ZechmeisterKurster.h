@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TrialGrid.h"
+#include "numeric/UnwrittenVector.h"
 #include "periodogram/TrigSums.h"
 
 #include <complex>
@@ -58,7 +59,7 @@ class TZechmeisterKurster {
     TLombScargle Periodogram(std::span<const double> y, unsigned threads) const;
 
   private:
-    std::vector<double> FWeights;
+    TUnwrittenVector<double> FWeights;
     // The frequencies whose period is many spans of the times, taken by their power series.
     TLongPeriodSums FLongPeriods;
     std::unique_ptr<TTrigSumPlan> FSums;
@@ -69,14 +70,15 @@ class TZechmeisterKurster {
 
 // The weights normalised to sum 1 (equal when empty), and the weighted mean and variance of
 // values under them.
-std::vector<double> NormalisedWeights(std::span<const double> weights, std::size_t count);
+TUnwrittenVector<double> NormalisedWeights(std::span<const double> weights, std::size_t count);
 long double WeightedMean(std::span<const double> values, std::span<const double> normalised);
 long double WeightedVariance(std::span<const double> values, std::span<const double> normalised);
 // The values less their weighted mean, each times its weight, and the weighted sum of their
-// squares: what the periodograms' sums are taken of.
+// squares: what the periodograms' sums are taken of. Weighted is written on first touch, a
+// scan's largest array of the values after its grid.
 struct TWeightedCentred {
     long double Mean;
-    std::vector<double> Weighted;
+    TUnwrittenVector<double> Weighted;
     long double Squares;
 };
 TWeightedCentred WeightedCentred(std::span<const double> values, std::span<const double> normalised);
