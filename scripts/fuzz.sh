@@ -12,19 +12,39 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build-fuzz -j "$(nproc)"
 
 mkdir -p build-fuzz/artifacts
-for corpus in tests/fuzz/corpus/*/; do
-    name=$(basename "$corpus")
-    work=build-fuzz/corpus/$name
+# One target's run: its report's last lines, or its whole log and a failure.
+fuzz_one() {
+    local name=$1 corpus=$2
+    local work=build-fuzz/corpus/$name log=build-fuzz/fuzz_$name.log
     mkdir -p "$work"
-    log=build-fuzz/fuzz_$name.log
-    echo "== fuzz_$name for ${seconds}s"
     # New inputs go to the scratch folder; the committed seeds are only read.
     if ! ./build-fuzz/tests/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/"$name"- \
         "$work" "$corpus" >"$log" 2>&1; then
         cat "$log"
         echo "fuzz_$name failed; the input is in build-fuzz/artifacts/" >&2
-        exit 1
+        return 1
     fi
+    echo "== fuzz_$name for ${seconds}s"
     grep -E '^(Done|stat::(number_of_executed_units|new_units_added|peak_rss_mb))' "$log"
+}
+
+# Each target is one process on one CPU: they run side by side, as many at a time as there are
+# CPUs, so the stage takes its seconds a round and not a target.
+pids=()
+names=()
+for corpus in tests/fuzz/corpus/*/; do
+    while (($(jobs -rp | wc -l) >= $(nproc))); do
+        sleep 1
+    done
+    name=$(basename "$corpus")
+    fuzz_one "$name" "$corpus" >build-fuzz/fuzz_"$name".summary 2>&1 &
+    pids+=($!)
+    names+=("$name")
 done
+failed=0
+for k in "${!pids[@]}"; do
+    wait "${pids[$k]}" || failed=1
+    cat build-fuzz/fuzz_"${names[$k]}".summary
+done
+exit "$failed"

@@ -25,7 +25,10 @@ stage "layering and format"
 git ls-files -- '*.h' '*.cpp' '*.h.in' | xargs clang-format --dry-run -Werror
 
 stage "regular build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTROVAN_BUILD_BENCHMARKS=ON -DZELTROVAN_BUILD_PYTHON=ON
+# Line tables only: a failure's backtrace needs no more, and full debug information costs a good
+# part of each compile (a quarter without any, measured on one test file).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DZELTROVAN_BUILD_BENCHMARKS=ON -DZELTROVAN_BUILD_PYTHON=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 [[ "${1:-}" == "--quick" ]] && exit 0
