@@ -143,7 +143,7 @@ TEST(Multiband, PowerMatchesTheLeastSquaresFit) {
         const std::vector<double> t = sampling.Times(draws);
         const TBandSeries series = ThreeBands(draws, t, sampling.WithErrors);
         std::vector<double> listed{0.73};
-        for (int k = 0; k < 20; ++k) {
+        for (int k = 0; k < (testing::ReducedRun ? 5 : 20); ++k) {
             listed.push_back(1 / draws.Uniform(0.05, 4));
         }
         for (unsigned base = 0; base <= 2; ++base) {
