@@ -1,6 +1,7 @@
 #include "periodogram/HarmonicSums.h"
 
 #include "numeric/Turns.h"
+#include "periodogram/HarmonicProducts.h"
 #include "periodogram/Parts.h"
 
 #include <algorithm>
@@ -49,21 +50,10 @@ THarmonicSums::TFit FitFromSums(std::span<const std::complex<long double>> weigh
                                 std::span<const std::complex<long double>> values, unsigned terms,
                                 long double YY) {
     const std::size_t n = 2 * terms;
-    const auto C = [&](long double m) { return weights[static_cast<std::size_t>(std::fabs(m))].real(); };
-    const auto S = [&](long double m) {
-        const long double s = weights[static_cast<std::size_t>(std::fabs(m))].imag();
-        return m < 0 ? -s : s;
-    };
-    // cos a cos b = (cos (a - b) + cos (a + b)) / 2, sin a sin b = (cos (a - b) - cos (a + b)) / 2,
-    // sin a cos b = (sin (a + b) + sin (a - b)) / 2.
+    const THarmonicWeights sums{weights.data()};
+    // The columns' products about their weighted means (weights[0] = 1).
     const auto entry = [&](std::size_t i, std::size_t j) {
-        const long double a = static_cast<long double>(i / 2 + 1), b = static_cast<long double>(j / 2 + 1);
-        const bool cosA = i % 2 == 0, cosB = j % 2 == 0;
-        const long double raw = cosA && cosB     ? (C(a - b) + C(a + b)) / 2
-                                : !cosA && !cosB ? (C(a - b) - C(a + b)) / 2
-                                : cosA           ? (S(a + b) + S(b - a)) / 2
-                                                 : (S(a + b) + S(a - b)) / 2;
-        return raw - (cosA ? C(a) : S(a)) * (cosB ? C(b) : S(b));
+        return sums.Product(i, j) - sums.Column(i) * sums.Column(j);
     };
     std::array<long double, MostColumns * MostColumns> L{};
     TColumnValues z{}, x{};

@@ -1,6 +1,7 @@
 #include "periodogram/Multiband.h"
 
 #include "numeric/Turns.h"
+#include "periodogram/HarmonicProducts.h"
 #include "periodogram/HarmonicSums.h"
 #include "periodogram/Parts.h"
 
@@ -82,21 +83,9 @@ struct TBandSums {
     const std::complex<long double>* Weights;
     const std::complex<long double>* Values;
 
-    long double C(long double m) const { return Weights[static_cast<std::size_t>(std::fabs(m))].real(); }
-    long double S(long double m) const {
-        const long double s = Weights[static_cast<std::size_t>(std::fabs(m))].imag();
-        return m < 0 ? -s : s;
-    }
-    // cos a cos b = (cos (a - b) + cos (a + b)) / 2, sin a sin b = (cos (a - b) - cos (a + b)) / 2,
-    // sin a cos b = (sin (a + b) + sin (a - b)) / 2.
     long double Product(std::size_t i, std::size_t j) const {
-        const long double a = static_cast<long double>(i / 2 + 1), b = static_cast<long double>(j / 2 + 1);
-        const bool cosA = i % 2 == 0, cosB = j % 2 == 0;
-        const long double raw = cosA && cosB     ? (C(a - b) + C(a + b)) / 2
-                                : !cosA && !cosB ? (C(a - b) - C(a + b)) / 2
-                                : cosA           ? (S(a + b) + S(b - a)) / 2
-                                                 : (S(a + b) + S(a - b)) / 2;
-        return raw - (cosA ? C(a) : S(a)) * (cosB ? C(b) : S(b)) / C(0);
+        const THarmonicWeights sums{Weights};
+        return sums.Product(i, j) - sums.Column(i) * sums.Column(j) / sums.Cos(0);
     }
     long double Value(std::size_t i) const {
         return i % 2 == 0 ? Values[i / 2 + 1].real() : Values[i / 2 + 1].imag();

@@ -1,5 +1,6 @@
 #include "periodogram/HarmonicSums.h"
 
+#include "OraclePower.h"
 #include "Simulated.h"
 #include "periodogram/AutoGrid.h"
 #include "periodogram/Prewhitening.h"
@@ -111,28 +112,10 @@ TEST(HarmonicSums, PowerMatchesTheLeastSquaresFit) {
                              (grid.Even ? ", even grid" : ", listed frequencies"));
                 const TLombScargle fast = THarmonicSums(t, weights, grid, terms, 3).Periodogram(y, 3);
                 const std::size_t stride = grid.Even ? (testing::ReducedRun ? 50 : 5) : 1;
-                std::vector<std::size_t> checked;
-                for (std::size_t k = 0; k < grid.Periods.size(); k += stride) {
-                    checked.push_back(k);
-                }
-                checked.push_back(static_cast<std::size_t>(
-                    std::max_element(fast.Power.begin(), fast.Power.end()) - fast.Power.begin()));
-                long double largest = 0;
-                double worst = 0;
-                std::size_t unconditioned = 0;
-                for (const std::size_t k : checked) {
-                    const auto [exact, conditioned] =
-                        LeastSquaresPower(t, y, sigma, terms, TrialFrequency(grid, k));
-                    if (!conditioned) {
-                        ++unconditioned;
-                        continue;
-                    }
-                    largest = std::max(largest, exact);
-                    worst = std::max(worst, static_cast<double>(std::fabs(fast.Power[k] - exact)));
-                }
-                ASSERT_GT(largest, 0.3L); // the shape stands out, so the check has a scale
-                EXPECT_LE(unconditioned, checked.size() / 50);
-                EXPECT_LE(worst, 1e-9 * static_cast<double>(largest));
+                // The shape stands out, so the check has a scale.
+                testing::ExpectPowerLikeTheOracle(fast.Power, stride, 0.3L, [&](std::size_t k) {
+                    return LeastSquaresPower(t, y, sigma, terms, TrialFrequency(grid, k));
+                });
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "periodogram/Multiband.h"
 
+#include "OraclePower.h"
 #include "Simulated.h"
 #include "periodogram/AutoGrid.h"
 
@@ -158,28 +159,11 @@ TEST(Multiband, PowerMatchesTheLeastSquaresFit) {
                     // About 30 of the even grid's frequencies, and every listed one.
                     const std::size_t stride =
                         grid.Even ? grid.Periods.size() / (testing::ReducedRun ? 8 : 30) + 1 : 1;
-                    std::vector<std::size_t> checked;
-                    for (std::size_t k = 0; k < grid.Periods.size(); k += stride) {
-                        checked.push_back(k);
-                    }
-                    checked.push_back(static_cast<std::size_t>(
-                        std::max_element(fast.Power.begin(), fast.Power.end()) - fast.Power.begin()));
-                    long double largest = 0;
-                    double worst = 0;
-                    std::size_t unconditioned = 0;
-                    for (const std::size_t k : checked) {
-                        const auto [exact, conditioned] = LeastSquaresPower(
-                            t, series.Y, series.Sigma, series.Bands, 3, terms, TrialFrequency(grid, k));
-                        if (!conditioned) {
-                            ++unconditioned;
-                            continue;
-                        }
-                        largest = std::max(largest, exact);
-                        worst = std::max(worst, static_cast<double>(std::fabs(fast.Power[k] - exact)));
-                    }
-                    ASSERT_GT(largest, 0.1L); // the shape stands out, so the check has a scale
-                    EXPECT_LE(unconditioned, checked.size() / 50);
-                    EXPECT_LE(worst, 1e-9 * static_cast<double>(largest));
+                    // The shape stands out, so the check has a scale.
+                    testing::ExpectPowerLikeTheOracle(fast.Power, stride, 0.1L, [&](std::size_t k) {
+                        return LeastSquaresPower(t, series.Y, series.Sigma, series.Bands, 3, terms,
+                                                 TrialFrequency(grid, k));
+                    });
                 }
             }
         }
